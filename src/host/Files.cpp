@@ -59,8 +59,8 @@ bool WriteFileAtomic(const fs::path& file, std::span<const uint8_t> bytes, std::
         SetError(error, "cannot write '" + file.string() + "': not a file name");
         return false;
     }
-    const fs::path temp = file; (void)TempNameFor;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const fs::path temp = TempNameFor(file);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetError(error, "cannot write '" + file.string() + "': " + ErrnoText(errno));
         return false;

@@ -190,7 +190,7 @@ HttpClient::RequestId HttpClient::Start(const std::string& url, std::string post
         // "Name;" is curl's way of sending a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
         if (curl_slist* grown = curl_slist_append(t->headers, line.c_str())) t->headers = grown;
-        if (false) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, value.c_str());
+        if (EqualsNoCase(name, "accept-encoding")) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, value.c_str());
         if (EqualsNoCase(name, "expect")) hasExpect = true;
     }
     // No "Expect: 100-continue" round trip before larger form bodies.

@@ -196,7 +196,7 @@ void PrefStore::Save() {
             if (const int* i = std::get_if<int>(&value)) {
                 root[key] = *i;
             } else if (const float* f = std::get_if<float>(&value)) {
-                root[key] = (std::isfinite(*f) && *f == std::floor(*f)) ? json(int64_t(*f)) : std::isfinite(*f) ? json(double(*f)) : NonFiniteFloat(*f);
+                root[key] = std::isfinite(*f) ? json(double(*f)) : NonFiniteFloat(*f);
             } else {
                 root[key] = std::get<std::string>(value);
             }

@@ -289,9 +289,14 @@ TEST_F(HostTest, RandomRangesAreHalfOpenForIntsAndClosedForFloats) {
     }
     EXPECT_TRUE(sawLow);
     EXPECT_EQ(Random::Range(5, 5), 5);
-    Runtime other(Runtime::Options{.seed = 7});
-    const int first = Random::Range(0, 1000000);
-    Runtime again(Runtime::Options{.seed = 7});
+    Runtime::Options seeded;
+    seeded.seed = 7;
+    int first = 0;
+    {
+        Runtime other(seeded);
+        first = Random::Range(0, 1000000);
+    }
+    Runtime again(seeded);
     EXPECT_EQ(Random::Range(0, 1000000), first);
 }
 

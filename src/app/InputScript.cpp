@@ -1,0 +1,97 @@
+#include "app/InputScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+const std::set<std::string>& InputScript::Buttons() {
+    static const std::set<std::string> buttons = {
+        "gas", "brake", "left", "right", "horn", "signal-left", "signal-right", "hazard", "camera", "pause",
+        "resume", "garage", "tutorial-horn", "tutorial-health", "tutorial-timer"};
+    return buttons;
+}
+
+namespace {
+bool ParseNumber(const std::string& word, double& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size() && std::isfinite(out);
+}
+}  // namespace
+
+std::optional<InputScript> InputScript::Parse(const std::string& text, std::string* error) {
+    InputScript script;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    double last = 0.0;
+    auto fail = [&](const std::string& what) {
+        if (error) *error = "line " + std::to_string(number) + ": " + what;
+        return std::nullopt;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty() || w[0][0] == '#') continue;
+        ScriptAction a;
+        a.line = number;
+        if (!ParseNumber(w[0], a.time) || a.time < 0.0) return fail("'" + w[0] + "' is not a time in seconds");
+        if (a.time < last) return fail("time " + w[0] + " is earlier than the line before");
+        if (w.size() != 3) return fail("expected 'T ACTION ARGUMENT', got " + std::to_string(w.size()) + " words");
+        const std::string& verb = w[1];
+        const std::string& arg = w[2];
+        if (verb == "hold" || verb == "release" || verb == "tap") {
+            if (!Buttons().count(arg)) return fail("unknown button '" + arg + "'");
+            a.verb = verb == "hold" ? ScriptVerb::Hold : verb == "release" ? ScriptVerb::Release : ScriptVerb::Tap;
+            a.name = arg;
+        } else if (verb == "tilt" || verb == "drag-wheel") {
+            double v;
+            if (!ParseNumber(arg, v)) return fail("'" + arg + "' is not a number");
+            if (verb == "tilt" && std::fabs(v) > 8.0) return fail("tilt " + arg + " g is beyond a phone's sensor");
+            a.verb = verb == "tilt" ? ScriptVerb::Tilt : ScriptVerb::DragWheel;
+            a.value = static_cast<float>(v);
+        } else if (verb == "key") {
+            a.verb = ScriptVerb::Key;
+            a.name = arg;
+        } else {
+            return fail("unknown action '" + verb + "' (hold, release, tap, tilt, drag-wheel, key)");
+        }
+        last = a.time;
+        script.actions_.push_back(std::move(a));
+    }
+    return script;
+}
+
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        if (error) *error = "cannot read input script '" + path + "'";
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return Parse(ss.str(), error);
+}
+
+void InputScript::RunDue(double now, ScriptTarget& target) {
+    while (next_ < actions_.size() && actions_[next_].time <= now + 1e-6) {
+        const ScriptAction& a = actions_[next_++];
+        switch (a.verb) {
+            case ScriptVerb::Hold: target.Hold(a.name); break;
+            case ScriptVerb::Release: target.Release(a.name); break;
+            case ScriptVerb::Tap: target.Tap(a.name); break;
+            case ScriptVerb::Tilt: target.Tilt(a.value); break;
+            case ScriptVerb::DragWheel: target.DragWheel(a.value); break;
+            case ScriptVerb::Key: target.Key(a.name); break;
+        }
+    }
+}
+
+}  // namespace app

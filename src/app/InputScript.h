@@ -1,0 +1,55 @@
+#pragma once
+// A script of timed actions on the on-screen controls, one per line:
+//   T hold BUTTON | T release BUTTON | T tap BUTTON | T tilt X | T drag-wheel DEG | T key KEY
+// T is seconds of game time. Blank lines and lines starting with '#' are skipped.
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key };
+
+struct ScriptAction {
+    double time = 0.0;
+    ScriptVerb verb = ScriptVerb::Tap;
+    std::string name;   // button or key
+    float value = 0.0f; // tilt in g, wheel in degrees
+    int line = 0;
+};
+
+// What a script drives: the run scene's controls and the device input.
+class ScriptTarget {
+public:
+    virtual ~ScriptTarget() = default;
+    virtual void Hold(const std::string& button) = 0;
+    virtual void Release(const std::string& button) = 0;
+    virtual void Tap(const std::string& button) = 0;
+    virtual void Tilt(float x) = 0;
+    virtual void DragWheel(float degrees) = 0;
+    virtual void Key(const std::string& key) = 0;
+};
+
+class InputScript {
+public:
+    // Buttons a script may name; later screens add theirs.
+    static const std::set<std::string>& Buttons();
+
+    // Parses the whole text; on the first bad line returns nothing and sets `error` to
+    // "line N: what is wrong".
+    static std::optional<InputScript> Parse(const std::string& text, std::string* error);
+    static std::optional<InputScript> Load(const std::string& path, std::string* error);
+
+    // Performs every action due by game time `now`, in order.
+    void RunDue(double now, ScriptTarget& target);
+    bool Finished() const { return next_ >= actions_.size(); }
+    const std::vector<ScriptAction>& actions() const { return actions_; }
+    double EndTime() const { return actions_.empty() ? 0.0 : actions_.back().time; }
+
+private:
+    std::vector<ScriptAction> actions_;
+    size_t next_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/InputScript.h"
+
+#include <gtest/gtest.h>
+
+using app::InputScript;
+
+namespace {
+
+class Recorder : public app::ScriptTarget {
+public:
+    std::vector<std::string> log;
+    void Hold(const std::string& b) override { log.push_back("hold " + b); }
+    void Release(const std::string& b) override { log.push_back("release " + b); }
+    void Tap(const std::string& b) override { log.push_back("tap " + b); }
+    void Tilt(float x) override { log.push_back("tilt " + std::to_string(x)); }
+    void DragWheel(float d) override { log.push_back("wheel " + std::to_string(d)); }
+    void Key(const std::string& k) override { log.push_back("key " + k); }
+};
+
+TEST(InputScript, RunsActionsWhenTheirTimeComes) {
+    std::string error;
+    auto script = InputScript::Parse("# drive\n0 hold gas\n\n1.5 tap horn\n1.5 tilt -0.25\n3 release gas\n4 key M\n",
+                                     &error);
+    ASSERT_TRUE(script) << error;
+    Recorder r;
+    script->RunDue(0.0, r);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"hold gas"}));
+    script->RunDue(1.49, r);
+    EXPECT_EQ(r.log.size(), 1u);
+    script->RunDue(2.0, r);
+    EXPECT_EQ(r.log.back(), "tilt -0.250000");
+    script->RunDue(10.0, r);
+    EXPECT_EQ(r.log.back(), "key M");
+    EXPECT_TRUE(script->Finished());
+}
+
+TEST(InputScript, BadLinesNameTheirLineAndTheFault) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"0 hold gas\nx hold gas\n", "line 2: 'x' is not a time in seconds"},
+        {"0 hold nitro\n", "line 1: unknown button 'nitro'"},
+        {"0 jump gas\n", "line 1: unknown action 'jump'"},
+        {"0 hold\n", "line 1: expected 'T ACTION ARGUMENT', got 2 words"},
+        {"2 hold gas\n1 release gas\n", "line 2: time 1 is earlier than the line before"},
+        {"0 tilt abc\n", "line 1: 'abc' is not a number"},
+        {"-1 tap horn\n", "line 1: '-1' is not a time in seconds"},
+        {"0 tilt nan\n", "line 1: 'nan' is not a number"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(InputScript::Load("/nonexistent/drive.txt", &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+}  // namespace

@@ -44,7 +44,8 @@ public:
     using RequestId = uint64_t;
 
     explicit HttpClient(HttpOptions options = {});
-    // Cancels every transfer still running; their callbacks are not called.
+    // Cancels every transfer still running; their callbacks are not called. Not to be
+    // destroyed from inside one of its own callbacks.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -1,5 +1,6 @@
 #include "host/Runtime.h"
 
+#include "host/Analytics.h"
 #include "host/Audio.h"
 #include "host/Files.h"
 #include "host/Http.h"
@@ -79,6 +80,12 @@ HttpClient& Runtime::http() {
     if (!http_) http_ = std::make_unique<HttpClient>();
     return *http_;
 }
+
+AnalyticsService& Runtime::analytics() {
+    if (!analytics_) analytics_ = std::make_unique<RecordingAnalytics>();
+    return *analytics_;
+}
+void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) { analytics_ = std::move(service); }
 
 int Runtime::RandomRange(int a, int b) {
     if (b <= a) return a;

@@ -25,7 +25,7 @@ class PhysicsWorld;
 class UiSystem;
 class AudioSystem;
 class HttpClient;
-class Services;
+class AnalyticsService;
 
 class Scene {
 public:
@@ -174,6 +174,9 @@ public:
     UiSystem& ui();
     AudioSystem& audio();
     HttpClient& http();
+    // Outside services; each has an in-memory stand-in until the platform installs its own.
+    AnalyticsService& analytics();
+    void SetAnalytics(std::unique_ptr<AnalyticsService> service);
     const Options& options() const { return options_; }
 
     // random: integers from [a, b), floats from [a, b]
@@ -275,6 +278,7 @@ private:
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<AnalyticsService> analytics_;
 };
 
 // RAII build scope on the current runtime.

@@ -62,8 +62,10 @@ protected:
             res.set_content("nope", "text/plain");
         });
         server.Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
+            // A type the server does not compress itself, so the body is gzipped exactly once.
             res.set_header("Content-Encoding", "gzip");
-            res.set_content(std::string(reinterpret_cast<const char*>(kGzipBody), sizeof kGzipBody), "text/plain");
+            res.set_content(std::string(reinterpret_cast<const char*>(kGzipBody), sizeof kGzipBody),
+                            "application/octet-stream");
         });
         server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
         server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
@@ -140,6 +142,8 @@ protected:
     std::vector<Seen> seen;
 };
 
+// The test server compresses text replies for clients that accept gzip, as the cloud
+// requests do, so these also check that compressed replies arrive decoded.
 TEST_F(HttpTest, GetDeliversTheReplyOnPollAndSendsTheHeaders) {
     HttpClient client;
     std::optional<HttpReply> reply;

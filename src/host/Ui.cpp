@@ -1,0 +1,516 @@
+#include "host/Ui.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace host {
+
+namespace {
+
+UiFrame ScreenFrame(glm::vec2 screen) {
+    UiFrame f;
+    f.rect = {glm::vec2(0.0f), screen};
+    return f;
+}
+
+UiFrame CanvasFrame(const Canvas& canvas, glm::vec2 screen) {
+    const float s = canvas.ScaleFactor(screen);
+    UiFrame f;
+    f.rect = {glm::vec2(0.0f), canvas.CanvasSize(screen)};
+    f.toScreen = glm::scale(glm::mat4(1.0f), glm::vec3(s, s, 1.0f));
+    f.underCanvas = true;
+    return f;
+}
+
+// The frame of `object` inside its parent's frame. An object without a RectTransform
+// fills its parent.
+UiFrame ChildFrame(const UiFrame& parent, const GameObject& object) {
+    glm::vec2 aMin(0.0f), aMax(1.0f), pos(0.0f), sizeDelta(0.0f), pivot(0.5f);
+    if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+        aMin = rt->anchorMin;
+        aMax = rt->anchorMax;
+        pos = rt->anchoredPosition;
+        sizeDelta = rt->sizeDelta;
+        pivot = rt->pivot;
+    }
+    const glm::vec2 parentSize = parent.rect.size();
+    const glm::vec2 size = (aMax - aMin) * parentSize + sizeDelta;
+    const glm::vec2 reference = parent.rect.min + parentSize * (aMin + (aMax - aMin) * pivot);
+    const glm::vec2 pivotAt = reference + pos;
+
+    UiFrame f;
+    f.underCanvas = parent.underCanvas;
+    f.rect.min = -pivot * size;
+    f.rect.max = f.rect.min + size;
+    const Transform& t = object.transform();
+    f.toScreen = parent.toScreen * glm::translate(glm::mat4(1.0f), glm::vec3(pivotAt, 0.0f)) *
+                 glm::mat4_cast(t.localRotation) * glm::scale(glm::mat4(1.0f), t.localScale);
+    return f;
+}
+
+bool HasCanvasAbove(const GameObject& g) {
+    for (const GameObject* p = g.parent(); p; p = p->parent())
+        if (p->GetComponent<Canvas>()) return true;
+    return false;
+}
+
+bool ComponentHandles(Component& c, EventTriggerType type) {
+    if (dynamic_cast<Button*>(&c))
+        if (type == EventTriggerType::PointerDown || type == EventTriggerType::PointerUp ||
+            type == EventTriggerType::PointerClick)
+            return true;
+    if (auto* t = dynamic_cast<EventTrigger*>(&c); t && t->Handles(type)) return true;
+    switch (type) {
+        case EventTriggerType::PointerDown: return dynamic_cast<IPointerDownHandler*>(&c) != nullptr;
+        case EventTriggerType::PointerUp: return dynamic_cast<IPointerUpHandler*>(&c) != nullptr;
+        case EventTriggerType::PointerClick: return dynamic_cast<IPointerClickHandler*>(&c) != nullptr;
+        case EventTriggerType::BeginDrag: return dynamic_cast<IBeginDragHandler*>(&c) != nullptr;
+        case EventTriggerType::Drag: return dynamic_cast<IDragHandler*>(&c) != nullptr;
+        case EventTriggerType::EndDrag: return dynamic_cast<IEndDragHandler*>(&c) != nullptr;
+    }
+    return false;
+}
+
+// One event to one component. Any call may destroy the component, so it is looked at
+// again through its handle after each.
+void Deliver(const Ref<Component>& ref, EventTriggerType type, const PointerEventData& data) {
+    if (auto* b = dynamic_cast<Button*>(ref.get()); b && type == EventTriggerType::PointerClick) {
+        if (b->IsInteractable()) b->onClick.Invoke();
+    }
+    if (auto* t = dynamic_cast<EventTrigger*>(ref.get())) t->Dispatch(type, data);
+    Component* c = ref.get();
+    if (!c) return;
+    switch (type) {
+        case EventTriggerType::PointerDown:
+            if (auto* h = dynamic_cast<IPointerDownHandler*>(c)) h->OnPointerDown(data);
+            break;
+        case EventTriggerType::PointerUp:
+            if (auto* h = dynamic_cast<IPointerUpHandler*>(c)) h->OnPointerUp(data);
+            break;
+        case EventTriggerType::PointerClick:
+            if (auto* h = dynamic_cast<IPointerClickHandler*>(c)) h->OnPointerClick(data);
+            break;
+        case EventTriggerType::BeginDrag:
+            if (auto* h = dynamic_cast<IBeginDragHandler*>(c)) h->OnBeginDrag(data);
+            break;
+        case EventTriggerType::Drag:
+            if (auto* h = dynamic_cast<IDragHandler*>(c)) h->OnDrag(data);
+            break;
+        case EventTriggerType::EndDrag:
+            if (auto* h = dynamic_cast<IEndDragHandler*>(c)) h->OnEndDrag(data);
+            break;
+    }
+}
+
+// Every active handler of the event on the object, in component order.
+void ExecuteOn(GameObject* object, EventTriggerType type, const PointerEventData& data) {
+    if (!object) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& c : object->components())
+        if (c->isActiveAndEnabled() && ComponentHandles(*c, type)) targets.emplace_back(c.get());
+    for (auto& ref : targets)
+        if (Component* c = ref.get(); c && c->isActiveAndEnabled()) Deliver(ref, type, data);
+}
+
+bool Usable(const GameObject* g, EventTriggerType a, EventTriggerType b, EventTriggerType c) {
+    if (!g || !g->activeInHierarchy()) return false;
+    for (const GameObject* p = g; p; p = p->parent())
+        if (p->pendingDestroy()) return false;
+    return UiSystem::Handles(*g, a) || UiSystem::Handles(*g, b) || UiSystem::Handles(*g, c);
+}
+
+glm::vec4 TintOf(const Button& b, bool pressed, bool highlighted) {
+    if (!b.IsInteractable()) return b.colors.disabledColor;
+    if (pressed) return b.colors.pressedColor;
+    if (highlighted) return b.colors.highlightedColor;
+    return b.colors.normalColor;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Runtime& runtime) : runtime_(runtime) {}
+
+glm::vec2 UiSystem::screenSize() const { return runtime_.input.screenSize; }
+
+// ---------------------------------------------------------------- layout
+
+UiFrame UiSystem::FrameOf(const GameObject& object, glm::vec2 screen) {
+    std::vector<const GameObject*> chain;  // object first, topmost ancestor last
+    for (const GameObject* g = &object; g; g = g->parent()) chain.push_back(g);
+    int root = -1;
+    for (size_t i = 0; i < chain.size(); ++i)
+        if (chain[i]->GetComponent<Canvas>()) root = static_cast<int>(i);
+
+    UiFrame f;
+    int next;
+    if (root >= 0) {
+        f = CanvasFrame(*chain[root]->GetComponent<Canvas>(), screen);
+        next = root - 1;
+    } else {
+        f = ScreenFrame(screen);
+        next = static_cast<int>(chain.size()) - 1;
+    }
+    for (int i = next; i >= 0; --i) f = ChildFrame(f, *chain[i]);
+    return f;
+}
+
+void UiSystem::RegisterCanvas(Canvas* canvas) {
+    if (!canvas) return;
+    for (auto& e : canvases_)
+        if (e.canvas.get() == canvas) return;
+    canvas->order_ = nextCanvasOrder_++;
+    canvases_.push_back({Ref<Canvas>(canvas), canvas->order_});
+}
+
+void UiSystem::UnregisterCanvas(Canvas* canvas) {
+    std::erase_if(canvases_, [&](const CanvasEntry& e) { return !e.canvas || e.canvas.get() == canvas; });
+}
+
+void UiSystem::Canvases(std::vector<Canvas*>& out) const {
+    std::vector<const CanvasEntry*> live;
+    for (auto& e : canvases_) {
+        Canvas* c = e.canvas.get();
+        if (c && c->isActiveAndEnabled() && !HasCanvasAbove(*c->gameObject())) live.push_back(&e);
+    }
+    std::stable_sort(live.begin(), live.end(), [](const CanvasEntry* a, const CanvasEntry* b) {
+        const int sa = a->canvas->sortingOrder, sb = b->canvas->sortingOrder;
+        return sa != sb ? sa < sb : a->order < b->order;
+    });
+    for (auto* e : live) out.push_back(e->canvas.get());
+}
+
+void UiSystem::CollectDrawList(std::vector<UiDrawItem>& out) const { CollectDrawList(screenSize(), out); }
+
+void UiSystem::CollectDrawList(glm::vec2 screen, std::vector<UiDrawItem>& out) const {
+    out.clear();
+    std::vector<Canvas*> canvases;
+    Canvases(canvases);
+    std::unordered_map<const Graphic*, glm::vec4> tints;
+
+    struct Walker {
+        const UiSystem& ui;
+        const Canvas* canvas;
+        float scale;
+        std::vector<UiDrawItem>& out;
+        std::unordered_map<const Graphic*, glm::vec4>& tints;
+
+        void Visit(GameObject* g, const UiFrame& frame, float alpha, bool blocks) {
+            for (auto& c : g->components()) {
+                if (!c->isActiveAndEnabled()) continue;
+                if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) {
+                    alpha *= group->alpha;
+                    blocks = blocks && group->blocksRaycasts;
+                }
+            }
+            for (auto& c : g->components()) {
+                if (!c->isActiveAndEnabled()) continue;
+                if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+                    UiDrawItem item;
+                    item.canvas = canvas;
+                    item.object = g;
+                    item.graphic = graphic;
+                    item.image = dynamic_cast<const Image*>(graphic);
+                    item.text = dynamic_cast<const Text*>(graphic);
+                    item.frame = frame;
+                    item.scale = scale;
+                    item.alpha = alpha;
+                    item.raycast = graphic->raycastTarget && blocks;
+                    out.push_back(item);
+                } else if (auto* button = dynamic_cast<Button*>(c.get())) {
+                    if (button->transition == Button::Transition::ColorTint)
+                        if (const Graphic* target = button->ResolvedTargetGraphic())
+                            tints[target] = TintOf(*button, ui.IsPressed(g), ui.IsHovered(g));
+                }
+            }
+            for (auto& ch : g->children())
+                if (ch->activeInHierarchy()) Visit(ch.get(), ChildFrame(frame, *ch), alpha, blocks);
+        }
+    };
+
+    for (Canvas* canvas : canvases) {
+        Walker w{*this, canvas, canvas->ScaleFactor(screen), out, tints};
+        w.Visit(canvas->gameObject(), CanvasFrame(*canvas, screen), 1.0f, true);
+    }
+    for (UiDrawItem& item : out) {
+        if (auto it = tints.find(item.graphic); it != tints.end()) item.tint = it->second;
+        item.color = item.graphic->color * item.tint;
+        item.color.a *= item.alpha;
+    }
+}
+
+GameObject* UiSystem::Raycast(glm::vec2 p) const {
+    std::vector<UiDrawItem> items = std::move(scratch_);
+    CollectDrawList(screenSize(), items);
+    GameObject* hit = nullptr;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->raycast && it->frame.Contains(p)) {
+            hit = it->object;
+            break;
+        }
+    scratch_ = std::move(items);
+    return hit;
+}
+
+// ---------------------------------------------------------------- routing
+
+bool UiSystem::Handles(const GameObject& object, EventTriggerType type) {
+    for (auto& c : object.components())
+        if (c->isActiveAndEnabled() && ComponentHandles(*c, type)) return true;
+    return false;
+}
+
+GameObject* UiSystem::PressTargetOf(GameObject* hit) {
+    for (GameObject* g = hit; g; g = g->parent())
+        if (Handles(*g, EventTriggerType::PointerDown) || Handles(*g, EventTriggerType::PointerUp) ||
+            Handles(*g, EventTriggerType::PointerClick))
+            return g;
+    return nullptr;
+}
+
+GameObject* UiSystem::DragTargetOf(GameObject* hit) {
+    for (GameObject* g = hit; g; g = g->parent())
+        if (Handles(*g, EventTriggerType::Drag) || Handles(*g, EventTriggerType::BeginDrag) ||
+            Handles(*g, EventTriggerType::EndDrag))
+            return g;
+    return nullptr;
+}
+
+void UiSystem::Execute(GameObject* object, EventTriggerType type, const PointerEventData& data) {
+    ExecuteOn(object, type, data);
+}
+
+GameObject* UiSystem::PressedObject(int pointerId) const {
+    auto it = held_.find(pointerId);
+    return it == held_.end() ? nullptr : it->second.press.get();
+}
+
+bool UiSystem::IsPressed(const GameObject* object) const {
+    if (!object) return false;
+    for (auto& [id, s] : held_)
+        if (s.over && s.press.get() == object) return true;
+    return false;
+}
+
+bool UiSystem::IsHovered(const GameObject* object) const {
+    if (!object) return false;
+    for (auto& [id, h] : hover_)
+        if (h.get() == object) return true;
+    return IsPressed(object);
+}
+
+void UiSystem::ProcessPointers(const std::vector<PointerEvent>& events) {
+    ReleaseInactive();
+    for (const PointerEvent& e : events) HandlePointer(e);
+}
+
+void UiSystem::HandlePointer(const PointerEvent& e) {
+    switch (e.phase) {
+        case PointerPhase::Down: Down(e.id, e.position); break;
+        case PointerPhase::Move: Move(e.id, e.position); break;
+        case PointerPhase::Up: Up(e.id, e.position); break;
+    }
+}
+
+namespace {
+bool Holds(const std::vector<Ref<Component>>& list, const Component* c) {
+    for (auto& r : list)
+        if (r.get() == c) return true;
+    return false;
+}
+void Drop(std::vector<Ref<Component>>& list, const Component* c) {
+    std::erase_if(list, [&](const Ref<Component>& r) { return !r || r.get() == c; });
+}
+// A release event to the components of `object` owed it: those still holding the press
+// (even if disabled since), and active handlers that never got the press.
+void DeliverOwed(GameObject* object, EventTriggerType type, const PointerEventData& data,
+                 const std::vector<Ref<Component>>& all, std::vector<Ref<Component>>& held) {
+    std::vector<Ref<Component>> targets;
+    for (auto& c : object->components())
+        if (ComponentHandles(*c, type) && (Holds(held, c.get()) || (c->isActiveAndEnabled() && !Holds(all, c.get()))))
+            targets.emplace_back(c.get());
+    held.clear();
+    for (auto& ref : targets)
+        if (ref) Deliver(ref, type, data);
+}
+// Receivers disabled while the press goes on get their release now.
+void ReleaseDisabled(std::vector<Ref<Component>>& held, EventTriggerType type, const PointerEventData& data) {
+    std::vector<Ref<Component>> owed;
+    for (auto& r : held)
+        if (r && !r->isActiveAndEnabled()) owed.push_back(r);
+    for (auto& r : owed) Drop(held, r.get());
+    std::erase_if(held, [](const Ref<Component>& r) { return !r; });
+    for (auto& r : owed)
+        if (r && ComponentHandles(*r, type)) Deliver(r, type, data);
+}
+}  // namespace
+
+GameObject* UiSystem::Down(int id, glm::vec2 p) {
+    if (auto it = held_.find(id); it != held_.end()) {
+        // the release of the earlier press never came: end it without a click
+        PointerState old = it->second;
+        held_.erase(it);
+        ForgetScripted(id);
+        Finish(old, PointerEventData{id, old.position, glm::vec2(0.0f), old.pressPosition}, false, nullptr);
+    }
+    GameObject* hit = Raycast(p);
+    PointerState s;
+    GameObject* press = PressTargetOf(hit);
+    GameObject* drag = DragTargetOf(hit);
+    s.press = press;
+    s.drag = drag;
+    s.hasPress = press != nullptr;
+    s.hasDrag = drag != nullptr;
+    s.position = s.pressPosition = p;
+    s.over = s.hasPress;
+    held_[id] = s;
+    hover_.erase(id);
+    Begin(id, false, EventTriggerType::PointerDown, PointerEventData{id, p, glm::vec2(0.0f), p});
+    return press;
+}
+
+void UiSystem::Begin(int id, bool dragSide, EventTriggerType type, const PointerEventData& data) {
+    auto it = held_.find(id);
+    if (it == held_.end()) return;
+    GameObject* target = (dragSide ? it->second.drag : it->second.press).get();
+    if (!target) return;
+    Receivers candidates;
+    for (auto& c : target->components())
+        if (c->isActiveAndEnabled() && ComponentHandles(*c, type)) candidates.emplace_back(c.get());
+    for (auto& ref : candidates) {
+        it = held_.find(id);  // a handler may have ended the press
+        if (it == held_.end() || (dragSide ? it->second.drag : it->second.press).get() != target) return;
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        PointerState& s = it->second;
+        Receivers& all = dragSide ? s.dragAll : s.downAll;
+        if (!Holds(all, c)) {
+            all.push_back(ref);
+            (dragSide ? s.dragHeld : s.downHeld).push_back(ref);
+        }
+        Deliver(ref, type, data);
+    }
+}
+
+void UiSystem::Move(int id, glm::vec2 p) {
+    auto it = held_.find(id);
+    if (it == held_.end()) {
+        hover_[id] = PressTargetOf(Raycast(p));  // a mouse moving without a button held
+        return;
+    }
+    PointerState& s = it->second;
+    const glm::vec2 delta = p - s.position;
+    s.position = p;
+    if (GameObject* press = s.press.get()) s.over = PressTargetOf(Raycast(p)) == press;
+    if (!s.drag || delta == glm::vec2(0.0f)) return;
+    const PointerEventData data{id, p, delta, s.pressPosition};
+    if (!s.dragging) {
+        s.dragging = true;
+        Begin(id, true, EventTriggerType::BeginDrag, data);
+    }
+    Begin(id, true, EventTriggerType::Drag, data);
+}
+
+GameObject* UiSystem::Up(int id, glm::vec2 p) {
+    auto it = held_.find(id);
+    if (it == held_.end()) return nullptr;
+    PointerState s = it->second;
+    held_.erase(it);
+    ForgetScripted(id);
+    GameObject* under = PressTargetOf(Raycast(p));  // before any handler changes the screen
+    const bool clicks = s.press && under == s.press.get();
+    Finish(s, PointerEventData{id, p, p - s.position, s.pressPosition}, true, under);
+    if (id == 0) hover_[0] = under;  // the mouse stays where it was released
+    return clicks ? s.press.get() : nullptr;
+}
+
+void UiSystem::Finish(PointerState& s, const PointerEventData& data, bool click, GameObject* under) {
+    if (GameObject* press = s.press.get()) {
+        DeliverOwed(press, EventTriggerType::PointerUp, data, s.downAll, s.downHeld);
+        if (click && under == press && s.press.get() == press) Execute(press, EventTriggerType::PointerClick, data);
+    }
+    if (s.dragging)
+        if (GameObject* drag = s.drag.get()) DeliverOwed(drag, EventTriggerType::EndDrag, data, s.dragAll, s.dragHeld);
+}
+
+bool UiSystem::TargetLost(const PointerState& s) {
+    if (s.hasPress && !Usable(s.press.get(), EventTriggerType::PointerDown, EventTriggerType::PointerUp,
+                              EventTriggerType::PointerClick))
+        return true;
+    if (s.hasDrag &&
+        !Usable(s.drag.get(), EventTriggerType::BeginDrag, EventTriggerType::Drag, EventTriggerType::EndDrag))
+        return true;
+    return false;
+}
+
+void UiSystem::ReleaseInactive() {
+    if (held_.empty()) return;
+    std::vector<std::pair<int, PointerState>> lost;
+    std::vector<int> ids;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (TargetLost(it->second)) {
+            lost.emplace_back(it->first, it->second);
+            it = held_.erase(it);
+        } else {
+            ids.push_back(it->first);
+            ++it;
+        }
+    }
+    for (auto& [id, s] : lost) {
+        ForgetScripted(id);
+        Finish(s, PointerEventData{id, s.position, glm::vec2(0.0f), s.pressPosition}, false, nullptr);
+    }
+    // presses that go on, but some of whose receivers were disabled
+    for (int id : ids) {
+        auto it = held_.find(id);
+        if (it == held_.end()) continue;
+        const PointerEventData data{id, it->second.position, glm::vec2(0.0f), it->second.pressPosition};
+        Receivers owedUp, owedEnd;
+        for (auto& r : it->second.downHeld)
+            if (r && !r->isActiveAndEnabled()) owedUp.push_back(r);
+        for (auto& r : it->second.dragHeld)
+            if (r && !r->isActiveAndEnabled()) owedEnd.push_back(r);
+        if (owedUp.empty() && owedEnd.empty()) continue;
+        ReleaseDisabled(it->second.downHeld, EventTriggerType::PointerUp, data);
+        it = held_.find(id);
+        if (it != held_.end()) ReleaseDisabled(it->second.dragHeld, EventTriggerType::EndDrag, data);
+    }
+}
+
+void UiSystem::ForgetScripted(int id) {
+    std::erase_if(scripted_, [&](const std::pair<Ref<GameObject>, int>& e) { return e.second == id; });
+}
+
+// ---------------------------------------------------------------- headless helpers
+
+GameObject* UiSystem::PressAt(glm::vec2 p, int pointerId) { return Down(pointerId, p); }
+void UiSystem::MoveTo(glm::vec2 p, int pointerId) { Move(pointerId, p); }
+GameObject* UiSystem::ReleaseAt(glm::vec2 p, int pointerId) { return Up(pointerId, p); }
+
+GameObject* UiSystem::Press(GameObject* widget) {
+    if (!widget) return nullptr;
+    const int id = nextScriptPointer_++;
+    scripted_.emplace_back(Ref<GameObject>(widget), id);
+    return Down(id, ScreenCenter(*widget));
+}
+
+GameObject* UiSystem::Release(GameObject* widget) {
+    if (!widget) return nullptr;
+    for (auto& [ref, id] : scripted_)
+        if (ref.get() == widget) {
+            const int pointer = id;
+            return Up(pointer, ScreenCenter(*widget));
+        }
+    return nullptr;
+}
+
+GameObject* UiSystem::Tap(GameObject* widget) {
+    if (!widget) return nullptr;
+    const int id = nextScriptPointer_++;
+    const glm::vec2 p = ScreenCenter(*widget);
+    Down(id, p);
+    return Up(id, p);
+}
+
+}  // namespace host

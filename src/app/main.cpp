@@ -1,4 +1,7 @@
+#include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/SaveTool.h"
+#include "host/Files.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "scenes/StartScene.h"
@@ -10,37 +13,53 @@
 
 namespace {
 
-int RunHeadless(const app::Options& o) {
-    host::Runtime::Options ro;
-    ro.dataDir = o.dataDir;
-    ro.configDir = o.configDir;
-    ro.seed = o.seed;
-    ro.clock = o.clock;
-    ro.headless = true;
-    host::Runtime rt(ro);
-    scenes::RegisterScenes(rt);
-    rt.LoadScene(0);
-    const long long frames = o.frames >= 0 ? o.frames : 600;
-    const float dt = 1.0f / static_cast<float>(rt.targetFrameRate);
-    for (long long i = 0; i < frames && !rt.quitRequested; ++i) rt.Step(dt);
-    rt.Quit();
-    std::printf("{\"frames\":%lld,\"seconds_played\":%.2f}\n", rt.frameCount(), rt.time());
-    return 0;
+// `parapap save ...` takes the words after "save"; --data-dir may come before or after.
+int RunSaveCommand(int argc, char** argv) {
+    std::vector<std::string> args;
+    std::filesystem::path dataDir;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--data-dir") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "parapap save: --data-dir needs a directory\n");
+                return 2;
+            }
+            dataDir = argv[++i];
+        } else if (a.rfind("--data-dir=", 0) == 0) {
+            dataDir = a.substr(11);
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (dataDir.empty()) dataDir = host::DataDir::DefaultDir();
+    return RunSaveTool(args, dataDir);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "save") return RunSaveCommand(argc, argv);
     app::Options o;
-    std::string clockText;
-    CLI::App cli{"Parapap: drive the inter-city bus, play the horn for the kids."};
+    app::RunOptions run;
+    std::string clockText, modeText;
+    int stage = -1;
+    CLI::App cli{"Parapap: drive the inter-city bus, play the horn for the kids.\n"
+                 "  parapap save decode|encode|check|show ...   the save tool (parapap save help)"};
     cli.add_option("--data-dir", o.dataDir, "directory of the save file (default $XDG_DATA_HOME/parapap)");
     cli.add_option("--config-dir", o.configDir, "directory of prefs.json (default $XDG_CONFIG_HOME/parapap)");
-    cli.add_option("--seed", o.seed, "seed of the random source (0: from the clock)");
+    cli.add_option("--seed", o.seed, "seed of the random source (0: from the clock; headless: 1)");
     cli.add_option("--clock", clockText, "fixed local clock at start, e.g. 2026-03-02T09:30:00");
     cli.add_flag("--headless", o.headless, "no window and no sound; fixed frame time, as fast as possible");
-    cli.add_flag("--demo", o.demo, "a demonstration run");
+    cli.add_flag("--demo", o.demo, "a demonstration run: the autopilot drives");
     cli.add_option("--frames", o.frames, "run this many frames, then quit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--mode", modeText, "fuel, rush or two-way (default: the stored choice)")
+        ->check(CLI::IsMember({"fuel", "rush", "two-way"}));
+    cli.add_option("--stage", stage, "road stage 0-3 (default: the stored choice)")->check(CLI::Range(0, 3));
+    cli.add_flag("--autopilot", run.autopilot, "the autopilot drives the bus");
+    cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
+    cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
+    cli.add_option("--trace", run.tracePath, "write one JSON object per frame to this file");
+    cli.add_option("--max-seconds", run.maxSeconds, "stop after this much game time")->check(CLI::PositiveNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -57,8 +76,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!o.headless) {
-        std::fprintf(stderr, "parapap: no window build yet, running headless\n");
-    }
-    return RunHeadless(o);
+    if (!modeText.empty()) run.mode = app::ParseMode(modeText);
+    if (stage >= 0) run.stage = stage;
+    run.maxFrames = o.frames;
+    if (o.demo) run.autopilot = true;
+    if (!o.headless) std::fprintf(stderr, "parapap: no window build yet, running headless\n");
+    return app::RunHeadlessGame(o, run);
 }

@@ -1,32 +1,739 @@
-// Temporary no-op world until the Bullet-backed one lands.
+// Bullet collision world: box colliders, the begin/end diff of touching pairs, raycasts.
 #include "host/Physics.h"
 
 #include "host/Runtime.h"
 
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
 namespace host {
-struct PhysicsWorld::Impl {};
+
+namespace {
+
+// Two boxes touch when one of their contact points is at most this far apart.
+constexpr float kTouchDistance = 0.001f;
+// Room kept around every box in the broadphase so that boxes that only just touch
+// still become a pair.
+constexpr float kAabbPadding = 0.02f;
+// Longest ray handed to the broadphase (an "infinite" ray is cut here).
+constexpr float kMaxRayLength = 1.0e7f;
+// Rotation entries closer than this to 0 or ±1 are rounding noise of a quarter turn.
+constexpr float kAxisSnap = 1.0e-6f;
+
+constexpr int kBodyGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+// Adding +0 turns a negative zero into a positive one, so normals print and compare plainly.
+glm::vec3 Tidy(const glm::vec3& v) { return v + glm::vec3(0.0f); }
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
+bool InMask(int layer, int mask) {
+    return ValidLayer(layer) && ((static_cast<uint32_t>(mask) >> layer) & 1u) != 0;
+}
+
+// Rotation matrix of q. When every entry is within rounding of 0 or ±1 (a box turned by
+// quarter turns, such as a car turned round to face the other way) the entries are made
+// exact, so its faces stay exactly axis-aligned and so do the normals of straight hits.
+glm::mat3 BasisOf(const glm::quat& q) {
+    glm::mat3 m = glm::mat3_cast(q);
+    bool quarterTurns = true;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            const float a = std::fabs(m[c][r]);
+            if (!(a < kAxisSnap || std::fabs(a - 1.0f) < kAxisSnap)) quarterTurns = false;
+        }
+    if (quarterTurns)
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) {
+                const float v = m[c][r];
+                m[c][r] = std::fabs(v) < kAxisSnap ? 0.0f : (v > 0.0f ? 1.0f : -1.0f);
+            }
+    return m;
+}
+
+btMatrix3x3 ToBt(const glm::mat3& m) {
+    // glm is column-major (m[column][row]); btMatrix3x3 takes rows
+    return {m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]};
+}
+
+// One collider in the world.
+struct Entry {
+    PhysicsWorld* world = nullptr;
+    Collider* collider = nullptr;  // valid while registered: it leaves before it is destroyed
+    Ref<Collider> colliderRef;
+    Ref<GameObject> objectRef;
+    uint64_t serial = 0;  // a new one for every time a collider joins: pairs are told apart by it
+    size_t index = 0;     // in Impl::entries
+
+    btBoxShape shape{btVector3(0.5f, 0.5f, 0.5f)};
+    btCollisionObject object;
+
+    // the box as last placed
+    bool placed = false;
+    glm::vec3 centre{0.0f};
+    glm::vec3 half{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::mat3 basis{1.0f};
+    bool axisAligned = true;  // basis is the identity
+    glm::vec3 lo{0.0f}, hi{0.0f};  // world bounds of the box
+
+    // what the broadphase filter was last given
+    bool active = false;  // enabled, on an active live object, with a finite box
+    bool trigger = false;
+    int layer = 0;
+    Rigidbody* body = nullptr;
+    uint32_t filterVersion = 0;
+};
+
+Entry* EntryOf(const btCollisionObject* o) { return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr; }
+Entry* EntryOf(const btBroadphaseProxy* p) {
+    return p ? EntryOf(static_cast<const btCollisionObject*>(p->m_clientObject)) : nullptr;
+}
+
+// A pair touching after a step, oriented by serial: side 0 has the lower one.
+struct PairRecord {
+    uint64_t key[2] = {0, 0};
+    bool trigger = false;
+    Ref<Collider> collider[2];
+    Ref<GameObject> object[2];
+    Ref<Rigidbody> body[2];
+    Ref<GameObject> bodyObject[2];
+    Rigidbody* bodySeen[2] = {nullptr, nullptr};
+};
+
+struct Touch {
+    Entry* entry[2];
+    const btPersistentManifold* manifold;  // none for a trigger pair
+    bool swapped;                          // entry[0] is the manifold's body 1
+};
+
+struct Report {
+    bool enter = false;
+    std::unique_ptr<PairRecord> exited;  // the record of an ended pair, kept for its handles
+    const PairRecord* pair = nullptr;
+    std::vector<ContactPoint> contacts;  // as side 0 sees them
+};
+
+bool KeyLess(const uint64_t a0, const uint64_t a1, const uint64_t b0, const uint64_t b1) {
+    return a0 != b0 ? a0 < b0 : a1 < b1;
+}
+
+// Entry of a ray into a box (in the box's frame); false when missed, behind, beyond
+// maxDistance, or when the ray starts inside.
+bool RayBox(const Entry& e, const glm::vec3& origin, const glm::vec3& dir, float maxDistance, float& distance,
+            glm::vec3& normal) {
+    const glm::mat3 toLocal = glm::transpose(e.basis);
+    const glm::vec3 o = toLocal * (origin - e.centre);
+    const glm::vec3 d = toLocal * dir;
+    float tNear = -std::numeric_limits<float>::infinity();
+    float tFar = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    float faceSign = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float h = e.half[i];
+        if (std::fabs(d[i]) < 1.0e-12f) {
+            if (o[i] < -h || o[i] > h) return false;
+            continue;
+        }
+        float t1 = (-h - o[i]) / d[i];
+        float t2 = (h - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tNear) {
+            tNear = t1;
+            axis = i;
+            faceSign = d[i] > 0.0f ? -1.0f : 1.0f;
+        }
+        tFar = std::min(tFar, t2);
+        if (tNear > tFar) return false;
+    }
+    if (axis < 0 || tNear < 0.0f || tNear > maxDistance) return false;
+    glm::vec3 local(0.0f);
+    local[axis] = faceSign;
+    distance = tNear;
+    normal = Tidy(e.basis * local);
+    return true;
+}
+
+// Separating-axis test of two oriented boxes: true when no axis separates them by more
+// than `tolerance`. Trigger pairs need only this; they carry no contact points.
+bool BoxesOverlap(const Entry& a, const Entry& b, float tolerance) {
+    for (int k = 0; k < 3; ++k)
+        if (a.lo[k] > b.hi[k] + tolerance || b.lo[k] > a.hi[k] + tolerance) return false;
+    if (a.axisAligned && b.axisAligned) return true;  // the bounds are the boxes
+    const glm::mat3& A = a.basis;
+    const glm::mat3& B = b.basis;
+    const glm::vec3& ea = a.half;
+    const glm::vec3& eb = b.half;
+    const glm::vec3 d = b.centre - a.centre;
+    float R[3][3], AbsR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = glm::dot(A[i], B[j]);
+            AbsR[i][j] = std::fabs(R[i][j]) + 1.0e-6f;  // keeps near-parallel edges from fooling the cross axes
+        }
+    const float t[3] = {glm::dot(d, A[0]), glm::dot(d, A[1]), glm::dot(d, A[2])};
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(t[i]) > ea[i] + eb[0] * AbsR[i][0] + eb[1] * AbsR[i][1] + eb[2] * AbsR[i][2] + tolerance)
+            return false;
+    for (int j = 0; j < 3; ++j) {
+        const float dist = std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]);
+        if (dist > ea[0] * AbsR[0][j] + ea[1] * AbsR[1][j] + ea[2] * AbsR[2][j] + eb[j] + tolerance) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float dist = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+            const float ra = ea[i1] * AbsR[i2][j] + ea[i2] * AbsR[i1][j];
+            const float rb = eb[j1] * AbsR[i][j2] + eb[j2] * AbsR[i][j1];
+            if (dist > ra + rb + tolerance) return false;
+        }
+    }
+    return true;
+}
+
+// Narrow phase of the pairs the broadphase found: boxes that do not overlap are dropped
+// at once; overlapping trigger pairs need nothing more (they carry no contact points);
+// overlapping solid pairs go to Bullet's box-box contact generation and its manifolds.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(Near); }
+    std::vector<std::pair<Entry*, Entry*>> triggerPairs;  // overlapping this step
+
+private:
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        Entry* a = EntryOf(pair.m_pProxy0);
+        Entry* b = EntryOf(pair.m_pProxy1);
+        if (!a || !b || !BoxesOverlap(*a, *b, kTouchDistance)) return;
+        if (a->trigger || b->trigger) {
+            static_cast<Dispatcher&>(d).triggerPairs.emplace_back(a, b);
+            return;
+        }
+        defaultNearCallback(pair, d, info);
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- world state
+
+struct PhysicsWorld::Impl final : btOverlapFilterCallback {
+    explicit Impl(PhysicsWorld& o) : owner(o) {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
+        broadphase.m_cupdates = 100;  // drop every pair whose boxes parted, each step
+        // a moving box's broadphase entry reaches half its length ahead, so it is
+        // refreshed (and tested against the others again) only every few steps
+        broadphase.m_prediction = 1.0f;
+    }
+    ~Impl() override {
+        for (auto& e : entries) {
+            world.removeCollisionObject(&e->object);
+            e->collider->physicsHandle = nullptr;
+        }
+        entries.clear();
+    }
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::unordered_map<const GameObject*, Rigidbody*> bodies;
+    uint32_t ignored[kLayerCount] = {};
+    uint32_t filterVersion = 1;
+    uint64_t nextSerial = 1;
+
+    std::vector<std::unique_ptr<PairRecord>> pairs;  // touching after the last step, sorted by key
+    std::vector<std::unique_ptr<PairRecord>> nextPairs;
+    std::vector<Touch> touches;
+    bool dispatching = false;  // a callback stepping the world again is ignored
+
+    // ---- filter: which boxes Bullet pairs up at all
+
+    bool Ignored(int a, int b) const { return ValidLayer(a) && ValidLayer(b) && ((ignored[a] >> b) & 1u) != 0; }
+    // at least one body, not both on the same body, layers not ignored
+    bool CanPair(const Entry& a, const Entry& b) const { return a.body != b.body && !Ignored(a.layer, b.layer); }
+
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+            return false;  // two static colliders
+        const Entry* a = EntryOf(p0);
+        const Entry* b = EntryOf(p1);
+        return a && b && CanPair(*a, *b);
+    }
+
+    Rigidbody* FindBody(const GameObject* g) const {
+        if (bodies.empty()) return nullptr;
+        for (; g; g = g->parent()) {
+            auto it = bodies.find(g);
+            if (it != bodies.end()) return it->second;
+        }
+        return nullptr;
+    }
+
+    void Insert(Entry& e) {
+        const int group = e.body ? kBodyGroup : kStaticGroup;
+        const int mask = e.body ? btBroadphaseProxy::AllFilter : btBroadphaseProxy::AllFilter ^ kStaticGroup;
+        world.addCollisionObject(&e.object, group, mask);
+        SetAabb(e);
+    }
+
+    void SetAabb(Entry& e) {
+        const glm::vec3 pad(kAabbPadding);
+        broadphase.setAabb(e.object.getBroadphaseHandle(), ToBt(e.lo - pad), ToBt(e.hi + pad), &dispatcher);
+    }
+
+    // Reads the collider's box from its transform; true when it moved or changed size.
+    bool Place(Entry& e) {
+        glm::vec3 c, h;
+        glm::quat r;
+        e.collider->WorldBox(c, h, r);
+        h = glm::abs(h);
+        const bool finite = Finite(c) && Finite(h) && Finite(r) && glm::dot(r, r) > 0.0f;
+        e.active = finite && e.collider->isActiveAndEnabled();
+        if (!finite) return false;
+        if (e.placed && c == e.centre && h == e.half && r == e.rotation) return false;
+        if (!e.placed || h != e.half) e.shape.setImplicitShapeDimensions(ToBt(h));  // margin is 0
+        btTransform t = e.object.getWorldTransform();
+        if (!e.placed || r != e.rotation) {
+            e.rotation = r;
+            e.basis = BasisOf(glm::normalize(r));
+            e.axisAligned = e.basis == glm::mat3(1.0f);
+            t.setBasis(ToBt(e.basis));
+        }
+        e.placed = true;
+        e.centre = c;
+        e.half = h;
+        const glm::vec3 reach = e.axisAligned ? h
+                                              : glm::abs(e.basis[0]) * h.x + glm::abs(e.basis[1]) * h.y +
+                                                    glm::abs(e.basis[2]) * h.z;
+        e.lo = c - reach;
+        e.hi = c + reach;
+        t.setOrigin(ToBt(c));
+        e.object.setWorldTransform(t);
+        return true;
+    }
+
+    void Sync(Entry& e) {
+        if (Place(e)) SetAabb(e);
+        e.trigger = e.collider->isTrigger;
+        const GameObject* g = e.collider->gameObject();
+        Rigidbody* body = FindBody(g);
+        if (g->layer != e.layer || body != e.body || e.filterVersion != filterVersion) {
+            e.layer = g->layer;
+            e.body = body;
+            e.filterVersion = filterVersion;
+            // the broadphase keeps pairs it once accepted: re-insert to have it ask again
+            world.removeCollisionObject(&e.object);
+            Insert(e);
+        }
+    }
+
+    void Add(Collider* c) {
+        auto e = std::make_unique<Entry>();
+        e->world = &owner;
+        e->collider = c;
+        e->colliderRef = c;
+        e->objectRef = c->gameObject();
+        e->serial = nextSerial++;
+        e->index = entries.size();
+        e->shape.setMargin(0.0f);
+        e->object.setCollisionShape(&e->shape);
+        e->object.setUserPointer(e.get());
+        e->object.setActivationState(DISABLE_DEACTIVATION);
+        e->trigger = c->isTrigger;
+        Place(*e);
+        e->layer = c->gameObject()->layer;
+        e->body = FindBody(c->gameObject());
+        e->filterVersion = filterVersion;
+        Insert(*e);
+        c->physicsHandle = e.get();
+        entries.push_back(std::move(e));
+    }
+
+    void Remove(Entry* e) {
+        world.removeCollisionObject(&e->object);
+        e->collider->physicsHandle = nullptr;
+        const size_t i = e->index;
+        if (i + 1 != entries.size()) {
+            std::swap(entries[i], entries.back());
+            entries[i]->index = i;
+        }
+        entries.pop_back();  // frees e
+    }
+
+    // ---- the step
+
+    void Detect() {
+        world.computeOverlappingPairs();
+        // fresh points every step: a pair touches exactly when its boxes overlap now
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) dispatcher.getManifoldByIndexInternal(i)->clearManifold();
+        dispatcher.triggerPairs.clear();
+        dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(), &dispatcher);
+
+        touches.clear();
+        auto consider = [this](Entry* a, Entry* b, const btPersistentManifold* m) {
+            if (!a || !b || !a->active || !b->active || !CanPair(*a, *b)) return;
+            if (a->serial < b->serial)
+                touches.push_back({{a, b}, m, false});
+            else
+                touches.push_back({{b, a}, m, true});
+        };
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            bool touching = false;
+            for (int p = 0; p < m->getNumContacts() && !touching; ++p)
+                touching = m->getContactPoint(p).getDistance() <= kTouchDistance;
+            if (touching) consider(EntryOf(m->getBody0()), EntryOf(m->getBody1()), m);
+        }
+        for (auto& [a, b] : dispatcher.triggerPairs) consider(a, b, nullptr);
+        std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+            return KeyLess(x.entry[0]->serial, x.entry[1]->serial, y.entry[0]->serial, y.entry[1]->serial);
+        });
+    }
+
+    static void FillSide(PairRecord& r, int side, const Entry& e) {
+        r.key[side] = e.serial;
+        r.collider[side] = e.colliderRef;
+        r.object[side] = e.objectRef;
+        r.body[side] = e.body;
+        r.bodyObject[side] = e.body ? e.body->gameObject() : nullptr;
+        r.bodySeen[side] = e.body;
+    }
+
+    static std::vector<ContactPoint> Contacts(const Touch& t) {
+        std::vector<ContactPoint> out;
+        if (!t.manifold) return out;
+        const btPersistentManifold& m = *t.manifold;
+        for (int p = 0; p < m.getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m.getContactPoint(p);
+            if (pt.getDistance() > kTouchDistance) continue;
+            ContactPoint c;
+            c.point = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
+            // Bullet's normal points from the manifold's body 1 towards its body 0
+            const glm::vec3 n = ToGlm(pt.m_normalWorldOnB);
+            c.normal = Tidy(t.swapped ? -n : n);
+            c.separation = pt.getDistance();
+            c.thisCollider = t.entry[0]->collider;
+            c.otherCollider = t.entry[1]->collider;
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    void Step() {
+        if (dispatching || (entries.empty() && pairs.empty())) return;
+        for (auto& e : entries) Sync(*e);
+        Detect();
+
+        // diff against the previous step; reports are dispatched only once the new state stands
+        std::vector<Report> reports;
+        nextPairs.clear();
+        size_t i = 0, j = 0;
+        while (i < pairs.size() || j < touches.size()) {
+            const bool havePair = i < pairs.size();
+            const bool haveTouch = j < touches.size();
+            const Touch* t = haveTouch ? &touches[j] : nullptr;
+            if (haveTouch && j > 0 && touches[j - 1].entry[0] == t->entry[0] && touches[j - 1].entry[1] == t->entry[1]) {
+                ++j;  // a second manifold of the same pair
+                continue;
+            }
+            const bool pairFirst =
+                havePair && (!haveTouch || KeyLess(pairs[i]->key[0], pairs[i]->key[1], t->entry[0]->serial,
+                                                   t->entry[1]->serial));
+            const bool touchFirst =
+                haveTouch && (!havePair || KeyLess(t->entry[0]->serial, t->entry[1]->serial, pairs[i]->key[0],
+                                                   pairs[i]->key[1]));
+            if (pairFirst) {  // no longer touching
+                Report r;
+                r.pair = pairs[i].get();
+                r.exited = std::move(pairs[i]);
+                reports.push_back(std::move(r));
+                ++i;
+            } else if (touchFirst) {  // begins touching
+                auto rec = std::make_unique<PairRecord>();
+                FillSide(*rec, 0, *t->entry[0]);
+                FillSide(*rec, 1, *t->entry[1]);
+                rec->trigger = t->entry[0]->trigger || t->entry[1]->trigger;
+                Report r;
+                r.enter = true;
+                r.pair = rec.get();  // stays put: records are not touched while reports go out
+                r.contacts = Contacts(*t);
+                reports.push_back(std::move(r));
+                nextPairs.push_back(std::move(rec));
+                ++j;
+            } else {  // still touching
+                PairRecord& r = *pairs[i];
+                for (int s = 0; s < 2; ++s)
+                    if (r.bodySeen[s] != t->entry[s]->body) FillSide(r, s, *t->entry[s]);
+                nextPairs.push_back(std::move(pairs[i]));
+                ++i;
+                ++j;
+            }
+        }
+        pairs.swap(nextPairs);
+        nextPairs.clear();
+
+        dispatching = true;
+        for (Report& r : reports)
+            if (!r.enter) Dispatch(r);
+        for (Report& r : reports)
+            if (r.enter) Dispatch(r);
+        dispatching = false;
+    }
+
+    // ---- reports
+
+    static void Dispatch(const Report& r) {
+        Deliver(r, 0, r.contacts);
+        std::vector<ContactPoint> flipped = r.contacts;
+        for (ContactPoint& c : flipped) {
+            c.normal = Tidy(-c.normal);
+            std::swap(c.thisCollider, c.otherCollider);
+        }
+        Deliver(r, 1, flipped);
+    }
+
+    // Tells side `side` of the pair (its collider's object, then its body's object).
+    static void Deliver(const Report& r, int side, const std::vector<ContactPoint>& contacts) {
+        const PairRecord& p = *r.pair;
+        const int other = 1 - side;
+        if (!p.collider[other]) return;  // nothing left to name
+        if (r.enter && !p.collider[side]) return;
+        Send(r, side, p.object[side], contacts);
+        if (p.bodyObject[side] && p.bodyObject[side].get() != p.object[side].get())
+            Send(r, side, p.bodyObject[side], contacts);
+    }
+
+    // Every active, enabled component of `target`; every handle is checked before each
+    // call because a callback may remove what the next one would use.
+    static void Send(const Report& r, int side, const Ref<GameObject>& target, const std::vector<ContactPoint>& contacts) {
+        const PairRecord& p = *r.pair;
+        const int other = 1 - side;
+        Collision collision;
+        if (!p.trigger && r.enter) collision.contacts = contacts;
+        for (size_t i = 0;; ++i) {
+            GameObject* g = target.get();
+            if (!g || i >= g->components().size()) return;
+            Component* c = g->components()[i].get();
+            if (!c->isActiveAndEnabled()) continue;
+            Collider* o = p.collider[other].get();
+            if (!o || (r.enter && !p.collider[side])) return;
+            if (p.trigger) {
+                if (r.enter)
+                    c->OnTriggerEnter(*o);
+                else
+                    c->OnTriggerExit(*o);
+                continue;
+            }
+            collision.gameObject = o->gameObject();
+            collision.collider = o;
+            collision.rigidbody = p.body[other].get();
+            if (r.enter)
+                c->OnCollisionEnter(collision);
+            else
+                c->OnCollisionExit(collision);
+        }
+    }
+
+    // ---- queries
+
+    struct RayCallback final : btBroadphaseRayCallback {
+        glm::vec3 origin{0.0f}, dir{0.0f};
+        float reach = 0.0f;
+        int mask = kAllLayers;
+        bool hitTriggers = false;
+        RaycastHit* nearest = nullptr;
+        bool found = false;
+        std::vector<RaycastHit>* all = nullptr;
+
+        bool process(const btBroadphaseProxy* proxy) override {
+            const Entry* e = EntryOf(proxy);
+            if (!e || !e->active || !e->placed) return true;
+            if (e->collider->isTrigger && !hitTriggers) return true;
+            GameObject* g = e->collider->gameObject();
+            if (!InMask(g->layer, mask)) return true;
+            float t;
+            glm::vec3 n;
+            if (!RayBox(*e, origin, dir, reach, t, n)) return true;
+            RaycastHit h;
+            h.gameObject = g;
+            h.collider = e->collider;
+            h.point = origin + dir * t;
+            h.normal = n;
+            h.distance = t;
+            if (all) all->push_back(h);
+            if (!found || t < nearest->distance) *nearest = h;
+            found = true;
+            return true;
+        }
+    };
+
+    bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask, bool hitTriggers,
+              RaycastHit* nearest, std::vector<RaycastHit>* all) {
+        if (!Finite(origin) || !Finite(direction) || !(maxDistance > 0.0f)) return false;
+        const float length = glm::length(direction);
+        if (!(length > 0.0f) || !std::isfinite(length)) return false;
+        RaycastHit scratch;
+        RayCallback cb;
+        cb.origin = origin;
+        cb.dir = direction / length;
+        cb.reach = std::min(maxDistance, kMaxRayLength);
+        cb.mask = mask;
+        cb.hitTriggers = hitTriggers;
+        cb.nearest = nearest ? nearest : &scratch;
+        cb.all = all;
+        for (int k = 0; k < 3; ++k) {
+            cb.m_rayDirectionInverse[k] = cb.dir[k] == 0.0f ? BT_LARGE_FLOAT : 1.0f / cb.dir[k];
+            cb.m_signs[k] = cb.m_rayDirectionInverse[k] < 0.0f;
+        }
+        cb.m_lambda_max = cb.reach;
+        broadphase.rayTest(ToBt(origin), ToBt(origin + cb.dir * cb.reach), cb);
+        if (all)
+            std::stable_sort(all->begin(), all->end(),
+                             [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        return cb.found;
+    }
+};
+
+// ---------------------------------------------------------------- small types
+
 const std::string& Collision::tag() const { return gameObject->tag; }
 const std::string& Collision::name() const { return gameObject->name; }
 Transform& Collision::transform() const { return gameObject->transform(); }
 Transform& RaycastHit::transform() const { return gameObject->transform(); }
-Collider::~Collider() = default;
-void Collider::OnEnable() {}
-void Collider::OnDisable() {}
-void BoxCollider::WorldBox(glm::vec3& c, glm::vec3& h, glm::quat& r) const {
-    c = transform().TransformPoint(center);
-    h = size * 0.5f * transform().lossyScale();
-    r = transform().rotation();
+
+// ---------------------------------------------------------------- components
+
+Rigidbody::~Rigidbody() {
+    if (world_) world_->RemoveBody(this);
 }
-PhysicsWorld::PhysicsWorld(Runtime&) {}
-PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::Step() {}
-void PhysicsWorld::Add(Collider*) {}
-void PhysicsWorld::Remove(Collider*) {}
-bool PhysicsWorld::Raycast(const glm::vec3&, const glm::vec3&, RaycastHit*, float, int, bool) { return false; }
-void PhysicsWorld::IgnoreLayerCollision(int, int, bool) {}
-bool PhysicsWorld::GetIgnoreLayerCollision(int, int) const { return false; }
-bool Physics::Raycast(const glm::vec3& o, const glm::vec3& d, RaycastHit* h, float m, int mask) {
-    return Runtime::Current().physics().Raycast(o, d, h, m, mask);
+void Rigidbody::OnEnable() {
+    if (Runtime* rt = Runtime::CurrentOrNull(); rt && gameObject() && gameObject()->IsLive()) rt->physics().AddBody(this);
+}
+void Rigidbody::OnDisable() {
+    if (world_) world_->RemoveBody(this);
+}
+
+Collider::~Collider() {
+    if (physicsHandle) static_cast<Entry*>(physicsHandle)->world->Remove(this);
+}
+void Collider::OnEnable() {
+    if (Runtime* rt = Runtime::CurrentOrNull(); rt && gameObject() && gameObject()->IsLive()) rt->physics().Add(this);
+}
+void Collider::OnDisable() {
+    if (physicsHandle) static_cast<Entry*>(physicsHandle)->world->Remove(this);
+}
+
+void BoxCollider::WorldBox(glm::vec3& c, glm::vec3& h, glm::quat& r) const {
+    const Transform& t = transform();
+    if (!t.parent()) {  // most colliders: no matrices needed
+        r = t.localRotation;
+        c = center == glm::vec3(0.0f) ? t.localPosition : t.localPosition + r * (center * t.localScale);
+        h = size * 0.5f * t.localScale;
+        return;
+    }
+    c = t.TransformPoint(center);
+    h = size * 0.5f * t.lossyScale();
+    r = t.rotation();
+}
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(Runtime&) : impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& [object, body] : impl_->bodies) body->world_ = nullptr;
+}
+
+void PhysicsWorld::Step() { impl_->Step(); }
+
+void PhysicsWorld::SyncTransforms() {
+    for (auto& e : impl_->entries) impl_->Sync(*e);
+}
+
+void PhysicsWorld::Add(Collider* c) {
+    if (!c || c->physicsHandle || !c->gameObject() || !c->gameObject()->IsLive()) return;
+    impl_->Add(c);
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+    if (!c || !c->physicsHandle) return;
+    auto* e = static_cast<Entry*>(c->physicsHandle);
+    if (e->world != this) return;
+    impl_->Remove(e);
+}
+
+void PhysicsWorld::AddBody(Rigidbody* b) {
+    if (!b || b->world_ || !b->gameObject()) return;
+    if (impl_->bodies.emplace(b->gameObject(), b).second) b->world_ = this;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* b) {
+    if (!b || b->world_ != this) return;
+    auto it = impl_->bodies.find(b->gameObject());
+    if (it != impl_->bodies.end() && it->second == b) impl_->bodies.erase(it);
+    b->world_ = nullptr;
+}
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance,
+                           int layerMask, bool hitTriggers) {
+    return impl_->Cast(origin, direction, maxDistance, layerMask, hitTriggers, hit, nullptr);
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                                 float maxDistance, int layerMask, bool hitTriggers) {
+    std::vector<RaycastHit> hits;
+    impl_->Cast(origin, direction, maxDistance, layerMask, hitTriggers, nullptr, &hits);
+    return hits;
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (!ValidLayer(a) || !ValidLayer(b)) return;
+    if (GetIgnoreLayerCollision(a, b) == ignore) return;
+    if (ignore) {
+        impl_->ignored[a] |= 1u << b;
+        impl_->ignored[b] |= 1u << a;
+    } else {
+        impl_->ignored[a] &= ~(1u << b);
+        impl_->ignored[b] &= ~(1u << a);
+    }
+    ++impl_->filterVersion;  // every collider is re-filtered at the next step
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return impl_->Ignored(a, b); }
+
+size_t PhysicsWorld::colliderCount() const { return impl_->entries.size(); }
+size_t PhysicsWorld::touchingPairCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::broadphasePairCount() const {
+    return static_cast<size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
+
+// ---------------------------------------------------------------- facade
+
+bool Physics::Raycast(const glm::vec3& o, const glm::vec3& d, RaycastHit* h, float m, int mask, bool triggers) {
+    return Runtime::Current().physics().Raycast(o, d, h, m, mask, triggers);
+}
+std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& o, const glm::vec3& d, float m, int mask, bool triggers) {
+    return Runtime::Current().physics().RaycastAll(o, d, m, mask, triggers);
 }
 void Physics::IgnoreLayerCollision(int a, int b, bool i) { Runtime::Current().physics().IgnoreLayerCollision(a, b, i); }
+bool Physics::GetIgnoreLayerCollision(int a, int b) { return Runtime::Current().physics().GetIgnoreLayerCollision(a, b); }
+void Physics::SyncTransforms() { Runtime::Current().physics().SyncTransforms(); }
+
 }  // namespace host

@@ -1,9 +1,32 @@
 #pragma once
 // Colliders, triggers, contact reports and raycasts on Bullet's collision world (no
 // dynamics: game code moves the objects, physics only finds what touches what).
+//
+// Rules the game can rely on:
+// - A collider takes part while it is enabled on an active object of a live scene; it joins
+//   the world when it becomes active and leaves it when it becomes inactive or is destroyed.
+// - Each physics step, after every FixedUpdate, the colliders are moved to their objects'
+//   transforms, the touching pairs are found and compared with the previous step's, and
+//   begins and ends are reported: OnCollisionEnter/Exit for two solid colliders,
+//   OnTriggerEnter/Exit when either of them is a trigger. Each overlap begins once and
+//   ends once, however many steps it lasts. Exits are reported before enters.
+// - A pair is considered only when at least one side has an enabled Rigidbody (on the
+//   collider's object or an ancestor), the two sides do not share the same Rigidbody and
+//   their layers are not ignored against each other. Two colliders without a body are
+//   never even tested. isKinematic does not change what is reported.
+// - Reports go to every active, enabled component of the collider's object and, when it
+//   is a different object, of its Rigidbody's object.
+// - A collider that is disabled, or whose object is deactivated, while it touches others
+//   ends its pairs at the next step, and every side that still exists is told (so a zone
+//   sees an object leave when the object is switched off inside it). A collider that has
+//   been destroyed by then takes its pairs with it: the other side gets no exit, because
+//   there is no collider left to name.
+// - Raycasts see the colliders where the last physics step (or their
+//   joining the world) put them; SyncTransforms() moves them to the transforms now.
 #include "host/Object.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <memory>
 #include <string>
@@ -14,24 +37,27 @@ namespace host {
 class Runtime;
 class Collider;
 class Rigidbody;
+class PhysicsWorld;
 
 constexpr int kAllLayers = ~0;
+constexpr int kLayerCount = 32;
 
 struct ContactPoint {
     glm::vec3 point{0.0f};
     // Points away from the other collider, towards the one that receives the report: the
     // bus hitting a car straight in front gets (0, 0, -1).
     glm::vec3 normal{0.0f};
+    float separation = 0.0f;  // negative while the boxes overlap
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
 };
 
-// What a contact report tells the receiver about the other side.
+// What a contact report tells the receiver about the other side. Valid during the callback.
 struct Collision {
     GameObject* gameObject = nullptr;  // the other object (the one holding the other collider)
     Collider* collider = nullptr;      // the other collider
     Rigidbody* rigidbody = nullptr;    // the other side's body, if any
-    std::vector<ContactPoint> contacts;
+    std::vector<ContactPoint> contacts;  // on enter; empty on exit
     const std::string& tag() const;
     const std::string& name() const;
     Transform& transform() const;
@@ -41,7 +67,7 @@ struct RaycastHit {
     GameObject* gameObject = nullptr;
     Collider* collider = nullptr;
     glm::vec3 point{0.0f};
-    glm::vec3 normal{0.0f};
+    glm::vec3 normal{0.0f};  // of the face the ray enters through
     float distance = 0.0f;
     Transform& transform() const;
 };
@@ -53,6 +79,16 @@ class Rigidbody : public Behaviour<Rigidbody> {
 public:
     bool isKinematic = true;
     bool useGravity = false;  // kept for scene data; there are no dynamics
+
+    Rigidbody() = default;
+    Rigidbody(const Rigidbody& o) : Behaviour(o), isKinematic(o.isKinematic), useGravity(o.useGravity) {}
+    ~Rigidbody() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;  // the world this body is registered with
 };
 
 class Collider : public Component {
@@ -88,29 +124,52 @@ public:
     // After the physics-step callbacks: moves every collider to its object's transform,
     // detects overlaps and reports begins and ends (diff against the previous step).
     void Step();
+    // Moves every collider to its object's transform now, for queries made before the
+    // next step.
+    void SyncTransforms();
 
+    // Called by the colliders and bodies themselves as they become active and inactive.
     void Add(Collider* c);
     void Remove(Collider* c);
+    void AddBody(Rigidbody* b);
+    void RemoveBody(Rigidbody* b);
 
+    // Nearest collider on the ray whose object's layer is in layerMask, within maxDistance
+    // of origin (direction need not be normalised). A ray starting inside a box does not
+    // see that box but goes on to whatever lies beyond it. Triggers only with hitTriggers.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance,
                  int layerMask = kAllLayers, bool hitTriggers = false);
+    // Every collider on the ray, nearest first, with the same rules.
+    std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                       int layerMask = kAllLayers, bool hitTriggers = false);
+
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
 
-private:
+    size_t colliderCount() const;
+    size_t touchingPairCount() const;     // pairs touching after the last step
+    size_t broadphasePairCount() const;   // pairs whose boxes Bullet is currently testing
+
     struct Impl;
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 
 // Facade as the game calls it.
 struct Physics {
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance,
-                        int layerMask = kAllLayers);
+                        int layerMask = kAllLayers, bool hitTriggers = false);
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                         int layerMask = kAllLayers) {
         return Raycast(origin, direction, nullptr, maxDistance, layerMask);
     }
+    static std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                              float maxDistance, int layerMask = kAllLayers,
+                                              bool hitTriggers = false);
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int a, int b);
+    static void SyncTransforms();
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "scenes/StartScene.h"
 
+#include "scenes/RunScene.h"
+
 namespace scenes {
 namespace {
 // Turns its object slowly; the start scene's sign of life.
@@ -19,5 +21,8 @@ void BuildStartScene(host::Runtime& rt) {
     }
 }
 
-void RegisterScenes(host::Runtime& rt) { rt.RegisterScene("Start", 0, BuildStartScene); }
+void RegisterScenes(host::Runtime& rt) {
+    rt.RegisterScene("Start", 0, BuildStartScene);
+    RegisterRunScene(rt);
+}
 }  // namespace scenes

@@ -1,0 +1,49 @@
+#pragma once
+// Drives the player's bus for demos, soak tests and balance checks through the same
+// on-screen controls a player uses (gas, brake, steering buttons, horn). It keeps to a
+// lane, changes lane around what the bus's forward rays see, heads for fuel barrels in
+// FUEL, spends stretches of a TWO_WAY run in the oncoming lanes and plays the horn when
+// kids wait ahead. Deterministic for a given seed.
+#include "host/Runtime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <string>
+
+namespace app {
+
+class Autopilot {
+public:
+    static constexpr float kLanes[4] = {-10.5f, -3.5f, 3.5f, 10.5f};
+    static constexpr float kLookAhead = 45.0f;       // forward rays reach this far
+    static constexpr float kBrakeDistance = 14.0f;   // brake when a vehicle is this close ahead
+    static constexpr float kLaneTolerance = 0.6f;    // close enough to the lane centre
+    static constexpr float kOncomingStretch = 12.0f; // seconds in, then out of, the oncoming lanes
+
+    Autopilot(host::Runtime& rt, uint64_t seed);
+    // Before each frame: presses and releases controls for the frame to come.
+    void Tick();
+    // Adds what the autopilot did to a run summary.
+    void Report(nlohmann::ordered_json& out) const;
+
+private:
+    void Press(const std::string& control, bool down);
+    bool LaneBlocked(float laneX, float busZ, float range) const;
+    int ChooseLane(int current, float busX, float busZ) const;
+    bool TargetFuel(int& lane) const;
+    bool KidsAhead(float busZ);
+
+    host::Runtime& rt_;
+    std::mt19937 rng_;
+    int lane_ = 1;
+    double nextLaneThink_ = 0.0;
+    double oncomingSwitch_ = 0.0;
+    bool wantOncoming_ = false;
+    std::map<std::string, bool> pressed_;
+    double lastHorn_ = -100.0;
+    int laneChanges_ = 0;
+    int horns_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,194 @@
+#include "app/HeadlessRun.h"
+
+#include "app/Autopilot.h"
+#include "app/InputScript.h"
+#include "driving/CameraFollow.h"
+#include "driving/CarControl.h"
+#include "driving/PlayerController.h"
+#include "driving/UIManager.h"
+#include "host/Audio.h"
+#include "host/AudioRecording.h"
+#include "host/Files.h"
+#include "host/Log.h"
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "platform/LocalAnalytics.h"
+#include "progress/ScoreManager.h"
+#include "scenes/RunScene.h"
+#include "scenes/StartScene.h"
+#include "world/GameManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+namespace app {
+
+std::optional<int> ParseMode(const std::string& text) {
+    if (text == "fuel") return 0;
+    if (text == "rush") return 1;
+    if (text == "two-way") return 2;
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr double kLongestRun = 3600.0;  // a run the autopilot never ends stops after an hour
+
+const char* ModeName(eGameMode m) {
+    switch (m) {
+        case eGameMode::FUEL: return "fuel";
+        case eGameMode::RUSH: return "rush";
+        case eGameMode::TWO_WAY: return "two-way";
+    }
+    return "?";
+}
+
+const char* HighscoreKey(eGameMode m) {
+    switch (m) {
+        case eGameMode::FUEL: return "Highscore";
+        case eGameMode::RUSH: return "HighscoreRush";
+        case eGameMode::TWO_WAY: return "HighscoreTwo";
+    }
+    return "Highscore";
+}
+
+// Script actions reach the run scene's on-screen controls and the device input.
+class SceneTarget : public ScriptTarget {
+public:
+    explicit SceneTarget(host::Runtime& rt) : rt_(rt) {}
+    void Hold(const std::string& b) override {
+        if (auto* c = Controls()) c->Hold(b);
+    }
+    void Release(const std::string& b) override {
+        if (auto* c = Controls()) c->Release(b);
+    }
+    void Tap(const std::string& b) override {
+        if (auto* c = Controls()) c->Tap(b);
+    }
+    void Tilt(float x) override { rt_.input.acceleration.x = x; }
+    void DragWheel(float degrees) override {
+        if (auto* c = Controls()) c->DragWheel(degrees);
+    }
+    void Key(const std::string& key) override { rt_.input.PressKey(key), rt_.input.ReleaseKey(key); }
+
+private:
+    static scenes::RunControls* Controls() { return scenes::RunControls::Instance.get(); }
+    host::Runtime& rt_;
+};
+
+nlohmann::ordered_json TraceLine(host::Runtime& rt) {
+    nlohmann::ordered_json j;
+    j["t"] = std::round(rt.time() * 1000.0) / 1000.0;
+    j["state"] = static_cast<int>(UIManager::GameState);
+    j["mode"] = static_cast<int>(GameManager::MODE);
+    if (CarControl* car = PlayerController::Car()) {
+        const glm::vec3 p = car->transform().position();
+        j["x"] = p.x;
+        j["z"] = p.z;
+        j["speed"] = car->speed;
+        j["gear"] = car->currentGear;
+        j["changing_gear"] = car->isChangeGear;
+        j["vertical"] = car->verticalInput;
+        j["horizontal"] = car->horizontalInput;
+    }
+    if (PlayerController* bus = PlayerController::_Instance.get()) {
+        j["health"] = bus->health;
+        j["max_health"] = bus->maxHealth;
+    }
+    if (CameraFollow* cam = CameraFollow::Instance.get()) j["cam"] = cam->ActiveIndex();
+    nlohmann::ordered_json audio = nlohmann::ordered_json::array();
+    if (host::RecordingBackend* rec = rt.audio().recording())
+        for (const auto& s : rec->StartedThisFrame()) audio.push_back(s.name);
+    j["audio"] = audio;
+    return j;
+}
+
+}  // namespace
+
+int RunHeadlessGame(const Options& common, const RunOptions& run) {
+    std::optional<InputScript> script;
+    if (!run.inputPath.empty()) {
+        std::string error;
+        script = InputScript::Load(run.inputPath, &error);
+        if (!script) {
+            std::fprintf(stderr, "parapap: --input: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::ofstream trace;
+    if (!run.tracePath.empty()) {
+        trace.open(run.tracePath, std::ios::trunc);
+        if (!trace) {
+            std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
+            return 2;
+        }
+    }
+
+    host::Runtime::Options ro;
+    ro.dataDir = common.dataDir;
+    ro.configDir = common.configDir;
+    ro.seed = common.seed ? common.seed : 1;  // headless runs repeat unless asked otherwise
+    ro.clock = common.clock;
+    ro.headless = true;
+    host::Runtime rt(ro);
+    rt.SetAnalytics(std::make_unique<platform::LocalAnalytics>(rt.data().path() / "analytics.jsonl"));
+    if (run.mode) rt.prefs().SetInt("Mode", *run.mode);
+    if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
+    if (run.skipTutorials)
+        for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt.prefs().SetInt(key, 1);
+
+    scenes::RegisterScenes(rt);
+    rt.LoadScene(scenes::kRunSceneName);
+    std::unique_ptr<Autopilot> pilot;
+    if (run.autopilot) pilot = std::make_unique<Autopilot>(rt, ro.seed);
+    SceneTarget target(rt);
+
+    const eGameMode mode = GameManager::MODE;
+    const int bestBefore = rt.prefs().GetInt(HighscoreKey(mode), 0);
+    const double limit = run.maxSeconds >= 0.0 ? run.maxSeconds : kLongestRun;
+    const float dt = 1.0f / static_cast<float>(UIManager::kFrameRate);
+    double playing = 0.0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    while (rt.time() < limit - 1e-9 && (run.maxFrames < 0 || rt.frameCount() < run.maxFrames)) {
+        if (script) script->RunDue(rt.time(), target);
+        if (pilot) pilot->Tick();
+        rt.Step(dt);
+        if (UIManager::GameState == eGameState::STATE_PLAYING) playing += dt;
+        if (trace.is_open()) trace << TraceLine(rt).dump() << '\n';
+        if (UIManager::GameState == eGameState::STATE_OVER) break;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const bool over = UIManager::GameState == eGameState::STATE_OVER;
+
+    nlohmann::ordered_json out;
+    out["mode"] = ModeName(mode);
+    out["stage"] = rt.prefs().GetInt("StageID", 0);
+    out["game_over"] = over;
+    out["seconds_played"] = std::round(playing * 100.0) / 100.0;
+    out["distance"] = ScoreManager::Distance();
+    out["duration"] = ScoreManager::Duration();
+    out["parapap"] = ScoreManager::Parapap();
+    out["opposite_distance"] = ScoreManager::OppositeDistance();
+    const bool twoWay = mode == eGameMode::TWO_WAY;
+    const int total = ScoreManager::DistanceMoney() + ScoreManager::DurationMoney() + ScoreManager::ParapapMoney() +
+                      (twoWay ? ScoreManager::OppositeMoney() : 0) + ScoreManager::BonusCoin();
+    out["money"] = {{"distance", ScoreManager::DistanceMoney()},
+                    {"duration", ScoreManager::DurationMoney()},
+                    {"parapap", ScoreManager::ParapapMoney()},
+                    {"opposite", twoWay ? ScoreManager::OppositeMoney() : 0},
+                    {"bonus", ScoreManager::BonusCoin()},
+                    {"total", total}};
+    out["total_score"] = ScoreManager::TotalScore();
+    out["new_best"] = over && rt.prefs().GetInt(HighscoreKey(mode), 0) > bestBefore;
+    out["frames"] = rt.frameCount();
+    out["wall_seconds"] = std::round(wall * 10000.0) / 10000.0;
+    if (pilot) pilot->Report(out);
+    std::printf("%s\n", out.dump().c_str());
+    rt.Quit();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+// One run of the game without a window: the run scene in the stored or chosen mode,
+// driven by an input script and/or the autopilot, to its game over or a time limit.
+#include "app/Options.h"
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct RunOptions {
+    std::optional<int> mode;   // 0 fuel, 1 rush, 2 two-way; none: the stored "Mode"
+    std::optional<int> stage;  // 0..3; none: the stored "StageID"
+    bool autopilot = false;
+    bool skipTutorials = false;
+    std::string inputPath;
+    std::string tracePath;
+    double maxSeconds = -1.0;  // game time; < 0: until game over (and at most an hour)
+    long long maxFrames = -1;
+};
+
+// "fuel" | "rush" | "two-way" to the mode number.
+std::optional<int> ParseMode(const std::string& text);
+
+// Plays the run and prints the summary JSON on stdout. Exit code 0, or 2 for a bad
+// input script / trace file (one line on stderr).
+int RunHeadlessGame(const Options& common, const RunOptions& run);
+
+}  // namespace app

@@ -1,0 +1,267 @@
+#include "driving/PlayerController.h"
+
+#include "driving/CarControl.h"
+#include "driving/UIManager.h"
+#include "host/Audio.h"
+#include "host/Log.h"
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "progress/BalancingLibrary.h"
+#include "progress/ScoreManager.h"
+#include "services/AdMobController.h"
+#include "services/save/SaveLoad.h"
+#include "world/GameManager.h"
+#include "world/KidGroup.h"
+#include "world/KidManager.h"
+#include "world/TutorialManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+host::Ref<PlayerController> PlayerController::_Instance;
+PlayerController::OnParapapEventHandler PlayerController::onParapap;
+PlayerController::OnSuccessParapapEventHandler PlayerController::onSuccessParapap;
+
+CarControl* PlayerController::Car() {
+    PlayerController* p = _Instance.get();
+    return p ? p->car.get() : nullptr;
+}
+
+void PlayerController::Awake() {
+    car = GetComponent<CarControl>();
+    engine = GetComponent<host::AudioSource>();
+    _Instance = this;
+}
+
+void PlayerController::OnEnable() {
+    SetEngineVolume(host::Runtime::Current().prefs().GetInt("Sound", 1));
+}
+
+void PlayerController::OnDisable() {}
+
+void PlayerController::OnDestroy() {
+    if (_Instance.get() == this) _Instance.reset();
+}
+
+void PlayerController::SetEngineVolume(int sound) {
+    if (engine) engine->volume = kEngineVolume * static_cast<float>(sound);
+}
+
+void PlayerController::Start() {
+    host::PrefStore& prefs = host::Runtime::Current().prefs();
+    busID = prefs.GetInt("Bus", 0);
+    ApplyStats();
+    UIManager::GameState = eGameState::STATE_PLAYING;
+    PickHorn();
+}
+
+void PlayerController::ApplyStats() {
+    const BalancingLibrary* lib = BalancingLibrary::Instance;
+    if (!lib) {
+        host::Log::Warning("PlayerController: no balancing tables; the bus keeps its scene stats");
+        return;
+    }
+    BusUpgrade u;  // a bus the record does not know drives as bought
+    if (SaveLoad::data && SaveLoad::data->busStats.InRange(busID))
+        u = SaveLoad::data->busStats[static_cast<size_t>(busID)];
+    else
+        host::Log::Warning("PlayerController: no upgrade levels for bus " + std::to_string(busID));
+
+    const bool shielded = host::Runtime::Current().prefs().GetInt("BusBody", 0) == 1;
+    maxHealth = std::trunc(lib->ValueAt(BalancingLibrary::kStr, u.str)) + (shielded ? 1.0f : 0.0f);
+    health = maxHealth;
+    if (CarControl* c = car.get()) {
+        c->maxSpeed = static_cast<int>(lib->ValueAt(BalancingLibrary::kSpd, u.spd));
+        c->driftSpeed = lib->ValueAt(BalancingLibrary::kHnd, u.hnd);
+        c->brakePower = lib->ValueAt(BalancingLibrary::kBrk, u.brk);
+    }
+    UpdateFill();
+}
+
+void PlayerController::PickHorn() {
+    const int i = host::Runtime::Current().prefs().GetInt("ParapapID", parapapID);
+    const auto& tunes = SaveLoad::data ? SaveLoad::data->klaksonUnlocked : std::nullopt;
+    if (tunes && tunes->InRange(i) && (*tunes)[static_cast<size_t>(i)])
+        parapapID = i + 1;
+    else
+        parapapID = 1;
+}
+
+void PlayerController::Update() {
+    CarControl* c = car.get();
+    if (!c) return;
+    if (UIManager::GameState == eGameState::STATE_PAUSE) return;
+    if (UIManager::GameState == eGameState::STATE_OVER) c->speed = 0.0f;  // stands still on the game-over screen
+
+    if (isBrake && c->verticalInput >= 0.0f) {
+        isBrake = false;
+        host::Audio::Stop("Brake", 0.5f);
+        host::Audio::Play("AfterBrake");
+    } else if (!isBrake && c->verticalInput < 0.0f) {
+        isBrake = true;
+        host::Audio::Play("Brake");
+    }
+
+    if (c->horizontalInput != 0.0f) {
+        const float sign = c->horizontalInput > 0.0f ? 1.0f : -1.0f;
+        if (c->Speed() > kDriftSpeed && !isDrift && lastHori != sign) StartCoroutine(Drift());
+    }
+
+    if (TutorialManager::finishTut && health > 0.0f && GameManager::MODE == eGameMode::FUEL) ReduceHealth(kFuelPerFrame);
+
+    if (engine) {
+        const float limit = c->GearLimit(c->currentGear);
+        float target = limit != 0.0f ? c->speed / limit : 0.0f;
+        if (!c->isChangeGear) target *= kEnginePitchGain;
+        const float step = host::Time::deltaTime();
+        const float diff = target - engine->pitch;
+        engine->pitch = std::fabs(diff) <= step ? target : engine->pitch + (diff > 0.0f ? step : -step);
+    }
+}
+
+host::Routine PlayerController::Drift() {
+    isDrift = true;
+    CarControl* c = car.get();
+    lastHori = c && c->horizontalInput > 0.0f ? 1.0f : -1.0f;
+    host::Audio::Play("Brake", 0.5f);
+    co_await host::Wait(0.5f);
+    host::Audio::Stop("Brake", 0.3f);
+    isDrift = false;
+}
+
+void PlayerController::UpdateFill() {
+    if (healthBar) healthBar->fillAmount = maxHealth > 0.0f ? health / maxHealth : 0.0f;
+}
+
+void PlayerController::ReduceHealth(float i) {
+    health = std::clamp(health - i, 0.0f, std::max(maxHealth, 0.0f));
+    UpdateFill();
+    if (health <= 0.0f) {
+        // a run that is already over is not ended a second time
+        if (UIManager::GameState == eGameState::STATE_OVER) return;
+        UIManager* ui = UIManager::Instance.get();
+        if (ui && !ui->isOfferRevive && AdMobController::IsRewardAvailable()) {
+            ui->ReviveOffer();
+            return;
+        }
+        if (engine) engine->Stop();
+        GameManager::GameOver();
+    } else if (maxHealth > 0.0f && health / maxHealth <= kBlinkShare) {
+        if (healthAnim) healthAnim->Play("Blinking");
+    }
+}
+
+void PlayerController::RefillHealth(float i) {
+    if (healthAnim) healthAnim->Play("Refill");
+    health = std::clamp(health + i, 0.0f, std::max(maxHealth, 0.0f));
+    UpdateFill();
+}
+
+void PlayerController::VehicleCrash(const host::Collision& collision, bool shake) {
+    CarControl* c = car.get();
+    const std::string& other = collision.gameObject->name;
+    if (c && c->Speed() > kCrashSpeed && other != crashName) {
+        crashName = other;
+        if (other.find("Pertamina") != std::string::npos || health == 1.0f) {
+            host::Audio::Play("Explode");
+            ReduceHealth(maxHealth);
+        } else {
+            host::Audio::Play("Crash");
+            if (shake && healthAnim) healthAnim->Play("Shaking");
+            ReduceHealth(1.0f);
+        }
+    } else {
+        host::Audio::Play("Scratch");
+    }
+}
+
+void PlayerController::OnCollisionEnter(const host::Collision& collision) {
+    if (!collision.gameObject) return;
+    if (collision.gameObject->CompareTag("Vehicle")) {
+        CancelInvoke("ResetCrash");
+        const glm::vec3 n = collision.contacts.empty() ? glm::vec3(0.0f) : collision.contacts[0].normal;
+
+        if (GameManager::MODE != eGameMode::RUSH) {  // in the rush mode contacts cost no health
+            const std::string& other = collision.gameObject->name;
+            if (GameManager::MODE == eGameMode::TWO_WAY && collision.gameObject->transform().position().x > 0.0f &&
+                other != crashName) {
+                crashName = other;  // head-on: the health ends at any speed
+                ReduceHealth(maxHealth);
+            } else {
+                VehicleCrash(collision, true);
+            }
+        }
+
+        if (CarControl* c = car.get()) {
+            if (n.x == 0.0f && n.z == -1.0f)
+                c->speed *= 0.5f;  // straight into the back of it
+            else if (n.x != 0.0f)
+                c->speed *= 0.8f;
+        }
+        Invoke("ResetCrash", kResetCrashDelay, [this] { ResetCrash(); });
+    } else if (collision.gameObject->CompareTag("Separator")) {
+        host::Audio::Play("BorderCrash");
+    }
+}
+
+void PlayerController::ResetCrash() { crashName.clear(); }
+
+void PlayerController::Honking() {
+    host::Audio::StopCategory("Parapap");
+    host::Audio::Play("Par_" + std::to_string(parapapID));
+    onParapap.Raise();
+
+    KidManager* kids = KidManager::Instance.get();
+    if (!kids || kids->groups.empty()) return;
+    KidGroup* g = kids->groups.front().get();
+    if (!g) return;
+    const float dz = g->transform().position().z - transform().position().z;
+    if (dz > kHornMinAhead && dz < kHornMaxAhead && !g->isHappy && ScoreManager::UpdateParapap(1)) {
+        g->Action();
+        onSuccessParapap.Raise(1.0f);
+    }
+}
+
+void PlayerController::ToggleSen(int i) {
+    const int n = static_cast<int>(senLamp.size());
+    if (n < 2 || i < 0 || i >= n) return;
+    auto on = [this](int k) { return senLamp[static_cast<size_t>(k)] && senLamp[static_cast<size_t>(k)]->activeSelf(); };
+    if (on(0) && on(1)) {
+        ToggleHazard();
+        return;
+    }
+    host::GameObject* lamp = senLamp[static_cast<size_t>(i)].get();
+    if (lamp) {
+        lamp->SetActive(!lamp->activeSelf());
+        if (lamp->activeSelf())
+            if (host::GameObject* other = senLamp[static_cast<size_t>((i + 1) % n)].get()) other->SetActive(false);
+    }
+    RefreshIcons();
+}
+
+void PlayerController::ToggleHazard() {
+    for (auto& lamp : senLamp) {
+        if (!lamp) continue;
+        lamp->SetActive(false);  // off first, so all lamps blink together
+        lamp->SetActive(!isHazard);
+    }
+    isHazard = !isHazard;
+    RefreshIcons();
+}
+
+void PlayerController::RefreshIcons() {
+    if (colors.size() < 2) return;
+    bool all = !senLamp.empty();
+    for (size_t k = 0; k < senLamp.size(); ++k) {
+        const bool lit = senLamp[k] && senLamp[k]->activeSelf();
+        all = all && lit;
+        if (k < senImage.size() && senImage[k]) senImage[k]->color = colors[lit ? 1 : 0];
+    }
+    if (hazardImage) hazardImage->color = colors[all ? 1 : 0];
+}
+
+void PlayerController::ResetStatics() {
+    _Instance.reset();
+    onParapap.Clear();
+    onSuccessParapap.Clear();
+}

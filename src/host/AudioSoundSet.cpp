@@ -1,0 +1,152 @@
+#include "host/AudioSoundSet.h"
+
+#include "host/Log.h"
+
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+// Horn tunes are "Par_" and their number; the garage writes the first nine with two digits.
+constexpr std::string_view kHornPrefix = "Par_";
+constexpr float kMaxLength = 60.0f;
+
+// "Par_01" → "Par_1" and "Par_1" → "Par_01"; empty when `name` is neither form.
+std::string HornAlias(std::string_view name) {
+    if (name.substr(0, kHornPrefix.size()) != kHornPrefix) return {};
+    const std::string_view number = name.substr(kHornPrefix.size());
+    if (number.size() == 2 && number[0] == '0' && number[1] >= '1' && number[1] <= '9')
+        return std::string(kHornPrefix) + number[1];
+    if (number.size() == 1 && number[0] >= '1' && number[0] <= '9') return std::string(kHornPrefix) + "0" + number[0];
+    return {};
+}
+
+void Note(std::vector<std::string>* errors, std::string text) {
+    if (errors) errors->push_back(std::move(text));
+}
+
+}  // namespace
+
+SoundSet SoundSet::Parse(std::string_view jsonText, std::vector<std::string>* errors) {
+    SoundSet set;
+    const nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("items") || !doc["items"].is_array()) {
+        Note(errors, "sound set: not a JSON object with an \"items\" array");
+        return set;
+    }
+    if (auto it = doc.find("sampleRate"); it != doc.end() && it->is_number_integer()) {
+        const int rate = it->get<int>();
+        if (rate >= 8000 && rate <= 96000) set.sampleRate_ = rate;
+    }
+    for (const nlohmann::json& e : doc["items"]) {
+        if (!e.is_object()) {
+            Note(errors, "sound set: an item that is not an object");
+            continue;
+        }
+        SoundItem item;
+        const auto text = [&](const char* key) {
+            auto it = e.find(key);
+            return it != e.end() && it->is_string() ? it->get<std::string>() : std::string{};
+        };
+        item.name = text("name");
+        item.category = text("category");
+        if (item.name.empty() || item.category.empty()) {
+            Note(errors, "sound set: an item without name or category");
+            continue;
+        }
+        const auto number = [&](const char* key, float fallback) {
+            auto it = e.find(key);
+            if (it == e.end() || !it->is_number()) return fallback;
+            const double v = it->get<double>();
+            return std::isfinite(v) && std::fabs(v) < 1e30 ? static_cast<float>(v) : fallback;
+        };
+        const auto flag = [&](const char* key) {
+            auto it = e.find(key);
+            return it != e.end() && it->is_boolean() && it->get<bool>();
+        };
+        item.volume = number("volume", 1.0f);
+        if (!std::isfinite(item.volume) || item.volume < 0.0f) item.volume = 1.0f;
+        item.length = number("length", 0.0f);
+        if (!std::isfinite(item.length) || item.length <= 0.0f || item.length > kMaxLength) {
+            Note(errors, "sound set: \"" + item.name + "\" has no length in (0, 60] s");
+            continue;
+        }
+        item.loop = flag("loop");
+        item.music = flag("music");
+        item.recipe = e;
+        set.Add(std::move(item));
+    }
+    return set;
+}
+
+SoundSet SoundSet::LoadFile(const std::filesystem::path& file, std::vector<std::string>* errors) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Note(errors, "sound set: cannot open " + file.string());
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), errors);
+}
+
+std::filesystem::path SoundSet::DefaultPath() {
+#ifdef PARAPAP_SOURCE_DIR
+    const std::filesystem::path built = std::filesystem::path(PARAPAP_SOURCE_DIR) / "data" / "sounds.json";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(built, ec)) return built;
+#endif
+    return std::filesystem::path("data") / "sounds.json";
+}
+
+std::shared_ptr<const SoundSet> SoundSet::Default() {
+    static std::mutex mutex;
+    static std::shared_ptr<const SoundSet> cached;
+    std::lock_guard lock(mutex);
+    if (!cached) {
+        std::vector<std::string> errors;
+        const std::filesystem::path path = DefaultPath();
+        auto set = std::make_shared<SoundSet>(LoadFile(path, &errors));
+        if (set->items().empty())
+            Log::Error("Audio: no sounds could be read from " + path.string() + "; the game runs silent");
+        for (const std::string& e : errors) Log::Warning(e);
+        cached = std::move(set);
+    }
+    return cached;
+}
+
+void SoundSet::Add(SoundItem item) {
+    for (SoundItem& existing : items_)
+        if (existing.name == item.name) {
+            existing = std::move(item);
+            return;
+        }
+    items_.push_back(std::move(item));
+}
+
+int SoundSet::IndexOf(std::string_view name) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].name == name) return static_cast<int>(i);
+    const std::string alias = HornAlias(name);
+    if (!alias.empty())
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].name == alias) return static_cast<int>(i);
+    return -1;
+}
+
+const SoundItem* SoundSet::Find(std::string_view name) const {
+    const int i = IndexOf(name);
+    return i < 0 ? nullptr : &items_[static_cast<size_t>(i)];
+}
+
+bool SoundSet::HasCategory(std::string_view category) const {
+    for (const SoundItem& i : items_)
+        if (i.category == category) return true;
+    return false;
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+#pragma once
+// The on-screen controls as the keyboard and a game controller reach them. The platform
+// layer maps keys and pad buttons to control names; the run scene implements
+// ControlPresser on one of its components and presses the real widgets through the UI
+// routing, so every rule of the controls holds for every device.
+#include "host/Object.h"
+#include "host/Runtime.h"
+
+#include <string_view>
+
+namespace host {
+
+// Control names the platform layer uses.
+namespace control {
+inline constexpr std::string_view Gas = "gas";
+inline constexpr std::string_view Brake = "brake";
+inline constexpr std::string_view Left = "left";
+inline constexpr std::string_view Right = "right";
+inline constexpr std::string_view Horn = "horn";
+inline constexpr std::string_view SignalLeft = "signal-left";
+inline constexpr std::string_view SignalRight = "signal-right";
+inline constexpr std::string_view Hazard = "hazard";
+inline constexpr std::string_view Camera = "camera";
+inline constexpr std::string_view Pause = "pause";
+// Axis: the steering wheel widget turned to a fraction of full lock in [-1, 1].
+inline constexpr std::string_view Wheel = "wheel";
+}  // namespace control
+
+// Implemented by a component of the scene whose controls the devices press (derive from
+// a Component and from this). Hold/Release pair up like a finger on a button; Tap is a
+// press and release in one (camera, pause, signals, hazard); Axis sets an analogue
+// control (the wheel from a stick). Names the scene does not know are ignored.
+class ControlPresser {
+public:
+    virtual ~ControlPresser() = default;
+    virtual void Hold(std::string_view name) = 0;
+    virtual void Release(std::string_view name) = 0;
+    virtual void Tap(std::string_view name) = 0;
+    virtual void Axis(std::string_view name, float value) { (void)name, (void)value; }
+};
+
+// The presser of the current scene: the first active, enabled component implementing it.
+inline ControlPresser* FindControlPresser() {
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt) return nullptr;
+    for (Component* c : rt->liveComponents())
+        if (c && c->isActiveAndEnabled())
+            if (auto* p = dynamic_cast<ControlPresser*>(c)) return p;
+    return nullptr;
+}
+
+}  // namespace host

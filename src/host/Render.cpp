@@ -1,0 +1,193 @@
+#include "host/Render.h"
+
+#include "host/Runtime.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+namespace host {
+
+// ---------------------------------------------------------------- Material
+
+void Material::SetFloat(std::string_view property, float value) {
+    auto it = floats_.find(property);
+    if (it == floats_.end()) floats_.emplace(std::string(property), value);
+    else it->second = value;
+}
+
+float Material::GetFloat(std::string_view property, float fallback) const {
+    auto it = floats_.find(property);
+    return it == floats_.end() ? fallback : it->second;
+}
+
+int Material::GetInt(std::string_view property, int fallback) const {
+    auto it = floats_.find(property);
+    return it == floats_.end() ? fallback : static_cast<int>(std::lround(it->second));
+}
+
+void Material::SetColor(std::string_view property, const glm::vec4& value) {
+    if (property == "_Color") {
+        color = value;
+        return;
+    }
+    if (property == "_PaintColor") {
+        paint = value;
+        return;
+    }
+    auto it = colors_.find(property);
+    if (it == colors_.end()) colors_.emplace(std::string(property), value);
+    else it->second = value;
+}
+
+glm::vec4 Material::GetColor(std::string_view property, const glm::vec4& fallback) const {
+    if (property == "_Color") return color;
+    if (property == "_PaintColor") return paint;
+    auto it = colors_.find(property);
+    return it == colors_.end() ? fallback : it->second;
+}
+
+bool Material::HasProperty(std::string_view property) const {
+    return property == "_Color" || property == "_PaintColor" || floats_.count(property) || colors_.count(property);
+}
+
+// ---------------------------------------------------------------- MeshRenderer
+
+Material& MeshRenderer::material() {
+    if (!ownsMaterial_) {
+        sharedMaterial = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+        ownsMaterial_ = true;
+    }
+    return *sharedMaterial;
+}
+
+// ---------------------------------------------------------------- Camera
+
+Camera* Camera::main() {
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt) return nullptr;
+    Camera* best = nullptr;
+    for (Component* c : rt->liveComponents()) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        auto* cam = dynamic_cast<Camera*>(c);
+        if (cam && (!best || cam->depth > best->depth)) best = cam;
+    }
+    return best;
+}
+
+glm::mat4 Camera::worldToCameraMatrix() const {
+    // The scene looks along +z; the GL view space looks along -z.
+    const Transform& t = transform();
+    const glm::mat4 world = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const {
+    const float a = aspect > 1e-6f ? aspect : 1.0f;
+    return glm::perspective(glm::radians(fieldOfView), a, nearClipPlane, farClipPlane);
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, const glm::vec2& screenSize) const {
+    const float aspect = screenSize.y > 0.0f ? screenSize.x / screenSize.y : 1.0f;
+    const glm::vec4 view = worldToCameraMatrix() * glm::vec4(world, 1.0f);
+    const glm::vec4 clip = projectionMatrix(aspect) * view;
+    if (std::fabs(clip.w) < 1e-6f) return {0.0f, 0.0f, -view.z};
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * screenSize.x, (ndc.y * 0.5f + 0.5f) * screenSize.y, -view.z};
+}
+
+// ---------------------------------------------------------------- RenderSettings
+
+namespace {
+// Keeps the settings of one runtime alive exactly as long as that runtime: it sits on an
+// object of the runtime's template scene, which never gets callbacks.
+class RenderSettingsHolder : public Behaviour<RenderSettingsHolder> {
+public:
+    RenderSettings settings;
+};
+
+struct HolderCache {
+    Runtime* runtime = nullptr;
+    Ref<RenderSettingsHolder> holder;
+};
+HolderCache& Cache() {
+    static HolderCache cache;
+    return cache;
+}
+}  // namespace
+
+RenderSettings& RenderSettings::Current() {
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt) {
+        static RenderSettings detached;
+        return detached;
+    }
+    HolderCache& cache = Cache();
+    if (cache.holder && cache.runtime == rt) return cache.holder->settings;
+    RenderSettingsHolder* found = nullptr;
+    for (auto& root : rt->templateScene().roots())
+        if (root->name == "RenderSettings")
+            if ((found = root->GetComponent<RenderSettingsHolder>())) break;
+    if (!found) found = rt->CreateTemplate("RenderSettings")->AddComponent<RenderSettingsHolder>();
+    cache.runtime = rt;
+    cache.holder = found;
+    return found->settings;
+}
+
+void RenderSettings::Reset() { Current() = RenderSettings{}; }
+
+// ---------------------------------------------------------------- skies
+
+glm::vec3 SkySunDirection(const Material& sky) {
+    const float az = glm::radians(sky.GetFloat("_Rotation", 45.0f));
+    const float alt = glm::radians(sky.GetFloat("_SunAltitude", 40.0f));
+    return {std::sin(az) * std::cos(alt), std::sin(alt), std::cos(az) * std::cos(alt)};
+}
+
+MaterialRef MakeSkyMaterial(int id) {
+    auto sky = MakeMaterial("Sky" + std::to_string(id));
+    auto rgb = [](int r, int g, int b) { return glm::vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); };
+    switch (id) {
+        case 0:  // warm dusk
+            sky->SetColor("_TopColor", rgb(64, 92, 158));
+            sky->SetColor("_HorizonColor", rgb(247, 170, 102));
+            sky->SetColor("_GroundColor", rgb(196, 150, 112));
+            sky->SetColor("_SunColor", rgb(255, 214, 150));
+            sky->SetColor("_SunTint", rgb(255, 205, 160));
+            sky->SetFloat("_SunAltitude", 14.0f);
+            sky->SetFloat("_Clouds", 0.45f);
+            break;
+        case 1:  // clear day
+            sky->SetColor("_TopColor", rgb(52, 120, 214));
+            sky->SetColor("_HorizonColor", rgb(186, 219, 245));
+            sky->SetColor("_GroundColor", rgb(170, 190, 205));
+            sky->SetColor("_SunColor", rgb(255, 250, 228));
+            sky->SetColor("_SunTint", rgb(255, 252, 240));
+            sky->SetFloat("_SunAltitude", 52.0f);
+            sky->SetFloat("_Clouds", 0.35f);
+            break;
+        case 2:  // golden afternoon
+            sky->SetColor("_TopColor", rgb(78, 134, 200));
+            sky->SetColor("_HorizonColor", rgb(238, 214, 160));
+            sky->SetColor("_GroundColor", rgb(200, 180, 140));
+            sky->SetColor("_SunColor", rgb(255, 236, 180));
+            sky->SetColor("_SunTint", rgb(255, 236, 196));
+            sky->SetFloat("_SunAltitude", 28.0f);
+            sky->SetFloat("_Clouds", 0.3f);
+            break;
+        default:  // rainy night
+            sky->SetColor("_TopColor", rgb(8, 12, 26));
+            sky->SetColor("_HorizonColor", rgb(34, 42, 62));
+            sky->SetColor("_GroundColor", rgb(22, 26, 36));
+            sky->SetColor("_SunColor", rgb(190, 200, 230));
+            sky->SetColor("_SunTint", rgb(60, 70, 100));
+            sky->SetFloat("_SunAltitude", 35.0f);
+            sky->SetFloat("_Clouds", 0.8f);
+            sky->SetFloat("_Stars", 0.0f);
+            break;
+    }
+    sky->SetInt("_Rotation", (id % 2) * 180 + 45);
+    return sky;
+}
+
+}  // namespace host

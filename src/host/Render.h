@@ -1,0 +1,197 @@
+#pragma once
+// What the scene tells the renderer: mesh renderers with materials, cameras, lights and
+// projectors, and the scene-wide render settings (ambient light, fog, sky). No drawing
+// happens here; headless runs carry the same data and simply never draw it.
+//
+// Mesh catalogue (built procedurally at start by the desktop renderer; names as below).
+// World units: z along the road (the bus drives towards +z), x across, y up; a lane is
+// 7 units wide. Every vehicle's origin is on the ground at the centre of its footprint,
+// its nose towards +z; wheels and a soft ground shadow are part of the vehicle mesh.
+//
+//   vehicles (painted parts take Material::paint)
+//     "Bus_DEF"        player / traffic bus, default body      5.2 wide, 6.6 high, 22 long
+//     "Bus_SHD"        player / traffic bus, super-high-deck   5.2 wide, 7.6 high, 22 long
+//     "Car_Sedan" "Car_Hatchback" "Car_SUV" "Car_Pickup" "Car_MiniVan" "Truck_Box"
+//     "Tanker"         the fuel tanker (its object name must contain "Pertamina")
+//   lamps (emissive; switched by activating their objects; children of the vehicle)
+//     "Lamp_Head"      one headlight lens   (1.1 x 0.5 x 0.2, centred on its origin)
+//     "Lamp_Brake"     one brake lamp       (0.7 x 0.9 x 0.2, bottom edge at the origin)
+//     "Lamp_Signal"    one turn signal      (0.5 x 0.5 x 0.5, wraps the body corner)
+//   cabin view
+//     "Bus_Cabin"      dashboard, pillars and roof edge seen from the driver's seat
+//     "SteeringWheel"  the cabin wheel; lies in its local x-y plane, turns about local z
+//   roadside
+//     "Kid_A" "Kid_B"  one child, 2.6 high, facing -x (paint = shirt colour)
+//     "FuelBarrel"     the floating fuel barrel, 2.4 high, centred on its origin
+//   road pieces, centred on their reference point, road surface at y = 0,
+//   lanes at x = -10.5, -3.5, 3.5, 10.5 (pieces of one stage share rotation zero)
+//     stage 0 coastal highway  "Road_Pantura" (177.8 long)      "Road_Pantura_Long" (533.4)
+//     stage 1 village road     "Road_Kampoeng_A" "Road_Kampoeng_B"  "Road_Kampoeng_Long"
+//     stage 2 toll road        "Road_Cipali_A" "Road_Cipali_B"      "Road_Cipali_Long"
+//     stage 3 city             "Road_Kota_A" "Road_Kota_B"          "Road_Kota_Long"
+//                              "Simpang_Kota" (intersection, 29.64 long, cross street ±220)
+//   effects and primitives
+//     "Rain"           rain streaks in a 120 x 60 x 120 box around its origin; give it an
+//                      additive material; the streaks fall by themselves
+//     "Cube" "Sphere" "Cylinder" "Plane" (unit size, for anything else)
+//
+// Player bus object structure (ShowcaseScene's AddBusModel builds exactly this):
+//   Bus                          MeshRenderer "Bus_DEF" / "Bus_SHD", paint = bus paint
+//     BrakeLamp   (0, 1.6, -11.0)  group; GameManager scales it (1, 1.2, 1) for SHD
+//       BrakeLampLeft  (-2.05, 0, 0)  MeshRenderer "Lamp_Brake", red, emissive (inactive)
+//       BrakeLampRight ( 2.05, 0, 0)  same
+//     SignalLeft  blinking amber lamps at the left front and rear corners (inactive)
+//     SignalRight the same on the right
+//     HeadLights  two "Lamp_Head" lenses at (±1.75, 1.5, 11.05) + a Projector (night)
+// A lamp object's material with the float "_BlinkPeriod" > 0 blinks while it is active
+// (lit for the first half of every period, game time).
+//
+// Cabin view: a camera view object of the rig at the driver's eye (right-hand drive,
+// x ≈ +1.3, y ≈ 4.4 DEF / 5.3 SHD, z ≈ +9.2 from the bus origin), with children
+// "Bus_Cabin" and a tilted mount holding the "SteeringWheel" object (`cabinSteer`).
+#include "host/Object.h"
+
+#include <glm/glm.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+enum class BlendMode { Opaque, Alpha, Additive };
+
+// A material: colours and named float and colour properties. Shared between renderers
+// through a MaterialRef; MeshRenderer::material() makes a renderer's own copy.
+//
+// Catalogue meshes carry their own colours: leave `color` white unless the whole model is
+// to be tinted; `paint` colours only the painted parts (bus and car bodies, shirts).
+//
+// Properties the renderer reads:
+//   "_Color"          colour multiplying the whole mesh (also `color`)
+//   "_PaintColor"     colour of the painted parts (also `paint`)
+//   "_xCurve" "_yCurve"  world bend sideways and vertically with distance from the camera
+//   "_BlinkPeriod"    seconds; an emissive material blinks with this period
+//   "_Glow"           size of the halo drawn around an emissive renderer (0: none)
+// Sky materials (RenderSettings::skybox): colours "_TopColor", "_HorizonColor",
+//   "_GroundColor", "_SunColor", "_SunTint" (multiplies the sun light of the scene);
+//   floats "_Rotation" (degrees about y), "_SunAltitude" (degrees), "_Clouds" (0..1),
+//   "_Stars" (0..1).
+class Material {
+public:
+    Material() = default;
+    explicit Material(std::string materialName, glm::vec4 c = glm::vec4(1.0f))
+        : name(std::move(materialName)), color(c) {}
+
+    std::string name;
+    glm::vec4 color{1.0f};
+    glm::vec4 paint{1.0f};
+    bool emissive = false;  // drawn at full brightness, unlit (lamps, glowing signs)
+    BlendMode blend = BlendMode::Opaque;
+
+    void SetFloat(std::string_view property, float value);
+    float GetFloat(std::string_view property, float fallback = 0.0f) const;
+    void SetInt(std::string_view property, int value) { SetFloat(property, static_cast<float>(value)); }
+    int GetInt(std::string_view property, int fallback = 0) const;
+    void SetColor(std::string_view property, const glm::vec4& value);
+    glm::vec4 GetColor(std::string_view property, const glm::vec4& fallback = glm::vec4(1.0f)) const;
+    bool HasProperty(std::string_view property) const;
+
+    const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
+
+private:
+    std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, glm::vec4, std::less<>> colors_;
+};
+using MaterialRef = std::shared_ptr<Material>;
+
+inline MaterialRef MakeMaterial(std::string name, glm::vec4 color = glm::vec4(1.0f)) {
+    return std::make_shared<Material>(std::move(name), color);
+}
+
+// Draws a mesh of the catalogue at its object's transform.
+class MeshRenderer : public Behaviour<MeshRenderer> {
+public:
+    MeshRenderer() = default;
+    MeshRenderer(std::string meshName, MaterialRef mat) : mesh(std::move(meshName)), sharedMaterial(std::move(mat)) {}
+    MeshRenderer(const MeshRenderer& other)
+        : Behaviour<MeshRenderer>(other), mesh(other.mesh), sharedMaterial(other.sharedMaterial) {}
+
+    std::string mesh;            // catalogue name; unknown names draw nothing
+    MaterialRef sharedMaterial;  // null: plain white
+
+    // This renderer's own material: the first call copies the shared one, later changes
+    // affect only this renderer. A spawned copy starts sharing again and copies anew.
+    Material& material();
+    const Material* materialOrNull() const { return sharedMaterial.get(); }
+
+private:
+    bool ownsMaterial_ = false;
+};
+
+// A view into the scene. The renderer draws through the main camera: the active, enabled
+// camera with the highest depth (the first one found on a tie).
+class Camera : public Behaviour<Camera> {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1500.0f;
+    float depth = 0.0f;
+
+    static Camera* main();
+
+    glm::mat4 worldToCameraMatrix() const;  // view matrix (looks along the object's +z)
+    glm::mat4 projectionMatrix(float aspect) const;
+    // World point to screen pixels (origin bottom-left); z is the distance ahead.
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world, const glm::vec2& screenSize) const;
+};
+
+enum class LightType { Directional, Spot, Point };
+
+// The sun (directional, shining along the object's +z) or a lamp (spot or point).
+class Light : public Behaviour<Light> {
+public:
+    LightType type = LightType::Directional;
+    glm::vec4 color{1.0f};
+    float intensity = 1.0f;
+    float range = 60.0f;      // spot and point
+    float spotAngle = 40.0f;  // full cone angle, degrees
+};
+
+// Projects its material's colour along the object's +z onto what lies in front (the
+// headlight pool of light on the road at night).
+class Projector : public Behaviour<Projector> {
+public:
+    MaterialRef material;
+    float fieldOfView = 40.0f;
+    float farClipPlane = 90.0f;
+};
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+
+// Scene-wide settings: ambient light, distance fog and the sky. One set per runtime.
+// With a sky set, the fog takes the sky's "_HorizonColor" so the far road melts into it.
+struct RenderSettings {
+    glm::vec4 ambientLight{0.45f, 0.45f, 0.5f, 1.0f};
+    bool fog = true;
+    glm::vec4 fogColor{0.72f, 0.78f, 0.85f, 1.0f};
+    FogMode fogMode = FogMode::Linear;
+    float fogDensity = 0.002f;
+    float fogStartDistance = 250.0f;
+    float fogEndDistance = 1100.0f;
+    MaterialRef skybox;  // null: a plain day sky
+
+    static RenderSettings& Current();  // of the current runtime; fresh for each runtime
+    static void Reset();               // back to the defaults
+};
+
+// Direction towards the sun of a sky material ("_Rotation" is its azimuth from +z
+// towards +x, "_SunAltitude" its height), so a scene can aim its sun light to match.
+glm::vec3 SkySunDirection(const Material& sky);
+
+// The four skies of a run (index = sky id): 0 warm dusk, 1 clear day, 2 golden afternoon,
+// 3 rainy night. Fresh materials each call.
+MaterialRef MakeSkyMaterial(int id);
+
+}  // namespace host

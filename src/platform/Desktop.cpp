@@ -1,0 +1,513 @@
+#include "platform/Desktop.h"
+
+#include "host/Controls.h"
+#include "host/Log.h"
+#include "host/Runtime.h"
+#include "render/Gl.h"
+#include "render/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Taken while the program's statics are set up, just before main: "start" for the
+// start-to-first-frame figure.
+const Clock::time_point g_processStart = Clock::now();
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// ---------------------------------------------------------------- control mapping
+
+struct KeyBinding {
+    SDL_Keycode key;
+    std::string_view control;
+    bool tap;  // a press and release in one (buttons that act on a click)
+};
+constexpr KeyBinding kKeys[] = {
+    {SDLK_w, host::control::Gas, false},      {SDLK_UP, host::control::Gas, false},
+    {SDLK_s, host::control::Brake, false},    {SDLK_DOWN, host::control::Brake, false},
+    {SDLK_a, host::control::Left, false},     {SDLK_LEFT, host::control::Left, false},
+    {SDLK_d, host::control::Right, false},    {SDLK_RIGHT, host::control::Right, false},
+    {SDLK_h, host::control::Horn, false},     {SDLK_SPACE, host::control::Horn, false},
+    {SDLK_c, host::control::Camera, true},    {SDLK_p, host::control::Pause, true},
+    {SDLK_q, host::control::SignalLeft, true}, {SDLK_e, host::control::SignalRight, true},
+    {SDLK_z, host::control::Hazard, true},
+};
+
+struct PadBinding {
+    SDL_GameControllerButton button;
+    std::string_view control;
+    bool tap;
+};
+constexpr PadBinding kPad[] = {
+    {SDL_CONTROLLER_BUTTON_A, host::control::Horn, false},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, host::control::Gas, false},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, host::control::Brake, false},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, host::control::Left, false},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, host::control::Right, false},
+    {SDL_CONTROLLER_BUTTON_X, host::control::Hazard, true},
+    {SDL_CONTROLLER_BUTTON_Y, host::control::Camera, true},
+    {SDL_CONTROLLER_BUTTON_START, host::control::Pause, true},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, host::control::SignalLeft, true},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, host::control::SignalRight, true},
+};
+
+// Presses of the on-screen controls from every device, counted per control so that two
+// sources (W and Up, a key and a trigger) hold a control until the last lets go.
+class ControlRouter {
+public:
+    void Hold(std::string_view control, const std::string& source) {
+        if (!sources_[std::string(control)].insert(source).second) return;
+        if (sources_[std::string(control)].size() == 1)
+            if (host::ControlPresser* p = host::FindControlPresser()) p->Hold(control);
+    }
+    void Release(std::string_view control, const std::string& source) {
+        auto it = sources_.find(std::string(control));
+        if (it == sources_.end() || !it->second.erase(source)) return;
+        if (it->second.empty())
+            if (host::ControlPresser* p = host::FindControlPresser()) p->Release(control);
+    }
+    void Tap(std::string_view control) {
+        if (host::ControlPresser* p = host::FindControlPresser()) p->Tap(control);
+    }
+    void Axis(std::string_view control, float value) {
+        if (host::ControlPresser* p = host::FindControlPresser()) p->Axis(control, value);
+    }
+    void ReleaseAll() {
+        host::ControlPresser* p = host::FindControlPresser();
+        for (auto& [control, src] : sources_)
+            if (!src.empty() && p) p->Release(control);
+        sources_.clear();
+    }
+
+private:
+    std::map<std::string, std::set<std::string>> sources_;
+};
+
+// ---------------------------------------------------------------- the window
+
+class Desktop {
+public:
+    Desktop(host::Runtime& rt, const DesktopOptions& o) : rt_(rt), o_(o) {}
+    ~Desktop();
+    int Run();
+
+private:
+    bool Open();
+    void HandleEvent(const SDL_Event& e);
+    void Key(const SDL_KeyboardEvent& k, bool down);
+    void PadAxis(const SDL_ControllerAxisEvent& a);
+    void PadButton(const SDL_ControllerButtonEvent& b, bool down);
+    void Pointer(int id, host::PointerPhase phase, glm::vec2 windowPoint);
+    void ToggleFullscreen();
+    void UpdateSize();
+    bool WriteScreenshot();
+    bool MakeOffscreen();
+
+    host::Runtime& rt_;
+    DesktopOptions o_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<render::Renderer> renderer_;
+    ControlRouter controls_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    std::map<SDL_FingerID, int> fingers_;
+    int nextFinger_ = 1;
+    bool mouseDown_ = false;
+    bool running_ = true;
+    int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    bool triggerHeld_[2] = {false, false};
+    bool offscreen_ = false;
+};
+
+Desktop::~Desktop() {
+    renderer_.reset();
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool Desktop::Open() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (offscreen_ ? 0u : SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+    if (SDL_Init(systems) != 0) {
+        std::fprintf(stderr, "parapap: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (offscreen_) flags |= SDL_WINDOW_HIDDEN;
+    else if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Parapap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o_.width, 16),
+                               std::max(o_.height, 16), flags);
+    if (!window_) {
+        std::fprintf(stderr, "parapap: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::fprintf(stderr, "parapap: cannot make an OpenGL 3.3 context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    const bool vsync = o_.vsync && o_.benchFrames <= 0 && !offscreen_;
+    if (vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!vsync) SDL_GL_SetSwapInterval(0);
+    renderer_ = std::make_unique<render::Renderer>();
+    std::string error;
+    if (!renderer_->Init(render::GlslDialect::Desktop330, &error)) {
+        std::fprintf(stderr, "parapap: the renderer cannot start: %s\n", error.c_str());
+        return false;
+    }
+    if (offscreen_ && !MakeOffscreen()) return false;
+    UpdateSize();
+    rt_.SetRenderCallback([this] {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        renderer_->Draw(rt_, drawW_, drawH_);
+    });
+    return true;
+}
+
+bool Desktop::MakeOffscreen() {
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &colorRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, o_.width, o_.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, o_.width, o_.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "parapap: cannot make an offscreen frame buffer\n");
+        return false;
+    }
+    return true;
+}
+
+void Desktop::UpdateSize() {
+    SDL_GetWindowSize(window_, &winW_, &winH_);
+    if (offscreen_) {
+        drawW_ = o_.width;
+        drawH_ = o_.height;
+    } else {
+        SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+    }
+    rt_.input.screenSize = glm::vec2(static_cast<float>(std::max(drawW_, 1)), static_cast<float>(std::max(drawH_, 1)));
+}
+
+void Desktop::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateSize();
+}
+
+void Desktop::Pointer(int id, host::PointerPhase phase, glm::vec2 p) {
+    // window points to drawable pixels with the origin at the bottom left
+    const float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
+    const float sy = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
+    rt_.input.QueuePointer({id, phase, glm::vec2(p.x * sx, static_cast<float>(drawH_) - p.y * sy)});
+}
+
+void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {
+    const SDL_Keycode key = k.keysym.sym;
+    if (down && !k.repeat) {
+        if (key == SDLK_F11 || (key == SDLK_RETURN && (k.keysym.mod & KMOD_ALT))) {
+            ToggleFullscreen();
+            return;
+        }
+    }
+    // every key also reaches the game by name ("Escape" is the back key, "M", "F1" ...)
+    const char* name = SDL_GetKeyName(key);
+    if (name && *name) {
+        if (down && !k.repeat) rt_.input.PressKey(name);
+        else if (!down) rt_.input.ReleaseKey(name);
+    }
+    if (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+    for (const KeyBinding& b : kKeys) {
+        if (b.key != key) continue;
+        const std::string source = std::string("key:") + (name ? name : "");
+        if (b.tap) {
+            if (down && !k.repeat) controls_.Tap(b.control);
+        } else if (down) {
+            controls_.Hold(b.control, source);
+        } else {
+            controls_.Release(b.control, source);
+        }
+    }
+}
+
+void Desktop::PadButton(const SDL_ControllerButtonEvent& e, bool down) {
+    if (e.button == SDL_CONTROLLER_BUTTON_B || e.button == SDL_CONTROLLER_BUTTON_BACK) {
+        // the pad's back button is the back key
+        if (down) rt_.input.PressKey("Escape");
+        else rt_.input.ReleaseKey("Escape");
+        return;
+    }
+    for (const PadBinding& b : kPad) {
+        if (b.button != e.button) continue;
+        const std::string source = "pad" + std::to_string(e.which) + ":" + std::to_string(e.button);
+        if (b.tap) {
+            if (down) controls_.Tap(b.control);
+        } else if (down) {
+            controls_.Hold(b.control, source);
+        } else {
+            controls_.Release(b.control, source);
+        }
+    }
+}
+
+void Desktop::PadAxis(const SDL_ControllerAxisEvent& e) {
+    const float v = static_cast<float>(e.value) / 32767.0f;
+    if (e.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT || e.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
+        // triggers press the pedals, with a little hysteresis
+        const int i = e.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? 0 : 1;
+        const std::string_view control = i == 0 ? host::control::Gas : host::control::Brake;
+        const std::string source = "trigger" + std::to_string(e.which) + ":" + std::to_string(i);
+        if (!triggerHeld_[i] && v > 0.3f) {
+            triggerHeld_[i] = true;
+            controls_.Hold(control, source);
+        } else if (triggerHeld_[i] && v < 0.2f) {
+            triggerHeld_[i] = false;
+            controls_.Release(control, source);
+        }
+    } else if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        // the stick turns the steering wheel widget
+        const float dead = 0.15f;
+        const float a = std::fabs(v) < dead ? 0.0f : (v - std::copysign(dead, v)) / (1.0f - dead);
+        controls_.Axis(host::control::Wheel, std::clamp(a, -1.0f, 1.0f));
+    }
+}
+
+void Desktop::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    controls_.ReleaseAll();
+                    rt_.Focus(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    rt_.Focus(true);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateSize();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    running_ = false;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Key(e.key, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                mouseDown_ = true;
+                Pointer(0, host::PointerPhase::Down, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_)
+                Pointer(0, host::PointerPhase::Move, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                Pointer(0, host::PointerPhase::Up, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // each finger is its own pointer, so gas and steering can be held at once
+            int id;
+            auto it = fingers_.find(e.tfinger.fingerId);
+            if (it != fingers_.end()) {
+                id = it->second;
+            } else {
+                if (e.type != SDL_FINGERDOWN) break;
+                id = nextFinger_++;
+                fingers_[e.tfinger.fingerId] = id;
+            }
+            const host::PointerPhase phase = e.type == SDL_FINGERDOWN   ? host::PointerPhase::Down
+                                             : e.type == SDL_FINGERUP ? host::PointerPhase::Up
+                                                                      : host::PointerPhase::Move;
+            Pointer(id, phase, {e.tfinger.x * static_cast<float>(winW_), e.tfinger.y * static_cast<float>(winH_)});
+            if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
+            if (fingers_.empty()) nextFinger_ = 1;
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                pads_[id] = pad;
+                if (SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL))
+                    SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE);
+                host::Log::Info(std::string("game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                controls_.ReleaseAll();
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            PadButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            PadAxis(e.caxis);
+            break;
+        case SDL_CONTROLLERSENSORUPDATE:
+            if (e.csensor.sensor == SDL_SENSOR_ACCEL) {
+                // the pad held like a phone in landscape: its face is the screen; the game
+                // reads g with x to the right and -1 on z when lying flat
+                const float* d = e.csensor.data;
+                rt_.input.acceleration = glm::vec3(-d[0], d[2], -d[1]) / static_cast<float>(SDL_STANDARD_GRAVITY);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool Desktop::WriteScreenshot() {
+    std::vector<unsigned char> pixels(static_cast<size_t>(drawW_) * static_cast<size_t>(drawH_) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up; the image's top-down; alpha made opaque
+    std::vector<unsigned char> rgb(static_cast<size_t>(drawW_) * static_cast<size_t>(drawH_) * 3);
+    for (int y = 0; y < drawH_; ++y)
+        for (int x = 0; x < drawW_; ++x) {
+            const unsigned char* s = &pixels[(static_cast<size_t>(drawH_ - 1 - y) * drawW_ + x) * 4];
+            unsigned char* d = &rgb[(static_cast<size_t>(y) * drawW_ + x) * 3];
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+    if (!stbi_write_png(o_.screenshotPath.c_str(), drawW_, drawH_, 3, rgb.data(), drawW_ * 3)) {
+        std::fprintf(stderr, "parapap: cannot write the screenshot %s\n", o_.screenshotPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Desktop::Run() {
+    offscreen_ = !o_.screenshotPath.empty();
+    if (!Open()) return 1;
+    const bool fixedStep = offscreen_ || o_.benchFrames > 0;
+    long long limit = o_.frames;
+    if (o_.benchFrames > 0) limit = o_.benchFrames;
+    if (offscreen_ && limit < 0) limit = 1;
+
+    std::vector<double> frameMs, stepMs;
+    if (o_.benchFrames > 0) frameMs.reserve(static_cast<size_t>(o_.benchFrames));
+    double firstFrame = -1.0;
+    Clock::time_point last = Clock::now();
+    const Clock::time_point benchStart = last;
+    long long frame = 0;
+    while (running_ && !rt_.quitRequested && (limit < 0 || frame < limit)) {
+        const Clock::time_point start = Clock::now();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        if (!running_) break;
+        const float target = 1.0f / static_cast<float>(std::max(rt_.targetFrameRate, 1));
+        float dt = fixedStep ? target : static_cast<float>(Seconds(start - last));
+        dt = std::clamp(dt, 0.0f, 0.1f);
+        last = start;
+        rt_.Step(dt);
+        const Clock::time_point stepped = Clock::now();
+        if (!offscreen_) SDL_GL_SwapWindow(window_);
+        else glFinish();
+        const Clock::time_point end = Clock::now();
+        if (o_.benchFrames > 0) stepMs.push_back(Seconds(stepped - start) * 1000.0);
+        if (firstFrame < 0.0) firstFrame = Seconds(end - g_processStart);
+        if (o_.benchFrames > 0) frameMs.push_back(Seconds(end - start) * 1000.0);
+        ++frame;
+        // hold the frame rate when the swap does not wait for the display
+        if (!fixedStep) {
+            const double spent = Seconds(Clock::now() - start);
+            if (spent < target - 0.0015) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+        }
+    }
+    if (!running_ && !rt_.quitRequested) rt_.Quit();
+
+    int code = 0;
+    if (offscreen_ && !WriteScreenshot()) code = 1;
+    if (o_.benchFrames > 0 && !frameMs.empty()) {
+        const double total = Seconds(Clock::now() - benchStart);
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        auto pct = [&](double q) {
+            const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5));
+            return sorted[i];
+        };
+        double sum = 0.0;
+        for (double v : frameMs) sum += v;
+        std::sort(stepMs.begin(), stepMs.end());
+        const double stepMedian = stepMs[stepMs.size() / 2];
+        std::printf(
+            "{\"frames\":%zu,\"width\":%d,\"height\":%d,\"median_ms\":%.2f,\"p99_ms\":%.2f,\"mean_ms\":%.2f,"
+            "\"max_ms\":%.2f,\"step_median_ms\":%.2f,\"fps\":%.1f,\"first_frame_s\":%.3f,\"draw_calls\":%d,\"renderer\":\"%s\"}\n",
+            frameMs.size(), drawW_, drawH_, pct(0.5), pct(0.99), sum / static_cast<double>(frameMs.size()), sorted.back(), stepMedian,
+            static_cast<double>(frameMs.size()) / total, firstFrame, renderer_->drawCalls(),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        std::fflush(stdout);
+    }
+    rt_.SetRenderCallback(nullptr);
+    return code;
+}
+
+}  // namespace
+
+int RunDesktop(host::Runtime& rt, const DesktopOptions& options) {
+    Desktop desktop(rt, options);
+    return desktop.Run();
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// The desktop platform: an SDL2 window with an OpenGL 3.3 context, the frame loop that
+// steps the runtime and draws its scene and UI, keyboard, mouse, touch and game
+// controller input, and two checks that need no person at the screen: a screenshot of
+// frame N and frame-time statistics.
+#include <string>
+
+namespace host {
+class Runtime;
+}
+
+namespace platform {
+
+struct DesktopOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    // Non-empty: render `frames` frames (fixed frame time, no window shown), write the
+    // last one to this PNG file and return.
+    std::string screenshotPath;
+    // Frames to run before returning; < 0: until the window is closed or the game quits.
+    long long frames = -1;
+    // > 0: run this many frames as fast as possible (fixed frame time, no vsync) and print
+    // one JSON line of frame-time statistics to stdout.
+    long long benchFrames = 0;
+};
+
+// Opens the window, runs the runtime's frames and draws them until the window is closed,
+// the game quits, or the frame count or check is done. Returns the process exit code
+// (0 done; 1 no window or GL context could be made, or the screenshot was not written).
+int RunDesktop(host::Runtime& rt, const DesktopOptions& options);
+
+}  // namespace platform

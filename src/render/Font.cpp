@@ -1,0 +1,180 @@
+#include "render/Font.h"
+
+#include "host/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace render {
+
+namespace {
+constexpr float kBakePixels = 42.0f;  // em size of a baked glyph, atlas pixels
+constexpr int kPadding = 5;           // distance field reach outside the outline
+constexpr unsigned char kOnEdge = 128;
+constexpr float kDistScale = 128.0f / kPadding;
+}  // namespace
+
+struct FontAtlas::Face {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    float scale = 1.0f;  // font units to baked pixels
+    float ascent = 0.0f, descent = 0.0f, lineGap = 0.0f;
+};
+
+std::vector<uint32_t> DecodeUtf8(std::string_view s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((cc >> 6) != 2) ok = false;
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? static_cast<size_t>(len) : 1;
+    }
+    return out;
+}
+
+FontAtlas::FontAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {}
+
+FontAtlas::~FontAtlas() {
+    if (texture_) glDeleteTextures(1, &texture_);
+}
+
+bool FontAtlas::Load(std::string* error, const std::string& dir) {
+    const char* files[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = dir + "/" + files[i];
+        std::ifstream in(path, std::ios::binary);
+        auto face = std::make_unique<Face>();
+        face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (face->data.empty() ||
+            !stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0))) {
+            if (error) *error = "cannot read the font " + path;
+            return false;
+        }
+        face->scale = stbtt_ScaleForMappingEmToPixels(&face->info, kBakePixels);
+        int a = 0, d = 0, g = 0;
+        stbtt_GetFontVMetrics(&face->info, &a, &d, &g);
+        const float em = 1.0f / kBakePixels;
+        face->ascent = static_cast<float>(a) * face->scale * em;
+        face->descent = -static_cast<float>(d) * face->scale * em;
+        face->lineGap = static_cast<float>(g) * face->scale * em;
+        faces_[i] = std::move(face);
+    }
+    return true;
+}
+
+float FontAtlas::Ascent(int face) const { return faces_[face] ? faces_[face]->ascent : 0.8f; }
+float FontAtlas::Descent(int face) const { return faces_[face] ? faces_[face]->descent : 0.2f; }
+float FontAtlas::LineHeight(int face) const {
+    return faces_[face] ? faces_[face]->ascent + faces_[face]->descent + faces_[face]->lineGap : 1.15f;
+}
+float FontAtlas::spread() const { return static_cast<float>(kPadding); }
+
+float FontAtlas::Kerning(int face, uint32_t a, uint32_t b) const {
+    if (!faces_[face]) return 0.0f;
+    const Face& f = *faces_[face];
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(a), static_cast<int>(b))) * f.scale /
+           kBakePixels;
+}
+
+const Glyph& FontAtlas::Get(int face, uint32_t cp) {
+    const uint64_t key = (static_cast<uint64_t>(face) << 32) | cp;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    if (faces_[face]) {
+        Face& f = *faces_[face];
+        int index = stbtt_FindGlyphIndex(&f.info, static_cast<int>(cp));
+        if (index == 0 && cp != ' ') index = stbtt_FindGlyphIndex(&f.info, 0xFFFD);
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&f.info, index, &adv, &lsb);
+        g.advance = static_cast<float>(adv) * f.scale / kBakePixels;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf = stbtt_GetGlyphSDF(&f.info, f.scale, index, kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
+        if (sdf && w > 0 && h > 0) {
+            if (shelfX_ + w + 1 > kSize) {
+                shelfX_ = 1;
+                shelfY_ += shelfH_ + 1;
+                shelfH_ = 0;
+            }
+            if (shelfY_ + h + 1 <= kSize) {
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        pixels_[static_cast<size_t>(shelfY_ + y) * kSize + static_cast<size_t>(shelfX_ + x)] =
+                            sdf[y * w + x];
+                const float inv = 1.0f / static_cast<float>(kSize);
+                g.uv0 = glm::vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) * inv;
+                g.uv1 = glm::vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) * inv;
+                g.offset = glm::vec2(static_cast<float>(xoff), static_cast<float>(yoff)) / kBakePixels;
+                g.size = glm::vec2(static_cast<float>(w), static_cast<float>(h)) / kBakePixels;
+                g.visible = true;
+                dirtyMinY_ = std::min(dirtyMinY_, shelfY_);
+                dirtyMaxY_ = std::max(dirtyMaxY_, shelfY_ + h);
+                shelfX_ += w + 1;
+                shelfH_ = std::max(shelfH_, h);
+            } else {
+                static bool told = false;
+                if (!told) host::Log::Warning("font atlas full: further glyphs are not drawn");
+                told = true;
+            }
+        }
+        if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
+float FontAtlas::Measure(int face, const std::vector<uint32_t>& line) {
+    float w = 0.0f;
+    for (size_t i = 0; i < line.size(); ++i) {
+        w += Get(face, line[i]).advance;
+        if (i + 1 < line.size()) w += Kerning(face, line[i], line[i + 1]);
+    }
+    return w;
+}
+
+GLuint FontAtlas::Texture() {
+    if (!texture_) {
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        dirtyMinY_ = kSize;
+        dirtyMaxY_ = -1;
+    } else if (dirtyMaxY_ >= dirtyMinY_) {
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyMinY_, kSize, dirtyMaxY_ - dirtyMinY_, GL_RED, GL_UNSIGNED_BYTE,
+                        pixels_.data() + static_cast<size_t>(dirtyMinY_) * kSize);
+        dirtyMinY_ = kSize;
+        dirtyMaxY_ = -1;
+    }
+    return texture_;
+}
+
+}  // namespace render

@@ -1,0 +1,503 @@
+#include "render/SceneRenderer.h"
+
+#include "host/Animator.h"
+#include "host/Render.h"
+#include "host/Runtime.h"
+#include "render/Catalogue.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+
+namespace render {
+
+namespace {
+
+constexpr int kMaxSpots = 8;
+
+glm::vec3 Rgb3(const glm::vec4& c) { return glm::vec3(c); }
+float Luma(const glm::vec3& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+glm::mat4 LocalMatrix(const host::Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+           glm::scale(glm::mat4(1.0f), t.localScale);
+}
+
+}  // namespace
+
+struct SceneRenderer::Frame {
+    double time = 0.0;
+    glm::mat4 view{1.0f}, projection{1.0f};
+    glm::vec3 cameraPosition{0.0f};
+    float nearPlane = 0.3f, farPlane = 1000.0f, tanX = 1.0f, tanY = 1.0f;
+    const host::Light* sun = nullptr;
+    glm::vec3 sunDirection{0.3f, 0.8f, 0.5f};
+    glm::vec3 sunColor{1.0f};
+    std::vector<Spot> spots;
+};
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (cloudTexture_) glDeleteTextures(1, &cloudTexture_);
+    for (WorldProgram& p : world_)
+        if (p.id) glDeleteProgram(p.id);
+    if (skyProgram_) glDeleteProgram(skyProgram_);
+}
+
+bool SceneRenderer::BuildWorld(WorldProgram& p, GlslDialect dialect, const char* defines, std::string* error) {
+    p.id = BuildProgram(shaders::kWorldVertex, shaders::kWorldFragment, dialect, error, defines);
+    if (!p.id) return false;
+    const GLuint w = p.id;
+    p.view = glGetUniformLocation(w, "uView");
+    p.projection = glGetUniformLocation(w, "uProjection");
+    p.time = glGetUniformLocation(w, "uTime");
+    p.bend = glGetUniformLocation(w, "uBendScale");
+    p.camera = glGetUniformLocation(w, "uCameraPosition");
+    p.sunDir = glGetUniformLocation(w, "uSunDirection");
+    p.sunColor = glGetUniformLocation(w, "uSunColor");
+    p.ambient = glGetUniformLocation(w, "uAmbient");
+    p.skyTop = glGetUniformLocation(w, "uSkyTop");
+    p.skyHorizon = glGetUniformLocation(w, "uSkyHorizon");
+    p.glow = glGetUniformLocation(w, "uGlowAmount");
+    p.fog = glGetUniformLocation(w, "uFog");
+    p.fogColor = glGetUniformLocation(w, "uFogColor");
+    p.spotCount = glGetUniformLocation(w, "uSpotCount");
+    p.spotPos = glGetUniformLocation(w, "uSpotPosition");
+    p.spotDir = glGetUniformLocation(w, "uSpotDirection");
+    p.spotColor = glGetUniformLocation(w, "uSpotColor");
+    p.pass = glGetUniformLocation(w, "uPass");
+    return true;
+}
+
+bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
+    if (!BuildWorld(world_[0], dialect, nullptr, error)) return false;
+    if (!BuildWorld(world_[1], dialect, "#define SPOTS\n", error)) return false;
+    skyProgram_ = BuildProgram(shaders::kSkyVertex, shaders::kSkyFragment, dialect, error);
+    if (!skyProgram_) return false;
+
+    const GLuint s = skyProgram_;
+    s_ = {glGetUniformLocation(s, "uInverseViewProjection"), glGetUniformLocation(s, "uTop"),
+          glGetUniformLocation(s, "uHorizon"),               glGetUniformLocation(s, "uGround"),
+          glGetUniformLocation(s, "uSun"),                   glGetUniformLocation(s, "uSunDirection"),
+          glGetUniformLocation(s, "uRotation"),              glGetUniformLocation(s, "uClouds"),
+          glGetUniformLocation(s, "uTime"),                  glGetUniformLocation(s, "uHorizonDrop"),
+          glGetUniformLocation(s, "uCloudNoise")};
+    MakeCloudTexture();
+
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &skyVao_);
+
+    Catalogue catalogue = BuildCatalogue();
+    meshes_.reserve(catalogue.size());
+    for (auto& [name, data] : catalogue) {
+        // opaque triangles first, ground shadows after, so one mesh serves both passes
+        std::vector<uint32_t> opaque, shadow;
+        opaque.reserve(data.indices.size());
+        for (size_t i = 0; i + 2 < data.indices.size(); i += 3) {
+            const uint32_t a = data.indices[i];
+            const bool isShadow = (data.vertices[a].color >> 24) == Shadow;
+            auto& dst = isShadow ? shadow : opaque;
+            dst.insert(dst.end(), {a, data.indices[i + 1], data.indices[i + 2]});
+        }
+        GpuMesh m;
+        m.opaqueCount = static_cast<GLsizei>(opaque.size());
+        m.shadowStart = m.opaqueCount;
+        m.shadowCount = static_cast<GLsizei>(shadow.size());
+        opaque.insert(opaque.end(), shadow.begin(), shadow.end());
+        m.boundsMin = data.boundsMin;
+        m.boundsMax = data.boundsMax;
+
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, color)));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(opaque.size() * sizeof(uint32_t)), opaque.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (GLuint loc = 3; loc <= 8; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+        index_[name] = static_cast<int>(meshes_.size());
+        meshes_.push_back(m);
+    }
+    glBindVertexArray(0);
+    for (auto& [name, i] : index_) {
+        const size_t cut = name.rfind("#far");
+        if (cut == std::string::npos || cut + 4 != name.size()) continue;
+        auto base = index_.find(name.substr(0, cut));
+        if (base != index_.end()) meshes_[static_cast<size_t>(base->second)].far = i;
+    }
+    buckets_.resize(meshes_.size());
+    firstInstance_.resize(meshes_.size());
+    return true;
+}
+
+void SceneRenderer::MakeCloudTexture() {
+    // value noise in three octaves on a 256 × 256 torus, so it tiles
+    constexpr int n = 256;
+    auto lattice = [](int x, int y, int period) {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + static_cast<uint32_t>(period) * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+    };
+    std::vector<uint8_t> pixels(static_cast<size_t>(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float v = 0.0f, amp = 0.5f, total = 0.0f;
+            for (int period = 8; period <= 32; period *= 2) {
+                const float fx = static_cast<float>(x) * period / n, fy = static_cast<float>(y) * period / n;
+                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+                float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+                tx = tx * tx * (3.0f - 2.0f * tx);
+                ty = ty * ty * (3.0f - 2.0f * ty);
+                const float a = lattice(ix, iy, period), b = lattice(ix + 1, iy, period);
+                const float c = lattice(ix, iy + 1, period), d = lattice(ix + 1, iy + 1, period);
+                v += amp * ((a + (b - a) * tx) * (1.0f - ty) + (c + (d - c) * tx) * ty);
+                total += amp;
+                amp *= 0.5f;
+            }
+            pixels[static_cast<size_t>(y) * n + static_cast<size_t>(x)] = static_cast<uint8_t>(v / total * 255.0f);
+        }
+    glGenTextures(1, &cloudTexture_);
+    glBindTexture(GL_TEXTURE_2D, cloudTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, n, n, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+// ---------------------------------------------------------------- collecting the scene
+
+void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f) {
+    if (!g->activeSelf()) return;
+    glm::mat4 world = parent * LocalMatrix(g->transform());
+    if (auto* anim = g->GetComponent<host::Animator>(); anim && anim->enabled()) {
+        // a pleased child jumps for joy, each to its own beat
+        const std::string& state = anim->currentState();
+        if (anim->TriggerCount("trigHappy") > 0 || state == "Happy" || state == "Cheer" || state == "Jump") {
+            const auto seed = static_cast<double>(reinterpret_cast<uintptr_t>(g) % 977) / 977.0;
+            const double beat = f.time * 2.4 + seed;
+            const float h = static_cast<float>(std::fabs(std::sin(beat * 3.14159265))) * 1.1f;
+            world = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, h, 0.0f)) * world;
+        }
+    }
+    for (const auto& comp : g->components()) {
+        host::Component* c = comp.get();
+        if (!c->enabled()) continue;
+        if (auto* mr = dynamic_cast<host::MeshRenderer*>(c)) {
+            auto it = index_.find(mr->mesh);
+            if (it == index_.end()) continue;
+            const GpuMesh& mesh = meshes_[static_cast<size_t>(it->second)];
+            static const host::Material kPlain;
+            const host::Material& mat = mr->materialOrNull() ? *mr->materialOrNull() : kPlain;
+            if (mat.color.a <= 0.0f && mat.blend != host::BlendMode::Opaque) continue;
+            if (mat.emissive) {
+                const float period = mat.GetFloat("_BlinkPeriod");
+                if (period > 0.0f && std::fmod(f.time, static_cast<double>(period)) >= period * 0.5) continue;
+            }
+            Instance in;
+            in.params = glm::vec4(mat.GetFloat("_xCurve"), mat.GetFloat("_yCurve"), mat.emissive ? 1.0f : 0.0f,
+                                  mat.GetFloat("_FallSpeed", mr->mesh == "Rain" ? 45.0f : 0.0f));
+            // cull the bounding box against the view frustum, bent as the shader bends it
+            float nearDepth = 1e30f, farDepth = -1e30f;
+            int outside[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec3 corner((k & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                                       (k & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                                       (k & 4) ? mesh.boundsMax.z : mesh.boundsMin.z);
+                glm::vec4 v = f.view * (world * glm::vec4(corner, 1.0f));
+                const float d = std::max(-v.z, 0.0f);
+                v.x += in.params.x * d * d * kBendScale;
+                v.y += in.params.y * d * d * kBendScale;
+                const float depth = -v.z;
+                nearDepth = std::min(nearDepth, depth);
+                farDepth = std::max(farDepth, depth);
+                // a margin for the bend between the corners
+                const float dx = std::max(depth, 0.0f) * f.tanX + 8.0f, dy = std::max(depth, 0.0f) * f.tanY + 8.0f;
+                outside[0] += v.x > dx;
+                outside[1] += v.x < -dx;
+                outside[2] += v.y > dy;
+                outside[3] += v.y < -dy;
+            }
+            if (farDepth < f.nearPlane || nearDepth > f.farPlane) continue;
+            if (outside[0] == 8 || outside[1] == 8 || outside[2] == 8 || outside[3] == 8) continue;
+            const float depth = (nearDepth + farDepth) * 0.5f;
+            int meshIndex = it->second;
+            if (mesh.far >= 0 && nearDepth > kDetailDistance) meshIndex = mesh.far;
+            for (int i = 0; i < 3; ++i) in.row[i] = glm::vec4(world[0][i], world[1][i], world[2][i], world[3][i]);
+            in.color = mat.color;
+            in.paint = mat.paint;
+            if (mat.blend == host::BlendMode::Opaque) buckets_[static_cast<size_t>(meshIndex)].push_back(in);
+            else blended_.push_back({meshIndex, depth, mat.blend == host::BlendMode::Additive, in});
+        } else if (auto* light = dynamic_cast<host::Light*>(c)) {
+            const glm::vec3 fwd = glm::normalize(glm::vec3(world * glm::vec4(0, 0, 1, 0)));
+            const glm::vec3 col = Rgb3(light->color) * light->intensity;
+            if (light->type == host::LightType::Directional) {
+                if (!f.sun) {
+                    f.sun = light;
+                    f.sunDirection = -fwd;
+                    f.sunColor = col;
+                }
+            } else {
+                const glm::vec3 pos = glm::vec3(world[3]);
+                const float half = glm::radians(light->type == host::LightType::Spot ? light->spotAngle * 0.5f : 179.0f);
+                f.spots.push_back({pos, light->type == host::LightType::Spot ? fwd : glm::vec3(0, -1, 0), col,
+                                   light->range, std::cos(half), std::cos(half * 0.7f),
+                                   glm::distance(pos, f.cameraPosition)});
+            }
+        } else if (auto* proj = dynamic_cast<host::Projector*>(c)) {
+            if (!proj->material) continue;
+            const glm::vec3 fwd = glm::normalize(glm::vec3(world * glm::vec4(0, 0, 1, 0)));
+            const glm::vec3 pos = glm::vec3(world[3]);
+            const float half = glm::radians(proj->fieldOfView * 0.5f);
+            const glm::vec4 col = proj->material->color;
+            f.spots.push_back({pos, fwd, Rgb3(col) * col.a, proj->farClipPlane, std::cos(half), std::cos(half * 0.6f),
+                               glm::distance(pos, f.cameraPosition)});
+        }
+    }
+    for (const auto& child : g->children()) Visit(child.get(), world, f);
+}
+
+void SceneRenderer::Collect(host::Runtime& rt, Frame& f) {
+    for (auto& b : buckets_) b.clear();
+    blended_.clear();
+    rt.ForEachLiveRoot([&](host::GameObject* root) { Visit(root, glm::mat4(1.0f), f); });
+}
+
+// ---------------------------------------------------------------- drawing
+
+void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = first * sizeof(Instance);
+    for (GLuint i = 0; i < 6; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
+}
+
+void SceneRenderer::SetupWorldUniforms(const Frame& f) {
+    const host::RenderSettings& rs = host::RenderSettings::Current();
+    const host::Material* sky = rs.skybox.get();
+    const glm::vec3 horizon = sky ? Rgb3(sky->GetColor("_HorizonColor", glm::vec4(0.75f, 0.85f, 0.95f, 1))) : glm::vec3(0.75f, 0.85f, 0.95f);
+    const glm::vec3 top = sky ? Rgb3(sky->GetColor("_TopColor", glm::vec4(0.3f, 0.5f, 0.85f, 1))) : glm::vec3(0.3f, 0.5f, 0.85f);
+    const glm::vec3 ambient = Rgb3(rs.ambientLight);
+    const WorldProgram& u = *active_;
+    glUseProgram(u.id);
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, glm::value_ptr(f.view));
+    glUniformMatrix4fv(u.projection, 1, GL_FALSE, glm::value_ptr(f.projection));
+    glUniform1f(u.time, static_cast<float>(std::fmod(f.time, 3600.0)));
+    glUniform1f(u.bend, kBendScale);
+    glUniform3fv(u.camera, 1, glm::value_ptr(f.cameraPosition));
+    glUniform3fv(u.sunDir, 1, glm::value_ptr(f.sunDirection));
+    glUniform3fv(u.sunColor, 1, glm::value_ptr(f.sunColor));
+    glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
+    glUniform3fv(u.skyTop, 1, glm::value_ptr(top));
+    glUniform3fv(u.skyHorizon, 1, glm::value_ptr(horizon));
+    const float daylight = Luma(f.sunColor) + Luma(ambient);
+    glUniform1f(u.glow, std::clamp(1.15f - daylight, 0.12f, 1.0f));
+    const float mode = !rs.fog ? 0.0f
+                       : rs.fogMode == host::FogMode::Linear      ? 1.0f
+                       : rs.fogMode == host::FogMode::Exponential ? 2.0f
+                                                                  : 3.0f;
+    glUniform4f(u.fog, mode, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
+    const glm::vec3 fogColor = sky ? horizon : Rgb3(rs.fogColor);
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
+    const int n = static_cast<int>(std::min<size_t>(f.spots.size(), kMaxSpots));
+    if (u.spotCount >= 0) {
+        glm::vec4 pos[kMaxSpots], dir[kMaxSpots], col[kMaxSpots];
+        for (int i = 0; i < n; ++i) {
+            const Spot& s = f.spots[static_cast<size_t>(i)];
+            pos[i] = glm::vec4(s.position, std::max(s.range, 0.01f));
+            dir[i] = glm::vec4(s.direction, s.cosOuter);
+            col[i] = glm::vec4(s.color, s.cosInner);
+        }
+        glUniform1i(u.spotCount, n);
+        if (n > 0) {
+            glUniform4fv(u.spotPos, n, glm::value_ptr(pos[0]));
+            glUniform4fv(u.spotDir, n, glm::value_ptr(dir[0]));
+            glUniform4fv(u.spotColor, n, glm::value_ptr(col[0]));
+        }
+    }
+}
+
+void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky) {
+    glm::mat4 rotView = f.view;
+    rotView[3] = glm::vec4(0, 0, 0, 1);
+    const glm::mat4 inv = glm::inverse(f.projection * rotView);
+    auto col = [&](const char* name, glm::vec3 fallback) {
+        return sky ? Rgb3(sky->GetColor(name, glm::vec4(fallback, 1.0f))) : fallback;
+    };
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(s_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(s_.top, 1, glm::value_ptr(col("_TopColor", {0.3f, 0.5f, 0.85f})));
+    const glm::vec3 horizon = col("_HorizonColor", {0.75f, 0.85f, 0.95f});
+    glUniform3fv(s_.horizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(s_.ground, 1, glm::value_ptr(col("_GroundColor", horizon)));
+    glUniform3fv(s_.sun, 1, glm::value_ptr(col("_SunColor", {1.0f, 0.95f, 0.85f})));
+    const glm::vec3 sunDir = sky ? host::SkySunDirection(*sky) : f.sunDirection;
+    glUniform3fv(s_.sunDir, 1, glm::value_ptr(sunDir));
+    glUniform1f(s_.rotation, glm::radians(sky ? sky->GetFloat("_Rotation") : 0.0f));
+    glUniform1f(s_.clouds, sky ? sky->GetFloat("_Clouds", 0.3f) : 0.3f);
+    glUniform1f(s_.time, static_cast<float>(std::fmod(f.time, 3600.0)));
+    glUniform1f(s_.drop, 0.35f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cloudTexture_);
+    glUniform1i(s_.noise, 0);
+    glBindVertexArray(skyVao_);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    ++stats_.drawCalls;
+}
+
+void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
+    stats_ = {};
+    Frame f;
+    f.time = rt.time();
+    const host::RenderSettings& rs = host::RenderSettings::Current();
+    const host::Material* sky = rs.skybox.get();
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    host::Camera* cam = host::Camera::main();
+    if (cam) {
+        f.view = cam->worldToCameraMatrix();
+        f.projection = cam->projectionMatrix(aspect);
+        f.cameraPosition = cam->transform().position();
+        f.nearPlane = cam->nearClipPlane;
+        f.farPlane = cam->farClipPlane;
+        f.tanY = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    } else {
+        f.view = glm::lookAt(glm::vec3(0, 12, -30), glm::vec3(0, 2, 20), glm::vec3(0, 1, 0));
+        f.view = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) * f.view;  // keep +x on the right
+        f.projection = glm::perspective(glm::radians(60.0f), aspect, 0.3f, 1500.0f);
+        f.cameraPosition = {0, 12, -30};
+        f.farPlane = 1500.0f;
+        f.tanY = std::tan(glm::radians(30.0f));
+    }
+    f.tanX = f.tanY * aspect;
+    if (sky) f.sunDirection = host::SkySunDirection(*sky);
+
+    Collect(rt, f);
+    if (!f.sun) f.sunColor = glm::vec3(0.95f, 0.92f, 0.85f);
+    if (sky) f.sunColor *= Rgb3(sky->GetColor("_SunTint", glm::vec4(1.0f)));
+    std::sort(f.spots.begin(), f.spots.end(), [](const Spot& a, const Spot& b) { return a.distance < b.distance; });
+
+    // one upload of every opaque instance, meshes in catalogue order
+    upload_.clear();
+    for (size_t m = 0; m < buckets_.size(); ++m) {
+        firstInstance_[m] = upload_.size();
+        upload_.insert(upload_.end(), buckets_[m].begin(), buckets_[m].end());
+    }
+    const size_t blendedFirst = upload_.size();
+    std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+    for (const Blended& b : blended_) upload_.push_back(b.instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = upload_.size() * sizeof(Instance);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload_.data());
+
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // the scene's +z is forward while GL looks down -z: the view mirrors, so front faces wind clockwise
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    f.spots.resize(std::min<size_t>(f.spots.size(), kMaxSpots));
+    active_ = &world_[f.spots.empty() ? 0 : 1];
+    SetupWorldUniforms(f);
+
+    glUniform1i(active_->pass, 0);
+    if (!getenv("H7_NOWORLD")) for (size_t m = 0; m < meshes_.size(); ++m) {
+        const auto count = static_cast<GLsizei>(buckets_[m].size());
+        if (!count || !meshes_[m].opaqueCount) continue;
+        BindInstances(meshes_[m], firstInstance_[m]);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].opaqueCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats_.drawCalls;
+        stats_.instances += count;
+        stats_.triangles += static_cast<long long>(meshes_[m].opaqueCount / 3) * count;
+    }
+
+    // soft ground shadows multiply what is below them
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glUniform1i(active_->pass, 1);
+    for (size_t m = 0; m < meshes_.size(); ++m) {
+        const auto count = static_cast<GLsizei>(buckets_[m].size());
+        if (!count || !meshes_[m].shadowCount) continue;
+        BindInstances(meshes_[m], firstInstance_[m]);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].shadowCount, GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(static_cast<size_t>(meshes_[m].shadowStart) * sizeof(uint32_t)),
+                                count);
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    if (!getenv("H7_NOSKY")) DrawSky(f, sky);
+
+    if (!blended_.empty()) {
+        SetupWorldUniforms(f);
+        glUniform1i(active_->pass, 2);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        for (size_t i = 0; i < blended_.size(); ++i) {
+            const Blended& b = blended_[i];
+            if (b.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            const GpuMesh& mesh = meshes_[static_cast<size_t>(b.mesh)];
+            BindInstances(mesh, blendedFirst + i);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.opaqueCount, GL_UNSIGNED_INT, nullptr, 1);
+            ++stats_.drawCalls;
+            ++stats_.instances;
+        }
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace render

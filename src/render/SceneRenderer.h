@@ -1,0 +1,107 @@
+#pragma once
+// Draws the 3D scene of the current runtime through its main camera: every active mesh
+// renderer, instanced per catalogue mesh (one draw call per mesh in use), then the soft
+// ground shadows, the sky and the blended objects.
+#include "render/Gl.h"
+#include "render/Shaders.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+class Runtime;
+class GameObject;
+class Material;
+}  // namespace host
+
+namespace render {
+
+struct FrameStats {
+    int drawCalls = 0;
+    int instances = 0;
+    long long triangles = 0;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Compiles the shaders and builds and uploads the whole mesh catalogue.
+    bool Init(GlslDialect dialect, std::string* error);
+    // Draws into the bound framebuffer (viewport width × height, already cleared or not).
+    void Render(host::Runtime& rt, int width, int height);
+
+    bool HasMesh(const std::string& name) const { return index_.count(name) > 0; }
+    size_t MeshCount() const { return meshes_.size(); }
+    const FrameStats& stats() const { return stats_; }
+    // The bend factor: offset = curve × distance² × bendScale.
+    static constexpr float kBendScale = 0.00022f;
+    // A road piece wholly beyond this distance ahead is drawn with its far variant.
+    static constexpr float kDetailDistance = 300.0f;
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei opaqueCount = 0;   // opaque triangles first
+        GLsizei shadowStart = 0;   // then the ground-shadow triangles
+        GLsizei shadowCount = 0;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+        int far = -1;  // the far variant's index, if it has one
+    };
+    struct Instance {
+        glm::vec4 row[3];
+        glm::vec4 color;
+        glm::vec4 paint;
+        glm::vec4 params;
+    };
+    struct Blended {
+        int mesh;
+        float depth;
+        bool additive;
+        Instance instance;
+    };
+    struct Spot {
+        glm::vec3 position, direction, color;
+        float range, cosOuter, cosInner, distance;
+    };
+    struct Frame;
+
+    void Visit(host::GameObject* object, const glm::mat4& parent, Frame& f);
+    void Collect(host::Runtime& rt, Frame& f);
+    void BindInstances(const GpuMesh& mesh, size_t firstInstance);
+    void DrawSky(const Frame& f, const host::Material* sky);
+    void SetupWorldUniforms(const Frame& f);
+    void MakeCloudTexture();
+
+    // uniform locations of a world program
+    struct WorldProgram {
+        GLuint id = 0;
+        GLint view, projection, time, bend, camera, sunDir, sunColor, ambient, skyTop, skyHorizon, glow, fog, fogColor,
+            spotCount, spotPos, spotDir, spotColor, pass;
+    };
+    bool BuildWorld(WorldProgram& p, GlslDialect dialect, const char* defines, std::string* error);
+
+    WorldProgram world_[2];  // [0] lit per vertex, [1] with headlight pools per pixel
+    const WorldProgram* active_ = &world_[0];
+    GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0, cloudTexture_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::vector<GpuMesh> meshes_;
+    std::unordered_map<std::string, int> index_;
+    std::vector<std::vector<Instance>> buckets_;
+    std::vector<Blended> blended_;
+    std::vector<Instance> upload_;
+    std::vector<size_t> firstInstance_;
+    std::vector<Spot> spots_;
+    FrameStats stats_;
+    struct {
+        GLint invViewProj, top, horizon, ground, sun, sunDir, rotation, clouds, time, drop, noise;
+    } s_{};
+};
+
+}  // namespace render

@@ -1,0 +1,76 @@
+#pragma once
+// Draws the UI model over the 3D view: every graphic of the live canvases in the order the
+// UI system lists them, laid out by the UI system's own rectangles, in one batch. Images
+// draw as shapes or procedural icons with their fill, labels as distance-field text, and
+// the widget animations the game plays ("Blinking", "Refill", "Shaking", "Blink", "Hide")
+// move, fade or flash what lies below their animator.
+#include "render/Font.h"
+#include "render/Gl.h"
+#include "render/Icons.h"
+#include "render/Shaders.h"
+
+#include <glm/glm.hpp>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+class Runtime;
+class GameObject;
+struct UiDrawItem;
+}  // namespace host
+
+namespace render {
+
+// How an animator state changes what lies below it, at a time into the state.
+struct WidgetEffect {
+    glm::vec2 offset{0.0f};  // canvas units
+    float scale = 1.0f;
+    float alpha = 1.0f;
+    glm::vec4 flash{0.0f};   // colour mixed in by its alpha
+};
+WidgetEffect EffectOfState(const std::string& state, float time);
+
+class UiRenderer {
+public:
+    bool Init(GlslDialect dialect, std::string* error);
+    ~UiRenderer();
+    void Render(host::Runtime& rt, int width, int height);
+    int drawCalls() const { return drawCalls_; }
+    FontAtlas& font() { return font_; }
+
+private:
+    struct V {
+        glm::vec2 pos;
+        glm::vec2 uv;
+        glm::vec4 color;
+        glm::vec4 shape;
+        glm::vec2 local;
+        float mode;
+    };
+    void DrawImage(const host::UiDrawItem& item, const WidgetEffect& fx);
+    void DrawText(const host::UiDrawItem& item, const WidgetEffect& fx);
+    void Tri(const V& a, const V& b, const V& c);
+
+    struct Program {
+        GLuint id = 0;
+        GLint screen = -1, icons = -1, glyphs = -1;
+    };
+    Program programs_[3];  // by mode: shape, icon, text
+    struct Run {
+        int mode;
+        GLint first;
+        GLsizei count;
+    };
+    std::vector<Run> runs_;
+    GLuint vao_ = 0, vbo_ = 0;
+    size_t capacity_ = 0;
+    std::vector<V> verts_;
+    FontAtlas font_;
+    IconAtlas icons_;
+    std::set<std::string> unknownSprites_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace render

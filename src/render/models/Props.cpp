@@ -1,0 +1,158 @@
+// Roadside children, the fuel barrel, the cabin view's dashboard and wheel, rain and the
+// plain primitives.
+#include "render/Catalogue.h"
+
+#include <cmath>
+#include <random>
+
+namespace render {
+
+namespace {
+
+const glm::vec3 kSkin = Rgb(0xc58b5c);
+const glm::vec3 kHair = Rgb(0x1d1510);
+
+// A child of about 2.6 units, facing -z, arms up in greeting.
+MeshData Kid(bool girl) {
+    MeshBuilder b;
+    const glm::vec3 shorts = girl ? Rgb(0xb03a64) : Rgb(0x27408b);
+    for (float side : {-1.0f, 1.0f}) {
+        b.Box({side * 0.2f, 0.07f, -0.04f}, {0.3f, 0.14f, 0.42f}, Rgb(0x262626));  // shoes
+        b.Box({side * 0.2f, 0.48f, 0.0f}, {0.24f, 0.7f, 0.26f}, kSkin);           // legs
+    }
+    if (girl) {
+        b.Cone({0, 0.62f, 0}, 0.6f, 0.55f, 8, shorts);
+        b.Box({0, 1.02f, 0}, {0.62f, 0.3f, 0.42f}, shorts);
+    } else {
+        b.ChamferBox({0, 0.95f, 0}, {0.66f, 0.38f, 0.42f}, 0.06f, shorts);
+    }
+    b.ChamferBox({0, 1.45f, 0}, {0.78f, 0.75f, 0.48f}, 0.12f, glm::vec3(1.0f), Paint);  // shirt
+    // arms raised, one waving higher
+    for (float side : {-1.0f, 1.0f}) {
+        b.Push(glm::mat4(1.0f));
+        b.Translate({side * 0.45f, 1.72f, 0.0f});
+        b.RotateZ(-side * (girl ? 32.0f : 24.0f) - (side > 0 ? 10.0f : 0.0f));
+        b.Box({0, 0.3f, 0}, {0.22f, 0.36f, 0.24f}, glm::vec3(1.0f), Paint);  // sleeve
+        b.Box({0, 0.68f, 0}, {0.17f, 0.5f, 0.18f}, kSkin);
+        b.Box({0, 0.98f, 0}, {0.2f, 0.16f, 0.2f}, kSkin);
+        b.Pop();
+    }
+    b.Box({0, 1.9f, 0}, {0.18f, 0.14f, 0.18f}, kSkin);  // neck
+    b.Sphere({0, 2.2f, 0}, {0.34f, 0.36f, 0.34f}, 5, 8, kSkin);
+    b.Sphere({0, 2.32f, 0.04f}, {0.36f, 0.28f, 0.36f}, 4, 8, kHair);
+    if (girl) b.Box({0, 2.0f, 0.22f}, {0.56f, 0.5f, 0.16f}, kHair);
+    for (float side : {-1.0f, 1.0f}) b.Box({side * 0.12f, 2.22f, -0.33f}, {0.07f, 0.07f, 0.02f}, Rgb(0x111111));
+    b.Box({0, 2.08f, -0.33f}, {0.14f, 0.04f, 0.02f}, Rgb(0x7a2c2c));
+    b.BlobShadow({0, 0}, {0.55f, 0.45f}, 0.7f);
+    return b.Take();
+}
+
+MeshData Barrel() {
+    MeshBuilder b;
+    b.Cylinder({0, 0, 0}, 1, 0.9f, 2.4f, 16, Rgb(0xd52b1e));
+    for (float y : {-0.85f, 0.85f}) b.Cylinder({0, y, 0}, 1, 0.95f, 0.12f, 16, Rgb(0x8e1a12));
+    b.Cylinder({0, 0, 0}, 1, 0.93f, 0.55f, 16, Rgb(0xffcf2e), Glow);
+    b.Cylinder({0, 1.21f, 0}, 1, 0.78f, 0.04f, 16, Rgb(0xa11d14));
+    b.Cylinder({0.45f, 1.25f, 0.2f}, 1, 0.14f, 0.1f, 8, Rgb(0xcfcfcf));
+    return b.Take();
+}
+
+// Dashboard, pillars and roof edge as the driver sees them, modelled around the eye at
+// the origin (the eye looks along +z).
+MeshData Cabin() {
+    MeshBuilder b;
+    const glm::vec3 dash = Rgb(0x2a2f37), trim = Rgb(0x1b1e23), top = Rgb(0x383e48);
+    // the bus is 5.2 wide and the driver sits 1.3 right of its centre
+    const float left = -3.9f, right = 1.3f;
+    b.Box({(left + right) * 0.5f, -1.45f, 1.55f}, {right - left, 0.6f, 1.3f}, top);
+    b.Box({(left + right) * 0.5f, -2.2f, 1.5f}, {right - left, 1.0f, 1.4f}, dash);
+    // instrument binnacle with gauges in front of the driver
+    b.ChamferBox({0, -1.05f, 1.35f}, {1.5f, 0.45f, 0.7f}, 0.1f, trim);
+    for (float x : {-0.35f, 0.35f}) {
+        b.Cylinder({x, -1.02f, 0.99f}, 2, 0.2f, 0.02f, 12, Rgb(0xe9eef5), Glow);
+        b.Box({x + 0.05f, -0.98f, 0.975f}, {0.14f, 0.025f, 0.01f}, Rgb(0xff5a2a), Glow);
+    }
+    // pillars, roof edge, sun visor, mirror
+    b.Box({right + 0.1f, 0.0f, 2.25f}, {0.3f, 3.8f, 0.3f}, trim);
+    b.Box({left - 0.1f, 0.0f, 2.25f}, {0.3f, 3.8f, 0.3f}, trim);
+    b.Box({(left + right) * 0.5f, 1.65f, 2.0f}, {right - left + 0.6f, 0.45f, 0.7f}, Rgb(0x3d424a));
+    b.Box({-0.1f, 1.3f, 1.9f}, {1.6f, 0.1f, 0.5f}, Rgb(0x4a4f57));
+    b.Box({-1.3f, 1.3f, 1.8f}, {0.8f, 0.25f, 0.08f}, trim);
+    b.Box({left + 0.3f, -0.4f, 1.0f}, {0.2f, 1.6f, 0.2f}, trim);  // door pillar
+    return b.Take();
+}
+
+// The cabin's steering wheel: rim, three spokes and a hub in the local x-y plane.
+MeshData SteeringWheel() {
+    MeshBuilder b;
+    const int segs = 18;
+    const float r = 0.55f;
+    const glm::vec3 rim = Rgb(0x1a1b1e);
+    for (int i = 0; i < segs; ++i) {
+        const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / static_cast<float>(segs);
+        b.Push(glm::mat4(1.0f));
+        b.Translate({r * std::cos(a), r * std::sin(a), 0});
+        b.RotateZ(glm::degrees(a));
+        b.Box({0, 0, 0}, {0.09f, 0.21f, 0.09f}, rim);
+        b.Pop();
+    }
+    b.ChamferBox({0, 0, 0.02f}, {0.32f, 0.26f, 0.1f}, 0.04f, Rgb(0x2b2d31));
+    b.Box({0, 0.06f, -0.04f}, {0.1f, 0.06f, 0.01f}, Rgb(0xc0c4ca));
+    for (float deg : {0.0f, 180.0f, 270.0f}) {
+        b.Push(glm::mat4(1.0f));
+        b.RotateZ(deg);
+        b.Box({0.33f, 0, 0.02f}, {0.42f, 0.07f, 0.05f}, Rgb(0x2b2d31));
+        b.Pop();
+    }
+    b.Cylinder({0, 0, 0.4f}, 2, 0.07f, 0.7f, 8, Rgb(0x26282c));  // column
+    return b.Take();
+}
+
+MeshData Rain() {
+    MeshBuilder b;
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> x(-60.0f, 60.0f), y(-30.0f, 30.0f), z(-60.0f, 60.0f), l(1.2f, 2.4f);
+    const glm::vec3 c = Rgb(0x8d9bb3);
+    for (int i = 0; i < 1400; ++i) {
+        const glm::vec3 p(x(rng), y(rng), z(rng));
+        const float len = l(rng), w = 0.03f;
+        b.Quad(p + glm::vec3(-w, 0, 0), p + glm::vec3(w, 0, 0), p + glm::vec3(w, len, 0), p + glm::vec3(-w, len, 0), c, Matte,
+               {0, 0, -1});
+        b.Quad(p + glm::vec3(0, 0, -w), p + glm::vec3(0, 0, w), p + glm::vec3(0, len, w), p + glm::vec3(0, len, -w), c, Matte,
+               {-1, 0, 0});
+    }
+    return b.Take();
+}
+
+}  // namespace
+
+void AddPropModels(Catalogue& out) {
+    out.emplace_back("Kid_A", Kid(false));
+    out.emplace_back("Kid_B", Kid(true));
+    out.emplace_back("FuelBarrel", Barrel());
+    out.emplace_back("Bus_Cabin", Cabin());
+    out.emplace_back("SteeringWheel", SteeringWheel());
+    out.emplace_back("Rain", Rain());
+    {
+        MeshBuilder b;
+        b.Box({0, 0, 0}, {1, 1, 1}, glm::vec3(1.0f), Paint);
+        out.emplace_back("Cube", b.Take());
+    }
+    {
+        MeshBuilder b;
+        b.Sphere({0, 0, 0}, glm::vec3(0.5f), 8, 12, glm::vec3(1.0f), Paint);
+        out.emplace_back("Sphere", b.Take());
+    }
+    {
+        MeshBuilder b;
+        b.Cylinder({0, 0, 0}, 1, 0.5f, 1.0f, 16, glm::vec3(1.0f), Paint);
+        out.emplace_back("Cylinder", b.Take());
+    }
+    {
+        MeshBuilder b;
+        b.Ground(-5, 5, -5, 5, 0, glm::vec3(1.0f), Paint);
+        out.emplace_back("Plane", b.Take());
+    }
+}
+
+}  // namespace render

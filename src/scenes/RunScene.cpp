@@ -1,0 +1,699 @@
+#include "scenes/RunScene.h"
+
+#include "driving/BodyCollider.h"
+#include "driving/BumperCollider.h"
+#include "driving/ButtonSteer.h"
+#include "driving/ButtonSteerPosition.h"
+#include "driving/CameraFollow.h"
+#include "driving/CarControl.h"
+#include "driving/LeftRightInputManager.h"
+#include "driving/PlayerController.h"
+#include "driving/SteeringWheel.h"
+#include "driving/UIInput.h"
+#include "driving/UIManager.h"
+#include "host/Animator.h"
+#include "host/AudioSource.h"
+#include "host/Log.h"
+#include "host/Physics.h"
+#include "host/PrefStore.h"
+#include "host/Render.h"
+#include "host/Ui.h"
+#include "progress/BalancingLibrary.h"
+#include "progress/ScoreManager.h"
+#include "services/MemoryManager.h"
+#include "services/save/GarageCounts.h"
+#include "scenes/TrafficBuilder.h"
+#include "scenes/WorldBuilder.h"
+#include "world/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+using host::GameObject;
+using host::Runtime;
+
+namespace scenes {
+
+// ---------------------------------------------------------------- vehicle tuning
+
+namespace {
+bool Number(const nlohmann::json& j, const char* key, float& out, std::string& why) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number() || !std::isfinite(it->get<double>())) {
+        why = std::string("'") + key + "' is not a number";
+        return false;
+    }
+    out = it->get<float>();
+    return true;
+}
+bool Integer(const nlohmann::json& j, const char* key, int& out, std::string& why) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number_integer() || it->get<long long>() < -100000 || it->get<long long>() > 100000) {
+        why = std::string("'") + key + "' is not a whole number";
+        return false;
+    }
+    out = it->get<int>();
+    return true;
+}
+bool Table(const nlohmann::json& j, const char* key, std::vector<float>& out, std::string& why) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_array()) {
+        why = std::string("'") + key + "' is not a list of numbers";
+        return false;
+    }
+    out.clear();
+    for (const auto& v : *it) {
+        if (!v.is_number() || !std::isfinite(v.get<double>())) {
+            why = std::string("'") + key + "' holds something that is not a number";
+            return false;
+        }
+        out.push_back(v.get<float>());
+    }
+    return true;
+}
+}  // namespace
+
+bool VehicleTuning::FromJson(const nlohmann::json& file, const std::string& kind, VehicleTuning& out,
+                             std::string* error) {
+    std::string why;
+    VehicleTuning t;
+    const auto entry = file.is_object() ? file.find(kind) : file.end();
+    if (!file.is_object() || entry == file.end() || !entry->is_object()) {
+        why = "no entry for this vehicle";
+    } else {
+        const nlohmann::json& j = *entry;
+        if (Number(j, "acceleration", t.acceleration, why) && Number(j, "brakePower", t.brakePower, why) &&
+            Number(j, "driftSpeed", t.driftSpeed, why) && Integer(j, "minSpeed", t.minSpeed, why) &&
+            Integer(j, "maxSpeed", t.maxSpeed, why) && Integer(j, "totalGears", t.totalGears, why) &&
+            Table(j, "changeGearLimit", t.changeGearLimit, why) && Table(j, "handling", t.handling, why)) {
+            const size_t gears = static_cast<size_t>(std::max(t.totalGears, 0)) + 1;
+            if (t.totalGears < 0)
+                why = "'totalGears' is negative";
+            else if (t.minSpeed > t.maxSpeed)
+                why = "'minSpeed' is above 'maxSpeed'";
+            else if (t.changeGearLimit.size() < gears)
+                why = "'changeGearLimit' needs " + std::to_string(gears) + " entries";
+            else if (t.handling.size() < gears)
+                why = "'handling' needs " + std::to_string(gears) + " entries";
+        }
+    }
+    if (!why.empty()) {
+        if (error) *error = "vehicle '" + kind + "': " + why;
+        return false;
+    }
+    out = std::move(t);
+    return true;
+}
+
+VehicleTuning VehicleTuning::Load(const std::string& kind) {
+    VehicleTuning t;
+    const auto path = TuningDataPath("vehicles.json");
+    std::ifstream in(path, std::ios::binary);
+    std::string error;
+    if (!in) {
+        error = "cannot be read";
+    } else {
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        if (j.is_discarded()) error = "not valid JSON";
+        else FromJson(j, kind, t, &error);
+    }
+    if (!error.empty()) host::Log::Error("vehicle data '" + path.string() + "': " + error + "; built-in values used");
+    return t;
+}
+
+void VehicleTuning::ApplyTo(CarControl& car) const {
+    car.acceleration = acceleration;
+    car.brakePower = brakePower;
+    car.driftSpeed = driftSpeed;
+    car.minSpeed = minSpeed;
+    car.maxSpeed = maxSpeed;
+    car.totalGears = totalGears;
+    car.changeGearLimit = changeGearLimit;
+    car.handling = handling;
+}
+
+// ---------------------------------------------------------------- controls
+
+host::Ref<RunControls> RunControls::Instance;
+
+void RunControls::Awake() { Instance = this; }
+
+void RunControls::OnDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
+
+void RunControls::ResetStatics() { Instance.reset(); }
+
+GameObject* RunControls::Widget(std::string_view name) const {
+    if (UIManager* ui = UIManager::Instance.get()) {
+        if (name == host::control::Gas) return ui->gas ? ui->gas->gameObject() : nullptr;
+        if (name == host::control::Brake) return ui->brake ? ui->brake->gameObject() : nullptr;
+    }
+    const auto it = widgets.find(name);
+    return it == widgets.end() ? nullptr : it->second.get();
+}
+
+void RunControls::Hold(std::string_view name) {
+    if (name == "wheel") {
+        DragWheel(0.0f);
+        return;
+    }
+    if (held_.count(name)) return;  // already down
+    GameObject* w = Widget(name);
+    if (!w) return;
+    Runtime::Current().ui().Press(w);
+    held_.emplace(std::string(name), w);
+}
+
+void RunControls::Release(std::string_view name) {
+    if (name == "wheel") {
+        if (!wheelHeld_) return;
+        wheelHeld_ = false;
+        const SteeringWheel* wheel = SteeringWheel::_instance.get();
+        const glm::vec2 c = wheel ? wheel->CenterPoint() : glm::vec2(0.0f);
+        Runtime::Current().ui().ReleaseAt(c, kWheelPointer);
+        return;
+    }
+    const auto it = held_.find(name);
+    if (it == held_.end()) return;
+    if (GameObject* w = it->second.get()) Runtime::Current().ui().Release(w);
+    held_.erase(it);
+}
+
+void RunControls::Tap(std::string_view name) {
+    if (GameObject* w = Widget(name)) Runtime::Current().ui().Tap(w);
+}
+
+void RunControls::Axis(std::string_view name, float value) {
+    if (name == host::control::Wheel) SteeringWheel::SteerValue(std::clamp(value, -1.0f, 1.0f));
+}
+
+void RunControls::DragWheel(float degrees) {
+    SteeringWheel* wheel = SteeringWheel::_instance.get();
+    if (!wheel || !wheel->rectT || !wheel->isActiveAndEnabled()) return;
+    host::UiSystem& ui = Runtime::Current().ui();
+    const host::UiFrame frame = wheel->rectT->frame();
+    const host::UiRect bounds = frame.ScreenBounds();
+    const glm::vec2 centre = frame.Center();
+    const float radius = std::max(0.4f * std::min(bounds.width(), bounds.height()), 2.0f * SteeringWheel::kDeadRadius);
+    auto at = [&](float deg) {
+        const float r = glm::radians(deg);
+        return centre + radius * glm::vec2(std::sin(r), std::cos(r));
+    };
+    if (!wheelHeld_ || !ui.IsHeld(kWheelPointer)) {
+        fingerAngle_ = 0.0f;  // a new finger goes down at the top of the rim
+        ui.PressAt(at(fingerAngle_), kWheelPointer);
+        wheelHeld_ = true;
+    }
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(degrees) / kWheelStepDegrees)));
+    if (degrees == 0.0f) return;
+    // The wheel reads an unsigned angle from straight up and which half the finger is on, so a move
+    // that crosses the top or the bottom of the rim would be misread; a real finger passes the seam
+    // in tiny moves, and so does this one: just before it, just after it, then on.
+    constexpr float kSeam = 0.01f;
+    const float dir = degrees > 0.0f ? 1.0f : -1.0f;
+    for (int i = 0; i < steps; ++i) {
+        float next = fingerAngle_ + degrees / static_cast<float>(steps);
+        const float seamBefore = std::floor(fingerAngle_ / 180.0f);
+        const float seamAfter = std::floor(next / 180.0f);
+        if (seamBefore != seamAfter || std::fmod(next, 180.0f) == 0.0f) {
+            const float seam = 180.0f * (dir > 0.0f ? seamAfter : seamBefore);
+            if (std::fabs(fingerAngle_ - seam) > kSeam) ui.MoveTo(at(seam - dir * kSeam), kWheelPointer);
+            ui.MoveTo(at(seam + dir * kSeam), kWheelPointer);
+            if (std::fabs(next - seam) < kSeam) next = seam + dir * kSeam;
+        }
+        fingerAngle_ = next;
+        ui.MoveTo(at(fingerAngle_), kWheelPointer);
+    }
+}
+
+// ---------------------------------------------------------------- building blocks
+
+namespace {
+
+constexpr float kLaneX[] = {-10.5f, -3.5f, 3.5f, 10.5f};
+constexpr int kPlayerLayer = 8;  // the bus's own colliders never test against each other
+
+GameObject* Obj(Runtime& rt, const std::string& name, GameObject* parent, glm::vec3 pos = glm::vec3(0.0f),
+                glm::vec3 euler = glm::vec3(0.0f)) {
+    GameObject* g = rt.CreateObject(name, parent);
+    g->transform().localPosition = pos;
+    if (euler != glm::vec3(0.0f)) g->transform().SetLocalEulerAngles(euler);
+    return g;
+}
+
+host::MeshRenderer* Mesh(GameObject* g, const std::string& mesh, host::MaterialRef mat) {
+    return g->AddComponent<host::MeshRenderer>(mesh, std::move(mat));
+}
+
+host::MaterialRef Lamp(const std::string& name, glm::vec4 colour, float blinkPeriod = 0.0f) {
+    host::MaterialRef m = host::MakeMaterial(name, colour);
+    m->emissive = true;
+    m->SetFloat("_Glow", 0.6f);
+    if (blinkPeriod > 0.0f) m->SetFloat("_BlinkPeriod", blinkPeriod);
+    return m;
+}
+
+host::BoxCollider* Box(GameObject* g, glm::vec3 centre, glm::vec3 size) {
+    auto* b = g->AddComponent<host::BoxCollider>();
+    b->center = centre;
+    b->size = size;
+    return b;
+}
+
+// UI: a rectangle anchored at one point of its parent.
+GameObject* Rect(Runtime& rt, const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
+                 glm::vec2 size) {
+    GameObject* g = rt.CreateObject(name, parent);
+    auto* r = g->AddComponent<host::RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return g;
+}
+
+// UI: a rectangle covering its parent.
+GameObject* Fill(Runtime& rt, const std::string& name, GameObject* parent) {
+    GameObject* g = rt.CreateObject(name, parent);
+    auto* r = g->AddComponent<host::RectTransform>();
+    r->anchorMin = glm::vec2(0.0f);
+    r->anchorMax = glm::vec2(1.0f);
+    r->sizeDelta = glm::vec2(0.0f);
+    return g;
+}
+
+host::Image* Img(GameObject* g, glm::vec4 colour) {
+    auto* i = g->AddComponent<host::Image>();
+    i->color = colour;
+    return i;
+}
+
+host::Text* Label(Runtime& rt, GameObject* parent, const std::string& text, int size) {
+    GameObject* g = Fill(rt, parent->name + "Label", parent);
+    auto* t = g->AddComponent<host::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->alignment = host::TextAnchor::MiddleCenter;
+    t->bold = true;
+    t->raycastTarget = false;
+    return t;
+}
+
+host::Button* Btn(Runtime& rt, GameObject* g, glm::vec4 colour, const std::string& text, int fontSize) {
+    Img(g, colour);
+    auto* b = g->AddComponent<host::Button>();
+    if (!text.empty()) Label(rt, g, text, fontSize);
+    return b;
+}
+
+// A pedal or steering button of a control set.
+UIInput* Pedal(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
+               glm::vec4 colour, const std::string& text, float sensitivity, float gravity) {
+    GameObject* g = Rect(rt, name, parent, glm::vec2(0.5f), pos, size);
+    Img(g, colour);
+    Label(rt, g, text, 30);
+    auto* in = g->AddComponent<UIInput>();
+    in->sensitivity = sensitivity;
+    in->gravity = gravity;
+    return in;
+}
+
+// A group of controls that moves to the player's side ("SteerPos"); `steering` groups
+// sit on the chosen side, pedal groups on the other.
+LeftRightInputManager* SideGroup(Runtime& rt, const std::string& name, GameObject* parent, bool steering,
+                                 glm::vec2 size) {
+    const float y = size.y * 0.5f + 30.0f;
+    const float x = size.x * 0.5f + 40.0f;
+    GameObject* g = Rect(rt, name, parent, glm::vec2(0.0f), glm::vec2(x, y), size);
+    auto* lr = g->AddComponent<LeftRightInputManager>();
+    const glm::vec2 left(0.0f, 0.0f), right(1.0f, 0.0f);
+    if (steering) {
+        lr->minAnchor = lr->maxAnchor = {left, right};
+        lr->prefsPosition = {glm::vec2(x, y), glm::vec2(-x, y)};
+    } else {
+        lr->minAnchor = lr->maxAnchor = {right, left};
+        lr->prefsPosition = {glm::vec2(-x, y), glm::vec2(x, y)};
+    }
+    return lr;
+}
+
+const glm::vec4 kGasColour{0.18f, 0.62f, 0.28f, 0.85f};
+const glm::vec4 kBrakeColour{0.78f, 0.2f, 0.18f, 0.85f};
+const glm::vec4 kSteerColour{0.2f, 0.3f, 0.55f, 0.8f};
+const glm::vec4 kButtonColour{0.12f, 0.14f, 0.18f, 0.8f};
+const glm::vec4 kPanelColour{0.0f, 0.0f, 0.0f, 0.6f};
+
+// Gas and brake of one control set.
+void Pedals(Runtime& rt, GameObject* set, const std::string& suffix, UIInput*& gas, UIInput*& brake) {
+    LeftRightInputManager* group = SideGroup(rt, "Pedals" + suffix, set, false, glm::vec2(330.0f, 170.0f));
+    brake = Pedal(rt, group->gameObject(), "Brake" + suffix, glm::vec2(-85.0f, -5.0f), glm::vec2(150.0f, 130.0f),
+                  kBrakeColour, "BRAKE", 4.0f, 6.0f);
+    gas = Pedal(rt, group->gameObject(), "Gas" + suffix, glm::vec2(85.0f, 0.0f), glm::vec2(150.0f, 170.0f), kGasColour,
+                "GAS", 2.0f, 2.0f);
+}
+
+struct BusParts {
+    GameObject* bus = nullptr;
+    CarControl* car = nullptr;
+    PlayerController* player = nullptr;
+    GameObject* chassis = nullptr;
+    host::MeshRenderer* body = nullptr;
+};
+
+BusParts BuildBus(Runtime& rt) {
+    BusParts parts;
+    GameObject* bus = Obj(rt, "Bus", nullptr, glm::vec3(kLaneX[1], 0.0f, 0.0f));
+    bus->tag = "Player";
+    bus->layer = kPlayerLayer;
+    parts.bus = bus;
+    bus->AddComponent<host::Rigidbody>();
+    // own collider: the lower body from the rear to the bumper
+    Box(bus, glm::vec3(0.0f, 1.7f, -0.45f), glm::vec3(5.2f, 2.8f, 21.1f));
+
+    GameObject* chassis = Obj(rt, "Chassis", bus);
+    parts.chassis = chassis;
+    host::MaterialRef paint = host::MakeMaterial("BusPaint");
+    paint->paint = glm::vec4(0.93f, 0.55f, 0.12f, 1.0f);
+    parts.body = Mesh(chassis, "Bus_DEF", paint);
+
+    GameObject* brakeGroup = Obj(rt, "BrakeLamp", chassis, glm::vec3(0.0f, 1.6f, -11.0f));
+    host::MaterialRef red = Lamp("BrakeLamp", glm::vec4(1.0f, 0.1f, 0.08f, 1.0f));
+    GameObject* brakeLeft = Obj(rt, "BrakeLampLeft", brakeGroup, glm::vec3(-2.05f, 0.0f, 0.0f));
+    GameObject* brakeRight = Obj(rt, "BrakeLampRight", brakeGroup, glm::vec3(2.05f, 0.0f, 0.0f));
+    Mesh(brakeLeft, "Lamp_Brake", red);
+    Mesh(brakeRight, "Lamp_Brake", red);
+    brakeLeft->SetActive(false);
+    brakeRight->SetActive(false);
+
+    host::MaterialRef amber = Lamp("SignalLamp", glm::vec4(1.0f, 0.65f, 0.05f, 1.0f), 0.8f);
+    GameObject* signal[2] = {Obj(rt, "SignalLeft", chassis), Obj(rt, "SignalRight", chassis)};
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -2.45f : 2.45f;
+        for (float z : {10.85f, -10.85f}) {
+            GameObject* l = Obj(rt, z > 0 ? "Front" : "Rear", signal[side], glm::vec3(x, 1.2f, z));
+            Mesh(l, "Lamp_Signal", amber);
+        }
+        signal[side]->SetActive(false);
+    }
+    GameObject* head = Obj(rt, "HeadLights", chassis);
+    host::MaterialRef white = Lamp("HeadLamp", glm::vec4(1.0f, 0.97f, 0.85f, 1.0f));
+    for (float x : {-1.75f, 1.75f}) Mesh(Obj(rt, "HeadLamp", head, glm::vec3(x, 1.5f, 11.05f)), "Lamp_Head", white);
+
+    auto* engine = bus->AddComponent<host::AudioSource>();
+    engine->clip = "Engine";
+    engine->loop = true;
+    engine->playOnAwake = true;
+    engine->volume = PlayerController::kEngineVolume;
+    engine->pitch = 0.0f;
+
+    auto* car = bus->AddComponent<CarControl>();
+    VehicleTuning::Load("bus").ApplyTo(*car);
+    car->chassis = chassis;
+    car->brakeLampLeft = brakeLeft;
+    car->brakeLampRight = brakeRight;
+    parts.car = car;
+
+    auto* player = bus->AddComponent<PlayerController>();
+    player->senLamp = {signal[0], signal[1]};
+    player->brake = brakeGroup;
+    parts.player = player;
+
+    // bumper and upper body: their own bodies, so each reports only its own contacts
+    GameObject* bumper = Obj(rt, "Bumper", bus);
+    bumper->layer = kPlayerLayer;
+    bumper->AddComponent<host::Rigidbody>();
+    Box(bumper, glm::vec3(0.0f, 1.1f, 10.6f), glm::vec3(4.8f, 1.6f, 0.7f));
+    bumper->AddComponent<BumperCollider>()->player = player;
+
+    GameObject* body = Obj(rt, "Body", bus);
+    body->layer = kPlayerLayer;
+    body->AddComponent<host::Rigidbody>();
+    Box(body, glm::vec3(0.0f, 4.75f, -0.45f), glm::vec3(5.2f, 3.7f, 21.1f));
+    body->AddComponent<BodyCollider>()->player = player;
+    return parts;
+}
+
+CameraFollow* BuildCameraRig(Runtime& rt, const BusParts& bus) {
+    GameObject* rig = Obj(rt, "CameraRig", nullptr, bus.bus->transform().localPosition);
+    auto* follow = rig->AddComponent<CameraFollow>();
+    follow->speed = 15.0f;
+
+    GameObject* behind = Obj(rt, "CamBehind", rig, glm::vec3(0.0f, 9.5f, -27.0f), glm::vec3(11.0f, 0.0f, 0.0f));
+    behind->AddComponent<host::Camera>()->fieldOfView = 58.0f;
+    GameObject* high = Obj(rt, "CamHigh", rig, glm::vec3(0.0f, 24.0f, -36.0f), glm::vec3(27.0f, 0.0f, 0.0f));
+    high->AddComponent<host::Camera>()->fieldOfView = 55.0f;
+    // the driver's eye (right-hand drive)
+    GameObject* cabin = Obj(rt, "CamCabin", rig, glm::vec3(1.3f, 4.4f, 9.2f), glm::vec3(4.0f, 0.0f, 0.0f));
+    auto* cabinCam = cabin->AddComponent<host::Camera>();
+    cabinCam->fieldOfView = 70.0f;
+    cabinCam->nearClipPlane = 0.05f;
+    Mesh(Obj(rt, "Bus_Cabin", cabin), "Bus_Cabin", host::MakeMaterial("Cabin"));
+    GameObject* mount = Obj(rt, "WheelMount", cabin, glm::vec3(0.0f, -1.25f, 0.95f), glm::vec3(32.0f, 0.0f, 0.0f));
+    GameObject* wheel = Obj(rt, "SteeringWheel", mount);
+    Mesh(wheel, "SteeringWheel", host::MakeMaterial("CabinWheel"));
+    wheel->SetActive(false);
+
+    for (GameObject* v : {behind, high, cabin}) {
+        v->SetActive(false);
+        follow->cam.emplace_back(v);
+    }
+    follow->cabinSteer = wheel;
+    return follow;
+}
+
+void BuildWorldLight(Runtime& rt) {
+    GameObject* sun = Obj(rt, "Sun", nullptr, glm::vec3(0.0f, 100.0f, 0.0f), glm::vec3(50.0f, -30.0f, 0.0f));
+    auto* light = sun->AddComponent<host::Light>();
+    light->type = host::LightType::Directional;
+    light->intensity = 1.1f;
+    host::RenderSettings::Current().skybox = host::MakeSkyMaterial(1);
+}
+
+// Process-wide services a run needs when the run scene is the first scene loaded.
+void EnsureServices(Runtime& rt) {
+    if (!MemoryManager::Instance) rt.CreateObject("MemoryManager")->AddComponent<MemoryManager>();
+    if (!BalancingLibrary::Instance) {
+        auto* lib = rt.CreateObject("BalancingLibrary")->AddComponent<BalancingLibrary>();
+        lib->LoadTables(TuningDataPath(BalancingLibrary::kFileName));
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the scene
+
+void BuildRunScene(Runtime& rt) {
+    host::BuildScope scope;
+    host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
+    EnsureServices(rt);
+
+    BuildWorldLight(rt);
+    const BusParts bus = BuildBus(rt);
+    WorldOptions worldOptions;
+    worldOptions.busBody = bus.body;
+    BuildWorld(rt, bus.bus, worldOptions);
+    CameraFollow* rig = BuildCameraRig(rt, bus);
+
+    // ---- the in-run screen
+    GameObject* hud = rt.CreateObject("HUD");
+    auto* canvas = hud->AddComponent<host::Canvas>();
+    canvas->referenceResolution = glm::vec2(1280.0f, 720.0f);
+    canvas->matchWidthOrHeight = 0.5f;
+    auto* ui = hud->AddComponent<UIManager>();
+    auto* controls = hud->AddComponent<RunControls>();
+    TrafficOptions trafficOptions;
+    trafficOptions.hud = hud;
+    BuildTraffic(rt, bus.bus, trafficOptions);
+
+    // health bar, top centre
+    GameObject* barFrame = Rect(rt, "HealthBarFrame", hud, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -36.0f),
+                                glm::vec2(420.0f, 34.0f));
+    Img(barFrame, glm::vec4(0.05f, 0.05f, 0.05f, 0.75f))->raycastTarget = false;
+    auto* anim = barFrame->AddComponent<host::Animator>();
+    anim->defaultState = "Idle";
+    GameObject* barFill = Rect(rt, "HealthBar", barFrame, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(410.0f, 24.0f));
+    host::Image* bar = Img(barFill, glm::vec4(0.3f, 0.85f, 0.3f, 1.0f));
+    bar->raycastTarget = false;
+    bar->fillMethod = host::FillMethod::Horizontal;
+    bus.player->healthBar = bar;
+    bus.player->healthAnim = anim;
+
+    // lamps: left signal, hazard, right signal under the bar
+    auto lampButton = [&](const std::string& name, float x, const std::string& text) {
+        GameObject* g = Rect(rt, name, hud, glm::vec2(0.5f, 1.0f), glm::vec2(x, -92.0f), glm::vec2(86.0f, 56.0f));
+        host::Button* b = Btn(rt, g, bus.player->colors[0], text, 26);
+        b->transition = host::Button::Transition::None;
+        return b;
+    };
+    host::Button* senLeft = lampButton("SignalLeftButton", -110.0f, "<");
+    host::Button* hazard = lampButton("HazardButton", 0.0f, "/!\\");
+    host::Button* senRight = lampButton("SignalRightButton", 110.0f, ">");
+    senLeft->onClick.AddPersistentListener(bus.player, &PlayerController::ToggleSen, 0);
+    senRight->onClick.AddPersistentListener(bus.player, &PlayerController::ToggleSen, 1);
+    hazard->onClick.AddPersistentListener(bus.player, &PlayerController::ToggleHazard);
+    bus.player->senImage = {senLeft->GetComponent<host::Image>(), senRight->GetComponent<host::Image>()};
+    bus.player->hazardImage = hazard->GetComponent<host::Image>();
+
+    // pause (top left) and camera (top right)
+    GameObject* pauseGo = Rect(rt, "PauseButton", hud, glm::vec2(0.0f, 1.0f), glm::vec2(60.0f, -50.0f),
+                               glm::vec2(80.0f, 64.0f));
+    host::Button* pause = Btn(rt, pauseGo, kButtonColour, "II", 30);
+    ui->pauseButton = pause;
+    GameObject* camGo = Rect(rt, "CameraButton", hud, glm::vec2(1.0f, 1.0f), glm::vec2(-60.0f, -50.0f),
+                             glm::vec2(80.0f, 64.0f));
+    host::Button* camButton = Btn(rt, camGo, kButtonColour, "", 30);
+    rig->camID = Label(rt, camGo, "1", 30);
+
+    // horn, bottom centre: held down it plays the tune
+    GameObject* hornGo = Rect(rt, "HornButton", hud, glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 100.0f),
+                              glm::vec2(150.0f, 150.0f));
+    Img(hornGo, glm::vec4(0.95f, 0.78f, 0.1f, 0.9f));
+    Label(rt, hornGo, "PARAPAP", 24);
+    auto* hornTrigger = hornGo->AddComponent<host::EventTrigger>();
+    {
+        host::EventTrigger::Entry down;
+        down.eventID = host::EventTriggerType::PointerDown;
+        down.callback.AddPersistentListener(ui, [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(true); });
+        host::EventTrigger::Entry up;
+        up.eventID = host::EventTriggerType::PointerUp;
+        up.callback.AddPersistentListener(ui, [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(false); });
+        hornTrigger->triggers.push_back(std::move(down));
+        hornTrigger->triggers.push_back(std::move(up));
+    }
+
+    // the three control sets
+    GameObject* touchSet = Fill(rt, "TouchInput", hud);
+    GameObject* tiltSet = Fill(rt, "AccelInput", hud);
+    GameObject* wheelSet = Fill(rt, "WheelInput", hud);
+    UIInput *gas = nullptr, *brake = nullptr;
+    {
+        LeftRightInputManager* steer = SideGroup(rt, "SteerButtons", touchSet, true, glm::vec2(330.0f, 150.0f));
+        ui->leftInput = Pedal(rt, steer->gameObject(), "Left", glm::vec2(-85.0f, 0.0f), glm::vec2(150.0f, 150.0f),
+                              kSteerColour, "<", 4.0f, 8.0f);
+        ui->rightInput = Pedal(rt, steer->gameObject(), "Right", glm::vec2(85.0f, 0.0f), glm::vec2(150.0f, 150.0f),
+                               kSteerColour, ">", 4.0f, 8.0f);
+        Pedals(rt, touchSet, "", gas, brake);
+        ui->gasInput = gas;
+        ui->brakeInput = brake;
+    }
+    {
+        Pedals(rt, tiltSet, "2", gas, brake);
+        ui->gasInput2 = gas;
+        ui->brakeInput2 = brake;
+    }
+    GameObject* wheelImage = nullptr;
+    {
+        // the wheel first, so it listens before its group is first placed
+        GameObject* group = Rect(rt, "WheelGroup", wheelSet, glm::vec2(0.0f), glm::vec2(170.0f, 170.0f),
+                                 glm::vec2(260.0f, 260.0f));
+        wheelImage = Rect(rt, "Wheel", group, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(250.0f, 250.0f));
+        host::Image* img = Img(wheelImage, glm::vec4(0.15f, 0.16f, 0.2f, 0.85f));
+        img->fillMethod = host::FillMethod::Radial360;
+        Label(rt, wheelImage, "^", 40);
+        auto* wheel = wheelImage->AddComponent<SteeringWheel>();
+        wheel->UI_Element = img;
+        wheel->rectT = wheelImage->GetComponent<host::RectTransform>();
+        auto* lr = group->AddComponent<LeftRightInputManager>();
+        lr->minAnchor = lr->maxAnchor = {glm::vec2(0.0f), glm::vec2(1.0f, 0.0f)};
+        lr->prefsPosition = {glm::vec2(170.0f, 170.0f), glm::vec2(-170.0f, 170.0f)};
+        wheel->leftRight = lr;
+        Pedals(rt, wheelSet, "3", gas, brake);
+        ui->gasInput3 = gas;
+        ui->brakeInput3 = brake;
+    }
+    ui->touchInput = touchSet;
+    ui->accelInput = tiltSet;
+    ui->wheelInput = wheelSet;
+    touchSet->SetActive(false);
+    tiltSet->SetActive(false);
+    wheelSet->SetActive(false);
+
+    // pause panel: resume and the two steering settings
+    GameObject* pausePanel = Fill(rt, "PausePanel", hud);
+    Img(pausePanel, kPanelColour);
+    Label(rt, Rect(rt, "PauseTitle", pausePanel, glm::vec2(0.5f), glm::vec2(0.0f, 200.0f), glm::vec2(400.0f, 80.0f)),
+          "PAUSE", 48);
+    host::Button* resume = Btn(rt, Rect(rt, "ResumeButton", pausePanel, glm::vec2(0.5f), glm::vec2(0.0f, 80.0f),
+                                        glm::vec2(300.0f, 90.0f)),
+                               kGasColour, "RESUME", 36);
+    GameObject* steerGo = Rect(rt, "SteerMethodButton", pausePanel, glm::vec2(0.5f), glm::vec2(-170.0f, -60.0f),
+                               glm::vec2(300.0f, 80.0f));
+    Btn(rt, steerGo, kSteerColour, "", 30);
+    auto* steerButton = steerGo->AddComponent<ButtonSteer>();
+    steerButton->btn = steerGo->GetComponent<host::Button>();
+    steerButton->steerLabel = Label(rt, steerGo, "", 30);
+    steerButton->steerMethod = {"TOUCH", "TILT", "WHEEL"};
+    steerButton->steerMethodInd = {"TOMBOL", "TILT", "SETIR"};
+    GameObject* sideGo = Rect(rt, "SteerPosButton", pausePanel, glm::vec2(0.5f), glm::vec2(170.0f, -60.0f),
+                              glm::vec2(300.0f, 80.0f));
+    Btn(rt, sideGo, kSteerColour, "", 30);
+    auto* sideButton = sideGo->AddComponent<ButtonSteerPosition>();
+    sideButton->btn = sideGo->GetComponent<host::Button>();
+    sideButton->prefLabel = Label(rt, sideGo, "", 30);
+    pausePanel->SetActive(false);
+
+    const host::Ref<GameObject> pausePanelRef(pausePanel);
+    pause->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
+        if (UIManager::GameState != eGameState::STATE_PLAYING) return;
+        m.SetPause();
+        if (pausePanel) pausePanel->SetActive(true);
+    });
+    resume->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
+        if (pausePanel) pausePanel->SetActive(false);
+        m.ToggleControl();  // a method changed in the settings shows its controls now
+        m.Resume();
+    });
+
+    // countdown panel
+    GameObject* countdown = Rect(rt, "Countdown", hud, glm::vec2(0.5f), glm::vec2(0.0f, 60.0f), glm::vec2(400.0f, 200.0f));
+    ui->timingLabel = Label(rt, countdown, "3", 120);
+    countdown->SetActive(false);
+
+    // cabin notice: offers tilt steering while the cabin view is shown
+    GameObject* notice = Rect(rt, "CabinNotice", hud, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -170.0f),
+                              glm::vec2(360.0f, 70.0f));
+    host::Button* tiltButton = Btn(rt, notice, kSteerColour, "USE TILT STEERING", 24);
+    rig->cabinNotif = notice;
+    notice->SetActive(false);
+    const host::Ref<GameObject> noticeRef(notice);
+    tiltButton->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
+        r.CabinCam();
+        if (notice) notice->SetActive(false);
+    });
+    camButton->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
+        r.ToggleCam();
+        const bool cabin = r.ActiveIndex() == static_cast<int>(r.cam.size()) - 1;
+        if (notice && cabin && Runtime::Current().prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
+    });
+
+    controls->widgets = {
+        {"left", ui->leftInput->gameObject()},
+        {"right", ui->rightInput->gameObject()},
+        {"horn", hornGo},
+        {"signal-left", senLeft->gameObject()},
+        {"signal-right", senRight->gameObject()},
+        {"hazard", hazard->gameObject()},
+        {"camera", camGo},
+        {"pause", pauseGo},
+        {"resume", resume->gameObject()},
+        {"steer", steerGo},
+        {"steer-pos", sideGo},
+        {"cabin-tilt", notice},
+        {"wheel", wheelImage},
+    };
+}
+
+void RegisterRunScene(Runtime& rt) { rt.RegisterScene(kRunSceneName, kRunSceneBuildIndex, BuildRunScene); }
+
+void ResetDrivingStatics() {
+    UIManager::ResetStatics();
+    PlayerController::ResetStatics();
+    CameraFollow::ResetStatics();
+    SteeringWheel::ResetStatics();
+    ButtonSteerPosition::ResetStatics();
+    RunControls::ResetStatics();
+}
+
+}  // namespace scenes

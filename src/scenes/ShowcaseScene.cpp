@@ -1,0 +1,438 @@
+#include "scenes/ShowcaseScene.h"
+
+#include "host/Animator.h"
+#include "host/Ui.h"
+#include "host/UiWidgets.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace scenes {
+
+namespace {
+
+constexpr float kPiece = 177.8f;
+constexpr float kLanes[4] = {-10.5f, -3.5f, 3.5f, 10.5f};
+
+glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
+
+host::MaterialRef LampMaterial(const char* name, glm::vec4 color, float blink) {
+    auto m = host::MakeMaterial(name, color);
+    m->emissive = true;
+    if (blink > 0.0f) m->SetFloat("_BlinkPeriod", blink);
+    return m;
+}
+
+host::GameObject* Lamp(host::Runtime& rt, host::GameObject* parent, const char* name, const char* mesh, glm::vec3 at,
+                       const host::MaterialRef& mat) {
+    host::GameObject* g = rt.CreateObject(name, parent);
+    g->transform().localPosition = at;
+    g->AddComponent<host::MeshRenderer>(mesh, mat);
+    return g;
+}
+
+// Runs the showcase: drives the bus, moves traffic, relays road pieces, cheers kids,
+// bobs the barrel, sways the world and keeps the HUD figures going.
+class ShowcaseDriver : public host::Behaviour<ShowcaseDriver> {
+public:
+    struct Mover {
+        host::GameObject* object;
+        float speed;
+    };
+    host::GameObject* bus = nullptr;
+    host::GameObject* rig = nullptr;
+    glm::vec3 rigOffset{0.0f};
+    std::vector<host::GameObject*> pieces;
+    std::vector<Mover> traffic;
+    std::vector<host::GameObject*> kidGroups;
+    host::GameObject* barrel = nullptr;
+    host::GameObject* rain = nullptr;
+    std::vector<host::MaterialRef> curved;
+    BusModel model;
+    host::Text* distance = nullptr;
+    host::Text* speedLabel = nullptr;
+    host::Image* health = nullptr;
+    float busSpeed = 62.0f;
+    bool sway = true;
+    float yCurve = -0.35f;
+    unsigned seed = 7;
+
+    void Update() override {
+        const float dt = host::Time::deltaTime();
+        const double t = host::Time::time();
+        std::mt19937 rng(seed + static_cast<unsigned>(host::Time::frameCount()));
+        glm::vec3 p = bus->transform().localPosition;
+        p.z += busSpeed * dt;
+        bus->transform().localPosition = p;
+        rig->transform().localPosition = p + rigOffset;
+        if (rain) rain->transform().localPosition = p + glm::vec3(0, 20, 40);
+
+        const float span = static_cast<float>(pieces.size()) * kPiece;
+        for (host::GameObject* piece : pieces) {
+            glm::vec3 q = piece->transform().localPosition;
+            if (q.z + kPiece * 0.5f < p.z - 120.0f) q.z += span;
+            piece->transform().localPosition = q;
+        }
+        for (Mover& m : traffic) {
+            glm::vec3 q = m.object->transform().localPosition;
+            const bool oncoming = m.speed < 0.0f;
+            q.z += m.speed * dt;
+            if (q.z < p.z - 80.0f) {
+                q.z = p.z + std::uniform_real_distribution<float>(350.0f, 800.0f)(rng);
+                q.x = oncoming ? kLanes[2 + rng() % 2] : kLanes[rng() % 2];
+            }
+            m.object->transform().localPosition = q;
+        }
+        for (host::GameObject* g : kidGroups) {
+            glm::vec3 q = g->transform().localPosition;
+            if (q.z - p.z < 110.0f)
+                for (const auto& kid : g->children())
+                    if (auto* anim = kid->GetComponent<host::Animator>(); anim && anim->TriggerCount("trigHappy") == 0)
+                        anim->SetTrigger("trigHappy");
+            if (q.z < p.z - 60.0f) {
+                q.z = p.z + std::uniform_real_distribution<float>(400.0f, 700.0f)(rng);
+                // a fresh group waits again: its children get new animators
+                for (const auto& kid : g->children())
+                    if (auto* anim = kid->GetComponent<host::Animator>()) {
+                        host::Destroy(anim);
+                        kid->AddComponent<host::Animator>();
+                    }
+                g->transform().localPosition = q;
+            }
+        }
+        if (barrel) {
+            glm::vec3 q = barrel->transform().localPosition;
+            if (q.z < p.z - 30.0f) q.z = p.z + 500.0f;
+            q.y = 2.8f + 0.35f * static_cast<float>(std::sin(t * 2.2));
+            barrel->transform().localPosition = q;
+            barrel->transform().Rotate({0.0f, 70.0f * dt, 0.0f});
+        }
+        // the world sways left and right, as the run's bend does
+        const float x = sway ? 1.0f - std::fabs(std::fmod(0.05f * static_cast<float>(t) + 1.2f, 4.0f) - 2.0f) : 0.0f;
+        for (auto& m : curved) {
+            m->SetFloat("_xCurve", x);
+            m->SetFloat("_yCurve", yCurve);
+        }
+        // brake lamps now and then
+        const bool braking = std::fmod(t, 6.0) > 4.5;
+        if (model.brakeLampLeft) {
+            model.brakeLampLeft->SetActive(braking);
+            model.brakeLampRight->SetActive(braking);
+        }
+        if (distance) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.2f km", static_cast<double>(p.z) / 3000.0 + 1.25);
+            distance->text = buf;
+        }
+        if (speedLabel) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(busSpeed * (braking ? 0.8f : 1.0f)));
+            speedLabel->text = buf;
+        }
+        if (health) health->fillAmount = 0.62f + 0.12f * static_cast<float>(std::sin(t * 0.3));
+    }
+};
+
+// ---------------------------------------------------------------- HUD
+
+host::GameObject* Widget(host::Runtime& rt, host::GameObject* parent, const char* name, glm::vec2 anchor, glm::vec2 pos,
+                         glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
+    host::GameObject* g = rt.CreateObject(name, parent);
+    auto* r = g->AddComponent<host::RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    r->pivot = pivot;
+    return g;
+}
+host::Image* AddImage(host::GameObject* g, const std::string& sprite, glm::vec4 color) {
+    auto* img = g->AddComponent<host::Image>();
+    img->sprite = sprite;
+    img->color = color;
+    return img;
+}
+host::Text* AddText(host::GameObject* g, const std::string& text, int size, host::TextAnchor align, bool bold,
+                    glm::vec4 color = glm::vec4(1.0f)) {
+    auto* t = g->AddComponent<host::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->alignment = align;
+    t->bold = bold;
+    t->color = color;
+    t->raycastTarget = false;
+    return t;
+}
+
+void Button(host::Runtime& rt, host::GameObject* parent, const char* name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
+            const char* backSprite, const char* icon, float iconScale = 0.6f) {
+    host::GameObject* b = Widget(rt, parent, name, anchor, pos, size);
+    AddImage(b, backSprite, glm::vec4(0.05f, 0.07f, 0.1f, 0.45f));
+    b->AddComponent<host::Button>();
+    host::GameObject* i = Widget(rt, b, "Icon", glm::vec2(0.5f), glm::vec2(0.0f), size * iconScale);
+    AddImage(i, icon, glm::vec4(1.0f, 1.0f, 1.0f, 0.95f))->raycastTarget = false;
+}
+
+void BuildHud(host::Runtime& rt, ShowcaseDriver& d, Showcase& out) {
+    host::GameObject* canvas = rt.CreateObject("HUD");
+    auto* c = canvas->AddComponent<host::Canvas>();
+    c->referenceResolution = {1280.0f, 720.0f};
+    c->matchWidthOrHeight = 0.5f;
+
+    // top left: distance and coins
+    host::GameObject* panel = Widget(rt, canvas, "ScorePanel", {0, 1}, {24, -20}, {300, 104}, {0, 1});
+    AddImage(panel, "panel", glm::vec4(0.04f, 0.06f, 0.1f, 0.55f));
+    host::GameObject* dl = Widget(rt, panel, "DistanceLabel", {0, 1}, {20, -10}, {260, 24}, {0, 1});
+    AddText(dl, "JARAK", 18, host::TextAnchor::UpperLeft, true, glm::vec4(1.0f, 0.82f, 0.3f, 1.0f));
+    host::GameObject* dv = Widget(rt, panel, "Distance", {0, 1}, {20, -34}, {260, 40}, {0, 1});
+    out.distance = d.distance = AddText(dv, "0.00 km", 32, host::TextAnchor::UpperLeft, true);
+    host::GameObject* coin = Widget(rt, panel, "CoinIcon", {1, 1}, {-112, -14}, {28, 28}, {0, 1});
+    AddImage(coin, "coin", glm::vec4(1.0f));
+    host::GameObject* cv = Widget(rt, panel, "Coins", {1, 1}, {-78, -14}, {70, 28}, {0, 1});
+    AddText(cv, "1.250", 20, host::TextAnchor::UpperLeft, true);
+
+    // top centre: health bar with its fuel icon
+    host::GameObject* bar = Widget(rt, canvas, "HealthBar", {0.5f, 1}, {0, -36}, {360, 30});
+    AddImage(bar, "bar", glm::vec4(0.05f, 0.06f, 0.09f, 0.65f));
+    host::GameObject* fill = Widget(rt, bar, "Fill", {0.5f, 0.5f}, {0, 0}, {350, 20});
+    out.health = d.health = AddImage(fill, "bar", Rgb(92, 214, 92));
+    d.health->fillAmount = 0.7f;
+    host::GameObject* fuel = Widget(rt, bar, "FuelIcon", {0, 0.5f}, {-30, 0}, {34, 34});
+    AddImage(fuel, "fuel", glm::vec4(1.0f));
+    bar->AddComponent<host::Animator>()->defaultState = "Idle";
+
+    // top right: pause and camera
+    Button(rt, canvas, "Pause", {1, 1}, {-58, -56}, {76, 76}, "circle", "pause", 0.5f);
+    Button(rt, canvas, "Camera", {1, 1}, {-146, -56}, {76, 76}, "circle", "camera", 0.5f);
+
+    // bottom: steering buttons, horn with signals, pedals, speed
+    Button(rt, canvas, "Left", {0, 0}, {100, 110}, {140, 140}, "rounded-large", "arrow-left", 0.5f);
+    Button(rt, canvas, "Right", {0, 0}, {260, 110}, {140, 140}, "rounded-large", "arrow-right", 0.5f);
+    Button(rt, canvas, "Horn", {0.5f, 0}, {0, 90}, {120, 120}, "circle", "horn", 0.55f);
+    Button(rt, canvas, "SignalLeft", {0.5f, 0}, {-120, 70}, {64, 64}, "circle", "signal-left", 0.55f);
+    Button(rt, canvas, "SignalRight", {0.5f, 0}, {120, 70}, {64, 64}, "circle", "signal-right", 0.55f);
+    Button(rt, canvas, "Hazard", {0.5f, 0}, {190, 70}, {64, 64}, "circle", "hazard", 0.55f);
+    host::GameObject* brake = Widget(rt, canvas, "Brake", {1, 0}, {-250, 105}, {150, 120});
+    AddImage(brake, "pedal-brake", glm::vec4(0.92f, 0.92f, 0.95f, 0.85f))->preserveAspect = true;
+    brake->AddComponent<host::Button>();
+    host::GameObject* gas = Widget(rt, canvas, "Gas", {1, 0}, {-95, 120}, {110, 190});
+    AddImage(gas, "pedal-gas", glm::vec4(0.92f, 0.92f, 0.95f, 0.85f))->preserveAspect = true;
+    gas->AddComponent<host::Button>();
+    host::GameObject* speed = Widget(rt, canvas, "Speed", {1, 1}, {-40, -112}, {200, 60}, {1, 1});
+    d.speedLabel = AddText(speed, "0", 44, host::TextAnchor::UpperRight, true);
+    host::GameObject* unit = Widget(rt, canvas, "SpeedUnit", {1, 1}, {-40, -160}, {200, 26}, {1, 1});
+    AddText(unit, "km/h", 18, host::TextAnchor::UpperRight, false, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- models
+
+BusModel AddBusModel(host::Runtime& rt, host::GameObject* bus, int body, const glm::vec4& paint) {
+    BusModel m;
+    auto mat = host::MakeMaterial("BusPaint");
+    mat->paint = paint;
+    m.body = bus->AddComponent<host::MeshRenderer>(body == 1 ? "Bus_SHD" : "Bus_DEF", mat);
+
+    const auto red = LampMaterial("BrakeLamp", glm::vec4(1.0f), 0.0f);
+    m.brakeLamps = rt.CreateObject("BrakeLamp", bus);
+    m.brakeLamps->transform().localPosition = {0.0f, 1.6f, -11.0f};
+    if (body == 1) m.brakeLamps->transform().localScale = {1.0f, 1.2f, 1.0f};
+    m.brakeLampLeft = Lamp(rt, m.brakeLamps, "BrakeLampLeft", "Lamp_Brake", {-2.05f, 0.0f, 0.0f}, red);
+    m.brakeLampRight = Lamp(rt, m.brakeLamps, "BrakeLampRight", "Lamp_Brake", {2.05f, 0.0f, 0.0f}, red);
+    m.brakeLampLeft->SetActive(false);
+    m.brakeLampRight->SetActive(false);
+
+    const auto amber = LampMaterial("SignalLamp", glm::vec4(1.0f), 0.7f);
+    for (int side = 0; side < 2; ++side) {
+        const float s = side == 0 ? -1.0f : 1.0f;
+        m.signal[side] = rt.CreateObject(side == 0 ? "SignalLeft" : "SignalRight", bus);
+        Lamp(rt, m.signal[side], "Front", "Lamp_Signal", {s * 2.4f, 1.6f, 10.95f}, amber);
+        Lamp(rt, m.signal[side], "Rear", "Lamp_Signal", {s * 1.4f, 1.85f, -11.0f}, amber);
+        m.signal[side]->SetActive(false);
+    }
+
+    const auto lens = LampMaterial("HeadLamp", glm::vec4(1.0f), 0.0f);
+    m.headLights = rt.CreateObject("HeadLights", bus);
+    for (float s : {-1.0f, 1.0f}) Lamp(rt, m.headLights, "Lens", "Lamp_Head", {s * 1.75f, 1.6f, 11.08f}, lens);
+    host::GameObject* proj = rt.CreateObject("Projector", m.headLights);
+    proj->transform().localPosition = {0.0f, 3.0f, 11.5f};
+    proj->transform().SetLocalEulerAngles({9.0f, 0.0f, 0.0f});
+    m.projector = proj->AddComponent<host::Projector>();
+    m.projector->material = host::MakeMaterial("HeadLightPool", glm::vec4(1.0f, 0.93f, 0.75f, 1.0f));
+    m.projector->fieldOfView = 46.0f;
+    m.projector->farClipPlane = 110.0f;
+    m.light = proj->AddComponent<host::Light>();
+    m.light->type = host::LightType::Spot;
+    m.light->color = glm::vec4(1.0f, 0.93f, 0.78f, 1.0f);
+    m.light->intensity = 1.0f;
+    m.light->range = 70.0f;
+    m.light->spotAngle = 60.0f;
+    m.light->SetEnabled(false);  // the projector carries the pool; the light is the controller's colour source
+    m.headLights->SetActive(false);
+    return m;
+}
+
+host::GameObject* AddCabinView(host::Runtime& rt, host::GameObject* parent, int body, host::Camera** camera) {
+    host::GameObject* view = rt.CreateObject("CabinView", parent);
+    view->transform().localPosition = {1.3f, body == 1 ? 5.3f : 4.4f, 9.2f};
+    view->transform().SetLocalEulerAngles({6.0f, 0.0f, 0.0f});
+    auto* cam = view->AddComponent<host::Camera>();
+    cam->fieldOfView = 62.0f;
+    cam->nearClipPlane = 0.1f;
+    if (camera) *camera = cam;
+    host::GameObject* cabin = rt.CreateObject("Cabin", view);
+    cabin->AddComponent<host::MeshRenderer>("Bus_Cabin", host::MakeMaterial("Cabin"));
+    host::GameObject* mount = rt.CreateObject("SteerMount", view);
+    mount->transform().localPosition = {0.0f, -0.75f, 0.95f};
+    mount->transform().SetLocalEulerAngles({-30.0f, 0.0f, 0.0f});
+    host::GameObject* wheel = rt.CreateObject("CabinSteer", mount);
+    wheel->AddComponent<host::MeshRenderer>("SteeringWheel", host::MakeMaterial("Wheel"));
+    wheel->SetActive(false);
+    return wheel;
+}
+
+// ---------------------------------------------------------------- the scene
+
+Showcase BuildShowcaseScene(host::Runtime& rt, const ShowcaseOptions& o) {
+    host::BuildScope build;
+    Showcase out;
+    std::mt19937 rng(o.seed);
+    const int stage = std::clamp(o.stage, 0, 3);
+    const int skyId = std::clamp(o.sky, 0, 3);
+
+    // sky, ambient light and the sun
+    host::RenderSettings& rs = host::RenderSettings::Current();
+    rs = host::RenderSettings{};
+    rs.skybox = host::MakeSkyMaterial(skyId);
+    static const glm::vec4 ambient[4] = {Rgb(86, 59, 0), Rgb(119, 129, 137), Rgb(131, 109, 51), Rgb(0, 0, 0)};
+    rs.ambientLight = ambient[skyId];
+    rs.fogStartDistance = skyId == 3 ? 60.0f : 220.0f;
+    rs.fogEndDistance = skyId == 3 ? 520.0f : 1150.0f;
+    host::GameObject* sun = rt.CreateObject("Sun");
+    auto* light = sun->AddComponent<host::Light>();
+    light->type = host::LightType::Directional;
+    light->intensity = 1.0f;
+    const glm::vec3 toSun = host::SkySunDirection(*rs.skybox);
+    // a high sun lights the road better than the sky's low disc: keep the azimuth, lift it
+    const glm::vec3 lit = glm::normalize(glm::vec3(toSun.x, std::max(toSun.y, 0.75f), toSun.z));
+    sun->transform().LookAt(-lit);
+
+    auto* driver = rt.CreateObject("Showcase")->AddComponent<ShowcaseDriver>();
+    driver->seed = o.seed;
+    driver->sway = skyId != 3;
+
+    // road
+    static const char* ordinary[4][2] = {{"Road_Pantura", "Road_Pantura"},
+                                         {"Road_Kampoeng_A", "Road_Kampoeng_B"},
+                                         {"Road_Cipali_A", "Road_Cipali_B"},
+                                         {"Road_Kota_A", "Road_Kota_B"}};
+    auto roadMat = host::MakeMaterial("Road");
+    driver->curved.push_back(roadMat);
+    for (int i = 0; i < 9; ++i) {
+        host::GameObject* piece = rt.CreateObject("Road");
+        piece->transform().localPosition = {0.0f, 0.0f, static_cast<float>(i) * kPiece};
+        piece->AddComponent<host::MeshRenderer>(ordinary[stage][i % 2], roadMat);
+        driver->pieces.push_back(piece);
+    }
+    if (stage == 3) {
+        // an intersection a little way ahead: the pieces either side make room for it
+        host::GameObject* cross = rt.CreateObject("Simpang");
+        cross->transform().localPosition = {0.0f, 0.0f, 2.5f * kPiece};
+        cross->AddComponent<host::MeshRenderer>("Simpang_Kota", roadMat);
+    }
+
+    // the player's bus and the camera rig
+    host::GameObject* bus = rt.CreateObject("Bus");
+    bus->transform().localPosition = {kLanes[1], 0.0f, 40.0f};
+    driver->model = AddBusModel(rt, bus, o.body, Rgb(228, 86, 38));
+    driver->curved.push_back(driver->model.body->sharedMaterial);
+    driver->model.signal[0]->SetActive(true);
+    if (skyId == 3) {
+        driver->model.headLights->SetActive(true);
+        driver->model.projector->material->color = driver->model.light->color * driver->model.light->intensity;
+    }
+    driver->bus = out.bus = bus;
+    host::GameObject* rig = rt.CreateObject("CameraRig");
+    driver->rig = rig;
+    if (o.cabin) {
+        driver->rigOffset = {0.0f, 0.0f, 0.0f};
+        host::GameObject* wheel = AddCabinView(rt, rig, o.body, nullptr);
+        wheel->SetActive(true);
+        wheel->transform().SetLocalEulerAngles({0.0f, 0.0f, -25.0f});
+    } else {
+        driver->rigOffset = {0.0f, 0.0f, 0.0f};
+        host::GameObject* view = rt.CreateObject("ChaseView", rig);
+        view->transform().localPosition = {0.0f, 14.0f, -34.0f};
+        view->transform().SetLocalEulerAngles({13.0f, 0.0f, 0.0f});
+        view->AddComponent<host::Camera>()->fieldOfView = 58.0f;
+    }
+    rig->transform().localPosition = bus->transform().localPosition;
+
+    // traffic: cars of every kind, traffic buses, a tanker
+    static const char* kinds[] = {"Car_Sedan", "Car_Hatchback", "Car_SUV", "Car_Pickup", "Car_MiniVan",
+                                  "Truck_Box", "Bus_DEF", "Car_Sedan", "Bus_SHD", "Car_Hatchback"};
+    static const glm::vec4 paints[] = {Rgb(236, 236, 232), Rgb(200, 30, 36), Rgb(30, 70, 160), Rgb(25, 25, 28),
+                                       Rgb(170, 172, 176), Rgb(240, 190, 40), Rgb(40, 130, 80), Rgb(120, 40, 120),
+                                       Rgb(230, 120, 20), Rgb(60, 160, 200)};
+    const int n = std::max(o.traffic, 1);
+    for (int i = 0; i < n; ++i) {
+        const bool tanker = i == 3;
+        const bool oncoming = i % 3 == 2;
+        host::GameObject* car = rt.CreateObject(tanker ? "Pertamina Tanker" : "Car");
+        const float lane = oncoming ? kLanes[2 + i % 2] : kLanes[(i / 3) % 2];
+        const float z = 90.0f + 55.0f * static_cast<float>(i) + std::uniform_real_distribution<float>(0.0f, 25.0f)(rng);
+        car->transform().localPosition = {lane, 0.0f, z};
+        if (oncoming) car->transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+        auto mat = host::MakeMaterial("Traffic");
+        mat->paint = tanker ? Rgb(40, 90, 170) : paints[i % 10];
+        car->AddComponent<host::MeshRenderer>(tanker ? "Tanker" : kinds[i % 10], mat);
+        driver->curved.push_back(mat);
+        driver->traffic.push_back({car, oncoming ? -45.0f : 30.0f + 4.0f * static_cast<float>(i % 4)});
+        if (skyId == 3) {
+            // traffic keeps its tail and head lamps lit at night through the lamp lenses
+        }
+    }
+
+    // kid groups on both roadsides
+    static const glm::vec4 shirts[] = {Rgb(230, 60, 60), Rgb(250, 250, 250), Rgb(60, 120, 220), Rgb(250, 200, 40),
+                                       Rgb(70, 180, 90)};
+    for (int gi = 0; gi < 2; ++gi) {
+        host::GameObject* group = rt.CreateObject("KidGroup");
+        group->transform().localPosition = {gi == 0 ? 18.0f : -18.0f, 0.0f, gi == 0 ? 170.0f : 330.0f};
+        for (int k = 0; k < 5; ++k) {
+            host::GameObject* kid = rt.CreateObject("Kid", group);
+            kid->transform().localPosition = {static_cast<float>(k % 2) * 1.4f - 0.7f, 0.0f, static_cast<float>(k) * 1.6f - 3.2f};
+            kid->transform().localScale = glm::vec3(0.9f + 0.05f * static_cast<float>(k % 3));
+            auto mat = host::MakeMaterial("Shirt");
+            mat->paint = shirts[(k + gi) % 5];
+            kid->AddComponent<host::MeshRenderer>(k % 2 ? "Kid_B" : "Kid_A", mat);
+            kid->AddComponent<host::Animator>();
+            driver->curved.push_back(mat);
+        }
+        driver->kidGroups.push_back(group);
+    }
+
+    // the fuel barrel floating over the lane
+    host::GameObject* barrel = rt.CreateObject("FuelBarrel");
+    barrel->transform().localPosition = {kLanes[2], 2.8f, 140.0f};
+    auto barrelMat = host::MakeMaterial("FuelBarrel");
+    barrel->AddComponent<host::MeshRenderer>("FuelBarrel", barrelMat);
+    driver->curved.push_back(barrelMat);
+    driver->barrel = barrel;
+
+    if (skyId == 3) {
+        host::GameObject* rain = rt.CreateObject("Rain");
+        auto rainMat = host::MakeMaterial("Rain", glm::vec4(0.7f, 0.75f, 0.85f, 0.35f));
+        rainMat->blend = host::BlendMode::Additive;
+        rain->AddComponent<host::MeshRenderer>("Rain", rainMat);
+        driver->rain = rain;
+    }
+
+    BuildHud(rt, *driver, out);
+    return out;
+}
+
+}  // namespace scenes

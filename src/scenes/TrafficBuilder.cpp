@@ -1,0 +1,490 @@
+#include "scenes/TrafficBuilder.h"
+
+#include "driving/CarControl.h"
+#include "host/Animator.h"
+#include "host/Log.h"
+#include "host/Physics.h"
+#include "host/Render.h"
+#include "host/UiWidgets.h"
+#include "scenes/RunScene.h"
+#include "services/save/GarageCounts.h"
+#include "world/AIBusController.h"
+#include "world/AIController.h"
+#include "world/AIManager.h"
+#include "world/BonusCoinInfo.h"
+#include "world/GameManager.h"
+#include "world/SalipManager.h"
+#include "world/TakeOver.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace scenes {
+
+namespace {
+
+// Keeps a guard collider level with the bus along the road. Guards are long, so they are
+// moved only once the bus has drifted well away from where they were put.
+class TrafficGuard : public host::Behaviour<TrafficGuard> {
+public:
+    host::Ref<host::GameObject> follow;
+    float offsetZ = 0.0f;
+    bool twoWayOnly = false;  // the centre-line guard
+
+    static constexpr float kSlack = 50.0f;
+
+    void Start() override {
+        if (twoWayOnly && GameManager::MODE != eGameMode::TWO_WAY) gameObject()->SetActive(false);
+        Follow();
+    }
+    void Update() override { Follow(); }
+
+private:
+    void Follow() {
+        if (!follow) return;
+        glm::vec3& at = transform().localPosition;
+        const float z = follow->transform().position().z + offsetZ;
+        if (std::fabs(at.z - z) > kSlack) at.z = z;
+    }
+};
+
+// A crashed vehicle's "trigBlink": its hazard lamps come on and stay on.
+class TrafficBlink : public host::Behaviour<TrafficBlink> {
+public:
+    host::Ref<host::Animator> anim;
+    host::Ref<host::GameObject> hazard;
+
+    void Update() override {
+        if (!anim || !anim->ConsumeTrigger("trigBlink")) return;
+        if (hazard) hazard->SetActive(true);
+        SetEnabled(false);
+    }
+};
+
+// ---- reading traffic.json without throwing
+
+bool Finite(const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+
+void Fail(std::string* error, bool& ok, const std::string& what) {
+    if (error && ok) *error = "traffic.json: " + what;
+    ok = false;
+}
+
+void ReadFloat(const nlohmann::json& o, const char* key, float& out, bool& ok, std::string* error, bool positive) {
+    if (!o.is_object() || !o.contains(key)) return;
+    const auto& v = o[key];
+    if (!Finite(v) || (positive && v.get<double>() <= 0.0))
+        return Fail(error, ok, std::string(key) + " is not a usable number");
+    out = v.get<float>();
+}
+
+void ReadBool(const nlohmann::json& o, const char* key, bool& out, bool& ok, std::string* error) {
+    if (!o.is_object() || !o.contains(key)) return;
+    if (!o[key].is_boolean()) return Fail(error, ok, std::string(key) + " is not true or false");
+    out = o[key].get<bool>();
+}
+
+bool ReadVec3(const nlohmann::json& o, const char* key, glm::vec3& out, bool& ok, std::string* error) {
+    if (!o.is_object() || !o.contains(key)) return true;
+    const auto& v = o[key];
+    if (!v.is_array() || v.size() != 3 || !Finite(v[0]) || !Finite(v[1]) || !Finite(v[2]) || v[0].get<double>() <= 0 ||
+        v[1].get<double>() <= 0 || v[2].get<double>() <= 0) {
+        Fail(error, ok, std::string(key) + " is not a size [x, y, z]");
+        return false;
+    }
+    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return true;
+}
+
+bool ParseColour(const nlohmann::json& v, glm::vec4& out) {
+    if (!v.is_string()) return false;
+    const std::string s = v.get<std::string>();
+    if (s.size() != 7 || s[0] != '#') return false;
+    float rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        int value = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = s[static_cast<size_t>(1 + 2 * i + k)];
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0) return false;
+            value = value * 16 + d;
+        }
+        rgb[i] = static_cast<float>(value) / 255.0f;
+    }
+    out = {rgb[0], rgb[1], rgb[2], 1.0f};
+    return true;
+}
+
+bool ReadName(const nlohmann::json& o, const char* key, std::string& out) {
+    if (!o.contains(key) || !o[key].is_string() || o[key].get<std::string>().empty()) return false;
+    out = o[key].get<std::string>();
+    return true;
+}
+
+bool ReadVehicle(const nlohmann::json& o, TrafficTuning::Vehicle& v, std::string& why) {
+    if (!o.is_object()) {
+        why = "is not an object";
+        return false;
+    }
+    if (!ReadName(o, "name", v.name) || !ReadName(o, "mesh", v.mesh) || !ReadName(o, "vehicle", v.kind)) {
+        why = "needs a name, a mesh and a vehicle kind";
+        return false;
+    }
+    bool ok = true;
+    std::string error;
+    ReadVec3(o, "size", v.size, ok, &error);
+    ReadBool(o, "bus", v.bus, ok, &error);
+    ReadBool(o, "canChangeLane", v.canChangeLane, ok, &error);
+    if (o.contains("paint") && !ParseColour(o["paint"], v.paint)) Fail(&error, ok, "paint is not a #rrggbb colour");
+    if (!ok) why = error.substr(std::string("traffic.json: ").size());
+    return ok;
+}
+
+TrafficTuning::Vehicle V(const char* name, const char* mesh, const char* kind, glm::vec3 size, glm::vec4 paint,
+                         bool bus, bool lanes) {
+    TrafficTuning::Vehicle v;
+    v.name = name;
+    v.mesh = mesh;
+    v.kind = kind;
+    v.size = size;
+    v.paint = paint;
+    v.bus = bus;
+    v.canChangeLane = lanes;
+    return v;
+}
+
+// ---- objects
+
+host::GameObject* Child(host::Runtime& rt, const std::string& name, host::GameObject* parent, glm::vec3 at) {
+    host::GameObject* g = rt.CreateTemplate(name, parent);
+    g->transform().localPosition = at;
+    return g;
+}
+
+host::MaterialRef Lamp(const std::string& name, glm::vec4 colour, float blinkPeriod = 0.0f) {
+    host::MaterialRef m = host::MakeMaterial(name, colour);
+    m->emissive = true;
+    m->SetFloat("_Glow", 0.5f);
+    if (blinkPeriod > 0.0f) m->SetFloat("_BlinkPeriod", blinkPeriod);
+    return m;
+}
+
+// Vehicle motion values of every kind in vehicles.json, read once.
+nlohmann::json LoadVehicleFile() {
+    const auto path = TuningDataPath("vehicles.json");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nlohmann::json::object();
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_discarded() ? nlohmann::json::object() : j;
+}
+
+// Motion values for traffic when vehicles.json has no usable entry.
+VehicleTuning FallbackTraffic() {
+    VehicleTuning t;
+    t.acceleration = 2.0f;
+    t.brakePower = 3.0f;
+    t.driftSpeed = 2.5f;
+    t.minSpeed = 0;
+    t.maxSpeed = 50;
+    t.totalGears = 2;
+    t.changeGearLimit = {20.0f, 40.0f, 90.0f};
+    t.handling = {0.6f, 0.25f, 0.12f};
+    return t;
+}
+
+}  // namespace
+
+TrafficTuning::TrafficTuning() {
+    const glm::vec4 white(1.0f);
+    vehicles = {
+        // ordinary vehicles
+        V("Sedan", "Car_Sedan", "traffic_car", {3.9f, 2.7f, 9.0f}, {0.78f, 0.16f, 0.16f, 1}, false, true),
+        V("Hatchback", "Car_Hatchback", "traffic_car", {3.7f, 2.8f, 7.6f}, {0.08f, 0.4f, 0.75f, 1}, false, true),
+        V("SUV", "Car_SUV", "traffic_car", {4.1f, 3.4f, 9.2f}, {0.2f, 0.2f, 0.22f, 1}, false, true),
+        // the group of five
+        V("Bus", "Bus_DEF", "traffic_bus", {5.2f, 6.6f, 22.0f}, white, true, false),
+        V("Bus Malam", "Bus_DEF", "traffic_bus", {5.2f, 6.6f, 22.0f}, white, true, true),
+        V("Truck", "Truck_Box", "traffic_bus", {4.6f, 6.2f, 14.8f}, {0.1f, 0.45f, 0.3f, 1}, false, false),
+        V("Pickup", "Car_Pickup", "traffic_car", {4.0f, 3.2f, 10.0f}, {0.85f, 0.85f, 0.82f, 1}, false, true),
+        V("MiniVan", "Car_MiniVan", "traffic_car", {3.8f, 3.5f, 8.0f}, {0.55f, 0.58f, 0.62f, 1}, false, true),
+        // the last one: the fuel tanker
+        V("Truk Pertamina", "Tanker", "traffic_bus", {4.8f, 5.6f, 16.6f}, white, false, false),
+    };
+}
+
+bool TrafficTuning::FromJson(const nlohmann::json& f, TrafficTuning& out, std::string* error) {
+    bool ok = true;
+    if (!f.is_object()) {
+        Fail(error, ok, "not a JSON object");
+        return false;
+    }
+    if (f.contains("spawner")) {
+        const auto& s = f["spawner"];
+        float lo = out.minCD, hi = out.maxCD;
+        ReadFloat(s, "minCD", lo, ok, error, true);
+        ReadFloat(s, "maxCD", hi, ok, error, true);
+        if (lo <= hi) {
+            out.minCD = lo;
+            out.maxCD = hi;
+        } else {
+            Fail(error, ok, "minCD is above maxCD");
+        }
+        ReadFloat(s, "spawnAhead", out.spawnAhead, ok, error, true);
+        if (s.is_object() && s.contains("xSpawnPosition")) {
+            const auto& v = s["xSpawnPosition"];
+            std::vector<float> lanes;
+            if (v.is_array())
+                for (const auto& e : v)
+                    if (Finite(e)) lanes.push_back(e.get<float>());
+            bool ascending = lanes.size() == AIController::kLaneCount && v.size() == lanes.size();
+            for (size_t i = 1; ascending && i < lanes.size(); ++i) ascending = lanes[i - 1] < lanes[i];
+            if (ascending)
+                out.xSpawnPosition = lanes;
+            else
+                Fail(error, ok, "xSpawnPosition is not four lane centres in ascending order");
+        }
+    }
+    if (f.contains("rays")) {
+        const auto& r = f["rays"];
+        ReadFloat(r, "height", out.rayHeight, ok, error, true);
+        ReadFloat(r, "frontGap", out.frontRayGap, ok, error, true);
+        ReadFloat(r, "rearInset", out.rearRayInset, ok, error, true);
+    }
+    if (f.contains("vehicles")) {
+        const auto& list = f["vehicles"];
+        std::vector<Vehicle> read;
+        std::string why;
+        if (!list.is_array()) {
+            why = "vehicles is not a list";
+        } else {
+            for (size_t i = 0; i < list.size() && why.empty(); ++i) {
+                Vehicle v;
+                if (!ReadVehicle(list[i], v, why)) why = "vehicle " + std::to_string(i) + " " + why;
+                read.push_back(std::move(v));
+            }
+            if (why.empty() && read.size() < static_cast<size_t>(AIManager::kMinTemplates))
+                why = "vehicles needs at least " + std::to_string(AIManager::kMinTemplates) + " entries";
+        }
+        if (why.empty())
+            out.vehicles = std::move(read);
+        else
+            Fail(error, ok, why + "; the built-in vehicles are used");
+    }
+    if (f.contains("guards")) {
+        const auto& g = f["guards"];
+        if (g.is_object() && g.contains("layer")) {
+            const auto& l = g["layer"];
+            if (l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() < host::kLayerCount)
+                out.obstacleLayer = l.get<int>();
+            else
+                Fail(error, ok, "guards layer is not a layer from 0 to 31");
+        }
+        ReadFloat(g, "x", out.guardX, ok, error, true);
+        ReadVec3(g, "size", out.guardSize, ok, error);
+        ReadFloat(g, "offsetZ", out.guardOffsetZ, ok, error, false);
+    }
+    if (f.contains("zones")) {
+        ReadVec3(f["zones"], "salip", out.salipSize, ok, error);
+        ReadVec3(f["zones"], "takeOver", out.takeOverSize, ok, error);
+    }
+    if (f.contains("label")) {
+        const auto& l = f["label"];
+        float size = static_cast<float>(out.labelFontSize);
+        ReadFloat(l, "fontSize", size, ok, error, true);
+        out.labelFontSize = static_cast<int>(size);
+        if (l.is_object() && l.contains("color") && !ParseColour(l["color"], out.labelColor))
+            Fail(error, ok, "label color is not a #rrggbb colour");
+    }
+    return ok;
+}
+
+TrafficTuning TrafficTuning::Load(const std::filesystem::path& file) {
+    TrafficTuning t;
+    std::ifstream in(file);
+    if (!in) {
+        host::Log::Error("traffic.json: cannot read " + file.string() + "; the traffic uses built-in values");
+        return t;
+    }
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::string error;
+    if (j.is_discarded())
+        host::Log::Error("traffic.json: not valid JSON; the traffic uses built-in values");
+    else if (!FromJson(j, t, &error))
+        host::Log::Error(error + "; that value keeps its built-in default");
+    return t;
+}
+
+TrafficTuning TrafficTuning::Load() { return Load(TuningDataPath("traffic.json")); }
+
+CarControl* BuildTrafficTemplate(host::Runtime& rt, const TrafficTuning& t, const TrafficTuning::Vehicle& v,
+                                 const nlohmann::json& vehicles) {
+    const float halfLength = v.size.z * 0.5f;
+    host::GameObject* root = rt.CreateTemplate(v.name);
+    root->tag = "Vehicle";
+    auto* box = root->AddComponent<host::BoxCollider>();
+    box->size = v.size;
+    box->center = {0.0f, v.size.y * 0.5f, 0.0f};
+    auto* body = root->AddComponent<host::Rigidbody>();
+    body->isKinematic = false;
+    auto* anim = root->AddComponent<host::Animator>();
+    anim->defaultState = "Drive";
+
+    // the visible body with its lamps; the motion model tilts it
+    host::GameObject* chassis = Child(rt, "Chassis", root, glm::vec3(0.0f));
+    host::MaterialRef paint = host::MakeMaterial(v.name + "Paint");
+    paint->paint = v.paint;
+    auto* renderer = chassis->AddComponent<host::MeshRenderer>(v.mesh, paint);
+
+    const float lampX = v.bus ? 2.05f : v.size.x * 0.5f - 0.55f;
+    host::GameObject* brakeGroup = Child(rt, "BrakeLamp", chassis, glm::vec3(0.0f, v.bus ? 1.6f : 1.0f, -halfLength));
+    const host::MaterialRef red = Lamp("TrafficBrakeLamp", glm::vec4(1.0f, 0.1f, 0.08f, 1.0f));
+    host::GameObject* brakeLeft = Child(rt, "BrakeLampLeft", brakeGroup, glm::vec3(-lampX, 0.0f, -0.05f));
+    host::GameObject* brakeRight = Child(rt, "BrakeLampRight", brakeGroup, glm::vec3(lampX, 0.0f, -0.05f));
+    for (host::GameObject* l : {brakeLeft, brakeRight}) {
+        l->AddComponent<host::MeshRenderer>("Lamp_Brake", red);
+        l->SetActive(false);
+    }
+    host::GameObject* hazard = Child(rt, "Hazard", chassis, glm::vec3(0.0f));
+    const host::MaterialRef amber = Lamp("TrafficHazardLamp", glm::vec4(1.0f, 0.65f, 0.05f, 1.0f), 0.8f);
+    const float signalX = v.size.x * 0.5f - 0.1f;
+    for (float x : {-signalX, signalX})
+        for (float z : {halfLength - 0.15f, -halfLength + 0.15f})
+            Child(rt, "HazardLamp", hazard, glm::vec3(x, 1.2f, z))->AddComponent<host::MeshRenderer>("Lamp_Signal", amber);
+    hazard->SetActive(false);
+
+    // ray origins: the front one just ahead of the nose, the rear one inside the tail (a
+    // ray does not see the box it starts in)
+    host::GameObject* rayStart = Child(rt, "RayStart", root, glm::vec3(0.0f, t.rayHeight, halfLength + t.frontRayGap));
+    host::GameObject* rayRear = Child(rt, "RayRear", root,
+                                      glm::vec3(0.0f, t.rayHeight, -halfLength + std::min(t.rearRayInset, halfLength)));
+
+    // the motion model first: in the two-way mode its reverse rule runs on activation
+    // before the driver sets the speed (and a bus's top speed) of its own
+    auto* car = root->AddComponent<CarControl>();
+    VehicleTuning tuning = FallbackTraffic();
+    std::string error;
+    if (!VehicleTuning::FromJson(vehicles, v.kind, tuning, &error)) {
+        host::Log::Error("vehicles.json: " + error + "; the traffic uses built-in values");
+        tuning = FallbackTraffic();
+    }
+    tuning.ApplyTo(*car);
+    car->chassis = chassis;
+    car->brakeLampLeft = brakeLeft;
+    car->brakeLampRight = brakeRight;
+
+    auto* driver = root->AddComponent<AIController>();
+    driver->rayStartTransform = rayStart;
+    driver->rayRearTransform = rayRear;
+    driver->canChangeLane = v.canChangeLane;
+
+    if (v.bus) {
+        auto* busDriver = root->AddComponent<AIBusController>();
+        busDriver->rend = renderer;
+        busDriver->filter = renderer;
+        busDriver->car = car;
+        busDriver->brake = brakeGroup;
+    }
+    auto* blink = root->AddComponent<TrafficBlink>();
+    blink->anim = anim;
+    blink->hazard = hazard;
+    return car;
+}
+
+Traffic BuildTraffic(host::Runtime& rt, host::GameObject* bus, const TrafficOptions& options) {
+    const TrafficTuning& t = options.tuning;
+    host::BuildScope build;
+    Traffic out;
+
+    const nlohmann::json vehicles = LoadVehicleFile();
+    for (const TrafficTuning::Vehicle& v : t.vehicles) out.templates.push_back(BuildTrafficTemplate(rt, t, v, vehicles));
+
+    // the spawner and its point ahead of the bus
+    out.manager = rt.CreateObject("AIManager")->AddComponent<AIManager>();
+    out.manager->minCD = t.minCD;
+    out.manager->maxCD = t.maxCD;
+    out.manager->xSpawnPosition = t.xSpawnPosition;
+    for (CarControl* c : out.templates) out.manager->traffic.emplace_back(c);
+    out.spawnPoint = rt.CreateObject("TrafficSpawn", bus);
+    out.spawnPoint->transform().localPosition = {0.0f, 0.0f, t.spawnAhead};
+    out.manager->spawnTransform = out.spawnPoint;
+
+    if (options.hud) {
+        host::GameObject* label = rt.CreateObject("TrafficCount", options.hud);
+        auto* rect = label->AddComponent<host::RectTransform>();
+        rect->anchorMin = rect->anchorMax = glm::vec2(0.0f, 1.0f);
+        rect->anchoredPosition = {60.0f, -112.0f};
+        rect->sizeDelta = {100.0f, 36.0f};
+        out.totalLabel = label->AddComponent<host::Text>();
+        out.totalLabel->text = "0";
+        out.totalLabel->fontSize = 22;
+        out.totalLabel->alignment = host::TextAnchor::MiddleCenter;
+        out.totalLabel->raycastTarget = false;
+        out.manager->totalLabel = out.totalLabel;
+    }
+
+    // guards beyond the outer lanes and at the centre line: only rays meet them
+    for (int layer = 0; layer < host::kLayerCount; ++layer)
+        host::Physics::IgnoreLayerCollision(t.obstacleLayer, layer, true);
+    const float guardXs[3] = {-t.guardX, t.guardX, 0.0f};
+    const char* guardNames[3] = {"TrafficGuardLeft", "TrafficGuardRight", "TrafficGuardCentre"};
+    for (int i = 0; i < 3; ++i) {
+        host::GameObject* g = rt.CreateObject(guardNames[i]);
+        g->layer = t.obstacleLayer;
+        g->transform().localPosition = {guardXs[i], 0.0f, t.guardOffsetZ};
+        auto* box = g->AddComponent<host::BoxCollider>();
+        box->size = t.guardSize;
+        box->center = {0.0f, t.guardSize.y * 0.5f, 0.0f};
+        auto* guard = g->AddComponent<TrafficGuard>();
+        guard->follow = bus;
+        guard->offsetZ = t.guardOffsetZ;
+        guard->twoWayOnly = i == 2;
+        out.guards.push_back(g);
+    }
+
+    // the floating bonus label
+    host::GameObject* labelRoot = rt.CreateTemplate("BonusCoinInfo");
+    out.bonusLabel = labelRoot->AddComponent<BonusCoinInfo>();
+    host::GameObject* value = Child(rt, "Value", labelRoot, glm::vec3(0.0f, 1.2f, 0.0f));
+    auto* text = value->AddComponent<host::Text>();
+    text->text = "1";
+    text->fontSize = t.labelFontSize;
+    text->bold = true;
+    text->color = t.labelColor;
+    text->alignment = host::TextAnchor::MiddleCenter;
+    text->raycastTarget = false;
+    out.bonusLabel->value = text;
+    host::GameObject* coin = Child(rt, "Coin", labelRoot, glm::vec3(0.0f));
+    coin->transform().localScale = {1.2f, 0.25f, 1.2f};
+    coin->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    host::MaterialRef gold = host::MakeMaterial("BonusCoin", t.labelColor);
+    gold->emissive = true;
+    coin->AddComponent<host::MeshRenderer>("Cylinder", gold);
+
+    // the two zones on the bus
+    if (bus) {
+        CarControl* busCar = bus->GetComponent<CarControl>();
+        auto zone = [&](const char* name, glm::vec3 size) {
+            host::GameObject* z = rt.CreateObject(name, bus);
+            z->layer = bus->layer;  // no pairs with the bus's own colliders
+            z->AddComponent<host::Rigidbody>();  // its own reports, not the bus's
+            auto* box = z->AddComponent<host::BoxCollider>();
+            box->isTrigger = true;
+            box->size = size;
+            box->center = {0.0f, size.y * 0.5f, 0.0f};
+            return z;
+        };
+        out.salip = zone("SalipZone", t.salipSize)->AddComponent<SalipManager>();
+        out.salip->car = busCar;
+        out.salip->bonusInfo = out.bonusLabel;
+        out.takeOver = zone("TakeOverZone", t.takeOverSize)->AddComponent<TakeOver>();
+        out.takeOver->car = busCar;
+    }
+    return out;
+}
+
+void ResetTrafficStatics() {
+    AIManager::ResetStatics();
+    SalipManager::ResetStatics();
+}
+
+}  // namespace scenes

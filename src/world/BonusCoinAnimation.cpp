@@ -1,0 +1,3 @@
+#include "world/BonusCoinAnimation.h"
+
+void BonusCoinAnimation::Deactivate() { gameObject()->SetActive(false); }

@@ -1,0 +1,89 @@
+#include "world/FuelObject.h"
+
+#include "driving/PlayerController.h"
+#include "driving/UIManager.h"
+#include "host/Animator.h"
+#include "host/Audio.h"
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "host/UiWidgets.h"
+#include "world/FloatingItem.h"
+#include "world/GameManager.h"
+#include "world/ObjectPool.h"
+
+namespace {
+// The indicator lives on the in-run screen; these read it there once the screen has it.
+template <class U>
+host::Image* BarrelImage(U* ui) {
+    if constexpr (requires { ui->barrelImage.get(); })
+        return ui ? ui->barrelImage.get() : nullptr;
+    else
+        return nullptr;
+}
+template <class U>
+host::Animator* BarrelAnim(U* ui) {
+    if constexpr (requires { ui->barrelIndicatorAnim.get(); })
+        return ui ? ui->barrelIndicatorAnim.get() : nullptr;
+    else
+        return nullptr;
+}
+}  // namespace
+
+void FuelObject::OnEnable() {
+    collected_ = false;
+    gone_ = false;
+    if (floatItem) floatItem->SetEnabled(true);
+}
+
+void FuelObject::OnTriggerEnter(host::Collider& other) {
+    if (collected_ || gone_) return;
+    if (other.CompareTag("Player")) {
+        collected_ = true;
+        host::Audio::Play("Fuel");
+        if (PlayerController::_Instance) PlayerController::_Instance->RefillHealth(kRefill);
+        StartCoroutine(Retrieve());
+    } else if (other.CompareTag("Limit")) {  // missed
+        gone_ = true;
+        if (GameManager::Instance) GameManager::Instance->SpawnFuel();
+        ObjectPool::Recycle(this);
+    }
+}
+
+host::Routine FuelObject::Retrieve() {
+    if (floatItem) floatItem->SetEnabled(false);
+    if (PlayerController::_Instance) {
+        gameObject()->SetParent(PlayerController::_Instance->gameObject(), false);
+        transform().localPosition = kRidePosition;
+    }
+    const bool cabin = host::Runtime::Current().prefs().GetInt("Cam", 0) == 2;
+    co_await host::Wait{cabin ? kRideSecondsCabin : kRideSeconds};
+    gameObject()->SetParent(nullptr);
+    gone_ = true;
+    if (GameManager::Instance) GameManager::Instance->SpawnFuel();
+    ObjectPool::Recycle(this);
+}
+
+void FuelObject::LateUpdate() {
+    if (UIManager::GameState == eGameState::STATE_OVER) {
+        gone_ = true;
+        ObjectPool::Recycle(this);  // the rest still runs in this frame
+    }
+    PlayerController* bus = PlayerController::_Instance.get();
+    if (!bus) return;
+    const float dz = transform().position().z - bus->transform().position().z;
+
+    if (host::Image* image = BarrelImage(UIManager::Instance.get()))
+        if (auto* rect = image->GetComponent<host::RectTransform>()) {
+            pos = rect->anchoredPosition;
+            pos.x = kIndicatorScale * transform().position().x;
+            rect->anchoredPosition = pos;
+        }
+    host::Animator* anim = BarrelAnim(UIManager::Instance.get());
+    if (dz > kHideAt && dz < kBlinkFrom && !isShow) {
+        isShow = true;
+        if (anim) anim->Play("Blink");
+    } else if (dz < kHideAt && isShow) {
+        if (anim) anim->Play("Hide");
+        isShow = false;
+    }
+}

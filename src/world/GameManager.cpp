@@ -1,0 +1,88 @@
+#include "world/GameManager.h"
+
+#include "driving/PlayerController.h"
+#include "driving/UIManager.h"
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "progress/ScoreManager.h"
+#include "services/MemoryManager.h"
+#include "services/save/SaveLoad.h"
+#include "world/FuelObject.h"
+#include "world/ObjectPool.h"
+
+host::Ref<GameManager> GameManager::Instance;
+eGameMode GameManager::MODE = eGameMode::RUSH;
+GameManager::GameOverEventHandler GameManager::OnGameOver;
+
+namespace {
+// The in-run screen sets up its head-up display for the mode once it can.
+template <class U>
+void SetUIOf(U* ui, eGameMode mode) {
+    if constexpr (requires { ui->SetUI(mode); })
+        if (ui) ui->SetUI(mode);
+}
+}  // namespace
+
+const char* ToString(eGameMode mode) {
+    switch (mode) {
+        case eGameMode::FUEL: return "FUEL";
+        case eGameMode::TWO_WAY: return "TWO_WAY";
+        default: return "RUSH";
+    }
+}
+
+bool GameManager::ModeFromPref(int value, eGameMode& mode) {
+    if (value < 0 || value > 2) return false;
+    mode = static_cast<eGameMode>(value);
+    return true;
+}
+
+void GameManager::GameOver() {
+    if (OnGameOver.HasListeners()) OnGameOver.Raise();
+}
+
+void GameManager::SpawnFuel() {
+    if (!fuelBarrel || xSpawnPosition.empty()) return;
+    const float x = xSpawnPosition[static_cast<size_t>(host::Random::Range(0, static_cast<int>(xSpawnPosition.size())))];
+    const float y = fuelBarrel->transform().position().y;
+    const float z = kFuelSpacing * ScoreManager::Distance() + kFuelSpacing * static_cast<float>(totalFuel);
+    ObjectPool::Spawn(fuelBarrel.get(), glm::vec3(x, y, z));
+    totalFuel += 1;
+}
+
+void GameManager::Awake() {
+    Instance = this;
+    ModeFromPref(host::Runtime::Current().prefs().GetInt("Mode", 0), MODE);
+}
+
+void GameManager::Start() {
+    host::PrefStore& prefs = host::Runtime::Current().prefs();
+
+    int bus = prefs.GetInt("Bus", 0);
+    if (!MemoryManager::Instance || !MemoryManager::Instance->IsUnlocked(bus)) bus = 0;  // the preference stays
+    const bool shdOwned = SaveLoad::data && SaveLoad::data->shdUnlocked && SaveLoad::data->shdUnlocked->InRange(bus) &&
+                          (*SaveLoad::data->shdUnlocked)[static_cast<size_t>(bus)];
+    if (!shdOwned) prefs.SetInt("BusBody", 0);
+
+    int body = prefs.GetInt("BusBody", 0);
+    if (body != 1) body = 0;
+    if (busFilter && static_cast<size_t>(body) < meshVariation.size()) busFilter->mesh = meshVariation[body];
+    if (busRenderer && bus >= 0 && static_cast<size_t>(bus) < busMaterial.size())
+        busRenderer->sharedMaterial = busMaterial[static_cast<size_t>(bus)];
+    if (PlayerController::_Instance && PlayerController::_Instance->brake)
+        PlayerController::_Instance->brake->transform().localScale = body == 1 ? glm::vec3(1, 1.2f, 1) : glm::vec3(1);
+
+    if (MODE == eGameMode::FUEL) SpawnFuel();
+
+    SetUIOf(UIManager::Instance.get(), MODE);
+}
+
+void GameManager::OnDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
+
+void GameManager::ResetStatics() {
+    Instance.reset();
+    MODE = eGameMode::RUSH;
+    OnGameOver.Clear();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The run scene's hub: the game mode, the bus's body and paint, the fuel-barrel chain in
+// the fuel mode and the game-over event.
+#include "host/Event.h"
+#include "host/Object.h"
+#include "host/Render.h"
+
+#include <string>
+
+#include <vector>
+
+enum class eGameMode : int { FUEL = 0, RUSH = 1, TWO_WAY = 2 };
+
+// "FUEL", "RUSH", "TWO_WAY" (analytics texts); "RUSH" for any other value.
+const char* ToString(eGameMode mode);
+
+class FuelObject;
+
+class GameManager : public host::Behaviour<GameManager> {
+public:
+    using GameOverEventHandler = host::Event<>;
+
+    static host::Ref<GameManager> Instance;
+    static eGameMode MODE;  // RUSH until the first run scene sets it
+    static GameOverEventHandler OnGameOver;
+
+    // Scene data, set by the run scene's builder.
+    host::Ref<host::MeshRenderer> busFilter;    // the bus body's mesh
+    std::vector<std::string> meshVariation;     // bodies: [0] DEF, [1] SHD (mesh names)
+    host::Ref<host::MeshRenderer> busRenderer;  // the bus paint
+    std::vector<host::MaterialRef> busMaterial; // one paint per bus
+    host::Ref<FuelObject> fuelBarrel;           // barrel template; its y is the barrels' height
+    std::vector<float> xSpawnPosition{-10.5f, -3.5f, 3.5f, 10.5f};
+    int totalFuel = 1;
+
+    // Raises OnGameOver if it has listeners.
+    static void GameOver();
+    // Places the next barrel 800 units per barrel ahead, shifted by the distance driven.
+    void SpawnFuel();
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    static void ResetStatics();
+
+    static constexpr float kFuelSpacing = 800.0f;  // world units between barrels
+
+    // "Mode" preference value to mode; false (mode unchanged) for any other value.
+    static bool ModeFromPref(int value, eGameMode& mode);
+};

@@ -1,0 +1,32 @@
+#include "world/SalipManager.h"
+
+#include "driving/CarControl.h"
+#include "progress/ScoreManager.h"
+#include "world/BonusCoinInfo.h"
+#include "world/GameManager.h"
+#include "world/ObjectPoolExtensions.h"
+
+#include <string>
+
+SalipManager::OnOvertake SalipManager::onOvertake;
+
+void SalipManager::ResetStatics() { onOvertake.Clear(); }
+
+void SalipManager::OnTriggerExit(host::Collider& other) {
+    CarControl* bus = car.get();
+    if (!other.CompareTag("Vehicle") || !bus || bus->speed < kMinSpeed) return;
+
+    // the vehicle's name: its collider may sit on the vehicle itself or on a part of it
+    const host::GameObject* vehicle = other.gameObject()->parent() ? other.gameObject()->parent() : other.gameObject();
+    bonus = vehicle->name.find("Pertamina") != std::string::npos ? kTankerBonus : kBonus;
+    if (onOvertake.HasListeners()) onOvertake.Raise(1.0f);
+    if (GameManager::MODE == eGameMode::TWO_WAY && transform().position().x > kOncomingX) bonus *= 2;
+    ++overtakeTotal;
+
+    if (BonusCoinInfo* label = bonusInfo.get()) {
+        if (label->value) label->value->text = std::to_string(bonus);
+        if (BonusCoinInfo* copy = ObjectPoolExtensions::Spawn(label, kLabelSpawn))
+            copy->gameObject()->SetParent(bus->gameObject());
+    }
+    ScoreManager::SetBonusCoin(ScoreManager::BonusCoin() + bonus);
+}

@@ -1,0 +1,7 @@
+#include "world/TutorialManager.h"
+
+bool TutorialManager::finishTut = true;
+
+void TutorialManager::Start() { finishTut = true; }
+
+void TutorialManager::ResetStatics() { finishTut = true; }

@@ -1,0 +1,68 @@
+#pragma once
+// A fresh runtime (private data and config directories, fixed seed) with every game
+// static reset before and after each test.
+#include "driving/CarControl.h"
+#include "driving/PlayerController.h"
+#include "driving/UIManager.h"
+#include "host/Log.h"
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "progress/ScoreManager.h"
+#include "scenes/RunScene.h"
+#include "services/AdMobController.h"
+#include "services/save/SaveLoad.h"
+#include "world/GameManager.h"
+#include "world/KidManager.h"
+#include "world/TutorialManager.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace driving_test {
+
+inline void ResetAllStatics() {
+    scenes::ResetDrivingStatics();
+    GameManager::ResetStatics();
+    ScoreManager::ResetStatics();
+    KidManager::ResetStatics();
+    TutorialManager::ResetStatics();
+    AdMobController::ResetStatics();
+    SaveLoad::Reset();
+}
+
+class DrivingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "parapap-driving-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        host::Log::SetEcho(false);
+        ResetAllStatics();
+        host::Runtime::Options o;
+        o.dataDir = dir / "data";
+        o.configDir = dir / "config";
+        o.seed = 7;
+        rt = std::make_unique<host::Runtime>(o);
+    }
+    void TearDown() override {
+        rt.reset();
+        ResetAllStatics();
+        std::filesystem::remove_all(dir);
+    }
+
+    host::PrefStore& prefs() { return rt->prefs(); }
+    // One physics step (and its frame) of exactly the fixed step length.
+    void PhysicsStep() { rt->Step(rt->fixedDeltaTime); }
+    void Frames(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) rt->Step(dt);
+    }
+    void Seconds(float s, float dt = 1.0f / 60.0f) { Frames(static_cast<int>(s / dt + 0.5f), dt); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<host::Runtime> rt;
+};
+
+}  // namespace driving_test

@@ -1,0 +1,314 @@
+#include "DrivingFixture.h"
+
+#include "driving/CameraFollow.h"
+#include "driving/SteeringWheel.h"
+#include "driving/UIInput.h"
+#include "host/Audio.h"
+#include "host/AudioRecording.h"
+#include "host/Render.h"
+#include "host/Ui.h"
+#include "progress/BalancingLibrary.h"
+
+#include <set>
+
+using namespace driving_test;
+
+namespace {
+
+class RunSceneTest : public DrivingTest {
+protected:
+    void Load() {
+        scenes::RegisterRunScene(*rt);
+        rt->LoadScene(scenes::kRunSceneBuildIndex);
+        Frames(1);
+        ASSERT_EQ(rt->activeScene().name(), "Run");
+        ASSERT_NE(PlayerController::Car(), nullptr);
+        ASSERT_NE(scenes::RunControls::Instance.get(), nullptr);
+    }
+    CarControl& car() { return *PlayerController::Car(); }
+    PlayerController& player() { return *PlayerController::_Instance; }
+    scenes::RunControls& controls() { return *scenes::RunControls::Instance; }
+    float X() { return car().transform().position().x; }
+    float Z() { return car().transform().position().z; }
+    host::RecordingBackend& audio() { return *rt->audio().recording(); }
+    // Drives with the gas held until the bus is at its top speed.
+    void ToTopSpeed() {
+        controls().Hold("gas");
+        for (int i = 0; i < 60 * 30 && car().speed < static_cast<float>(car().maxSpeed); ++i) Frames(1);
+        ASSERT_FLOAT_EQ(car().speed, static_cast<float>(car().maxSpeed));
+    }
+};
+
+TEST_F(RunSceneTest, GasTakesTheBusThroughEveryGearToItsTopSpeed) {
+    Load();
+    EXPECT_EQ(car().maxSpeed, 80) << "level 0 of the balancing tables";
+    EXPECT_FLOAT_EQ(player().maxHealth, 3.0f);
+    controls().Hold("gas");
+    std::vector<int> gears{car().currentGear};
+    int changes = 0;
+    bool wasChanging = false;
+    float top = 0.0f;
+    for (int frame = 0; frame < 20 * 60; ++frame) {
+        Frames(1);
+        if (car().currentGear != gears.back()) gears.push_back(car().currentGear);
+        if (car().isChangeGear && !wasChanging) ++changes;
+        wasChanging = car().isChangeGear;
+        top = std::max(top, car().speed);
+    }
+    EXPECT_EQ(gears, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(changes, 4) << "every upshift, none at the top";
+    EXPECT_FLOAT_EQ(top, 80.0f);
+    EXPECT_FLOAT_EQ(car().speed, 80.0f);
+    EXPECT_FLOAT_EQ(car().verticalInput, 1.0f);
+    EXPECT_GT(Z(), 1000.0f);
+    EXPECT_FLOAT_EQ(X(), -3.5f) << "no steering, no drift across";
+    EXPECT_TRUE(audio().FindPlaying("Engine") != nullptr);
+    EXPECT_GT(car().GetComponent<host::AudioSource>()->pitch, 0.5f);
+}
+
+TEST_F(RunSceneTest, UpgradedTopSpeedIsReachedToo) {
+    Load();
+    SaveLoad::data->busStats[0].spd = 5;  // the next run uses it
+    rt->LoadScene(scenes::kRunSceneBuildIndex);
+    Frames(1);
+    EXPECT_EQ(car().maxSpeed, 120);
+    ToTopSpeed();
+    EXPECT_EQ(car().currentGear, 4);
+}
+
+TEST_F(RunSceneTest, SteeringCrossesTheLanesAndTheSeparatorsHoldTheBus) {
+    Load();
+    ToTopSpeed();
+    controls().Hold("left");
+    Seconds(1.0f);
+    EXPECT_LT(X(), -7.0f) << "into the leftmost lane";
+    Seconds(2.0f);
+    EXPECT_TRUE(car().IsCrash());
+    EXPECT_GE(X(), -11.6f) << "against the separator, not through it";
+    EXPECT_LT(car().speed, 70.0f) << "scraping slows the bus at full gas";
+    EXPECT_TRUE(audio().WasStarted("BorderCrash"));
+    controls().Release("left");
+    controls().Hold("right");
+    for (int i = 0; i < 300 && X() < 3.5f; ++i) Frames(1);
+    EXPECT_GE(X(), 3.5f) << "across to the right half";
+    EXPECT_FALSE(car().IsCrash());
+    controls().Release("right");
+    Seconds(2.0f);
+    EXPECT_LT(X(), 11.5f);
+}
+
+TEST_F(RunSceneTest, BrakeSlowsTheBusAndLightsTheLamps) {
+    Load();
+    ToTopSpeed();
+    audio().ClearHistory();
+    controls().Hold("brake");
+    Frames(2);
+    EXPECT_TRUE(car().brakeLampLeft->activeSelf());
+    EXPECT_TRUE(car().brakeLampRight->activeSelf());
+    Seconds(3.0f);
+    EXPECT_LT(car().speed, 60.0f);
+    EXPECT_LT(car().currentGear, 3) << "down through the gears";
+    controls().Release("brake");
+    Frames(2);
+    EXPECT_FALSE(car().brakeLampLeft->activeSelf());
+    EXPECT_TRUE(audio().WasStarted("Brake"));
+    EXPECT_TRUE(audio().WasStarted("AfterBrake"));
+    controls().Release("gas");
+    Seconds(15.0f);
+    EXPECT_FLOAT_EQ(car().speed, 0.0f) << "coasting to a stop";
+}
+
+TEST_F(RunSceneTest, HornSignalsAndHazardButtons) {
+    Load();
+    int horns = 0;
+    PlayerController::onParapap.Add(this, [&] { ++horns; });
+    controls().Tap("horn");
+    EXPECT_EQ(audio().CountStarted("Par_1"), 1);
+    controls().Hold("horn");
+    controls().Release("horn");
+    EXPECT_EQ(horns, 2);
+
+    auto lamps = [&] {
+        return std::make_pair(player().senLamp[0]->activeSelf(), player().senLamp[1]->activeSelf());
+    };
+    controls().Tap("signal-left");
+    EXPECT_EQ(lamps(), std::make_pair(true, false));
+    controls().Tap("signal-right");
+    EXPECT_EQ(lamps(), std::make_pair(false, true));
+    controls().Tap("hazard");
+    EXPECT_EQ(lamps(), std::make_pair(true, true));
+    EXPECT_EQ(player().hazardImage->color, player().colors[1]);
+    controls().Tap("hazard");
+    EXPECT_EQ(lamps(), std::make_pair(false, false));
+    EXPECT_EQ(player().senImage[0]->color, player().colors[0]);
+}
+
+TEST_F(RunSceneTest, CameraButtonCyclesBehindHighAndCabin) {
+    Load();
+    CameraFollow& rig = *CameraFollow::Instance;
+    EXPECT_EQ(rig.ActiveIndex(), 0);
+    EXPECT_EQ(host::Camera::main()->gameObject()->name, "CamBehind");
+    controls().Tap("camera");
+    EXPECT_EQ(host::Camera::main()->gameObject()->name, "CamHigh");
+    controls().Tap("camera");
+    EXPECT_EQ(rig.ActiveIndex(), 2);
+    EXPECT_EQ(host::Camera::main()->gameObject()->name, "CamCabin");
+    EXPECT_TRUE(rig.cabinSteer->activeInHierarchy());
+    EXPECT_TRUE(rig.cabinNotif->activeSelf()) << "the cabin offers tilt steering";
+    EXPECT_EQ(prefs().GetInt("Cam", -1), 2);
+
+    controls().Hold("right");
+    Seconds(0.5f);
+    EXPECT_GT(car().horizontalInput, 0.5f);
+    const glm::quat turned = rig.cabinSteer->transform().localRotation;
+    EXPECT_LT(std::fabs(turned.w), 0.99f) << "the cabin wheel turns with the steering";
+    controls().Release("right");
+
+    controls().Tap("cabin-tilt");
+    EXPECT_EQ(prefs().GetInt("Steer", -1), 1);
+    EXPECT_FALSE(rig.cabinNotif->activeSelf());
+    EXPECT_TRUE(UIManager::Instance->accelInput->activeSelf());
+    rt->input.acceleration.x = 0.2f;
+    Seconds(0.2f);
+    EXPECT_NEAR(car().horizontalInput, 0.6f, 1e-5f);
+    controls().Tap("camera");
+    EXPECT_EQ(rig.ActiveIndex(), 0);
+    EXPECT_FALSE(rig.cabinSteer->activeInHierarchy());
+}
+
+TEST_F(RunSceneTest, StoredViewAndMethodAreUsedByTheNextRun) {
+    prefs().SetInt("Cam", 1);
+    prefs().SetInt("Steer", 2);
+    Load();
+    EXPECT_EQ(CameraFollow::Instance->ActiveIndex(), 1);
+    EXPECT_TRUE(UIManager::Instance->wheelInput->activeSelf());
+    EXPECT_FALSE(UIManager::Instance->touchInput->activeSelf());
+    controls().Hold("left");  // hidden with the touch set: the press lands on nothing of it
+    Frames(2);
+    EXPECT_FLOAT_EQ(car().horizontalInput, 0.0f);
+}
+
+TEST_F(RunSceneTest, WheelWidgetSteersTheBus) {
+    prefs().SetInt("Steer", 2);
+    Load();
+    ToTopSpeed();
+    controls().DragWheel(90.0f);
+    Frames(1);
+    EXPECT_NEAR(SteeringWheel::SteerValue(), 0.45f, 0.02f);
+    EXPECT_NEAR(car().horizontalInput, SteeringWheel::SteerValue(), 1e-6f);
+    const float x0 = X();
+    Seconds(1.0f);
+    EXPECT_GT(X(), x0 + 2.0f) << "turning the wheel clockwise steers right";
+    controls().DragWheel(-180.0f);
+    Frames(1);
+    EXPECT_NEAR(car().horizontalInput, -0.45f, 0.02f);
+    controls().Release("wheel");
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(car().horizontalInput, 0.0f) << "a released wheel returns to centre";
+    controls().Axis("wheel", 0.5f);
+    Frames(1);
+    EXPECT_GT(car().horizontalInput, 0.4f);
+}
+
+TEST_F(RunSceneTest, PauseFreezesTheRunAndResumeCountsDown) {
+    Load();
+    ToTopSpeed();
+    controls().Tap("pause");
+    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PAUSE);
+    const float z = Z();
+    Seconds(1.0f);
+    EXPECT_FLOAT_EQ(Z(), z);
+    EXPECT_FLOAT_EQ(car().speed, 80.0f);
+    controls().Tap("steer");  // the settings: touch → tilt
+    EXPECT_EQ(prefs().GetInt("Steer", -1), 1);
+    controls().Tap("resume");
+    EXPECT_TRUE(UIManager::Instance->accelInput->activeSelf()) << "the new method's controls";
+    EXPECT_EQ(UIManager::Instance->timingLabel->text, "3");
+    Seconds(2.9f);
+    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PAUSE);
+    Seconds(0.2f);
+    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
+    EXPECT_EQ(UIManager::Instance->timingLabel->text, "GO!");
+    Seconds(0.6f);
+    EXPECT_FALSE(UIManager::Instance->timingLabel->gameObject()->activeInHierarchy());
+    EXPECT_GT(Z(), z);
+}
+
+TEST_F(RunSceneTest, SteeringSideSettingMovesTheControls) {
+    Load();
+    controls().Tap("pause");
+    host::GameObject* left = UIManager::Instance->leftInput->gameObject();
+    const float before = rt->ui().ScreenCenter(*left).x;
+    controls().Tap("steer-pos");
+    EXPECT_EQ(prefs().GetInt("SteerPos", -1), 1);
+    controls().Tap("resume");
+    EXPECT_GT(rt->ui().ScreenCenter(*left).x, before + 500.0f) << "over to the right";
+    host::GameObject* gas = UIManager::Instance->gas->gameObject();
+    EXPECT_LT(rt->ui().ScreenCenter(*gas).x, 640.0f) << "the pedals take the other side";
+}
+
+TEST_F(RunSceneTest, RoadRunsOnAheadOfTheBus) {
+    Load();
+    ToTopSpeed();
+    Seconds(30.0f);
+    ASSERT_GT(Z(), 2000.0f);
+    std::vector<host::GameObject*> seps;
+    host::FindObjectsWithTag("Separator", seps);
+    ASSERT_FALSE(seps.empty());
+    float nearest = 1e9f, farthest = -1e9f;
+    for (host::GameObject* s : seps) {
+        if (!s->activeInHierarchy()) continue;
+        const float half = s->GetComponent<host::BoxCollider>()->size.z * 0.5f;
+        nearest = std::min(nearest, s->transform().position().z - half - Z());
+        farthest = std::max(farthest, s->transform().position().z + half - Z());
+    }
+    EXPECT_LT(nearest, 0.0f) << "road under and behind the bus";
+    EXPECT_GT(farthest, 1000.0f) << "and far ahead";
+}
+
+TEST_F(RunSceneTest, VehicleTuningIsChecked) {
+    const nlohmann::json good = nlohmann::json::parse(R"({"bus": {"acceleration": 2, "brakePower": 3, "driftSpeed": 1,
+        "minSpeed": 0, "maxSpeed": 90, "totalGears": 1, "changeGearLimit": [30, 99], "handling": [0.5, 0.2]}})");
+    scenes::VehicleTuning t;
+    ASSERT_TRUE(scenes::VehicleTuning::FromJson(good, "bus", t));
+    EXPECT_EQ(t.maxSpeed, 90);
+    EXPECT_EQ(t.changeGearLimit, (std::vector<float>{30, 99}));
+    struct Case {
+        const char* patch;
+        const char* message;
+    } cases[] = {
+        {R"({"totalGears": 2})", "'changeGearLimit' needs 3 entries"},
+        {R"({"handling": [1]})", "'handling' needs 2 entries"},
+        {R"({"minSpeed": 100})", "'minSpeed' is above 'maxSpeed'"},
+        {R"({"acceleration": "fast"})", "'acceleration' is not a number"},
+        {R"({"maxSpeed": 9.5})", "'maxSpeed' is not a whole number"},
+        {R"({"handling": [1, null]})", "'handling' holds something that is not a number"},
+        {R"({"totalGears": -1})", "'totalGears' is negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patch);
+        nlohmann::json j = good;
+        j["bus"].merge_patch(nlohmann::json::parse(c.patch));
+        scenes::VehicleTuning out;
+        std::string error;
+        EXPECT_FALSE(scenes::VehicleTuning::FromJson(j, "bus", out, &error));
+        EXPECT_EQ(error, std::string("vehicle 'bus': ") + c.message);
+        EXPECT_EQ(out.maxSpeed, 80) << "untouched";
+    }
+    std::string error;
+    EXPECT_FALSE(scenes::VehicleTuning::FromJson(good, "tram", t, &error));
+    EXPECT_EQ(error, "vehicle 'tram': no entry for this vehicle");
+    EXPECT_FALSE(scenes::VehicleTuning::FromJson(nlohmann::json::array(), "bus", t, &error));
+
+    // the shipped file serves every kind the game builds, with top speeds in the game's range
+    for (const char* kind : {"bus", "traffic_car", "traffic_bus"}) {
+        host::Log::Clear();
+        const scenes::VehicleTuning v = scenes::VehicleTuning::Load(kind);
+        EXPECT_FALSE(host::Log::Contains("vehicle data")) << kind;
+        // the bus reaches about 120 with every upgrade; traffic keeps to its own top speed
+        const float fastest = std::string(kind) == "bus" ? 120.0f : v.maxSpeed;
+        EXPECT_GT(v.changeGearLimit.back(), fastest) << kind << ": the top gear never asks for another";
+    }
+}
+
+}  // namespace

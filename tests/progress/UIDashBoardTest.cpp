@@ -1,0 +1,83 @@
+#include "progress/UIDashBoard.h"
+#include "world/WorldFixture.h"
+
+#include "host/UiWidgets.h"
+
+namespace {
+
+class UIDashBoardTest : public worldtest::WorldFixture {
+protected:
+    void Build() {
+        MakeBus(57, {3.5f, 0, 0});
+        host::BuildScope build;
+        score = rt->CreateObject("ScoreManager")->AddComponent<ScoreManager>();
+        board = score->gameObject()->AddComponent<UIDashBoard>();
+        panel = rt->CreateObject("OppositePanel");
+        panel->SetActive(false);
+        board->oppositeLabel = rt->CreateObject("Opposite", panel)->AddComponent<host::Text>();
+        board->speedLabel = rt->CreateObject("Speed")->AddComponent<host::Text>();
+        board->distanceLabel = rt->CreateObject("Distance")->AddComponent<host::Text>();
+        board->parapaplabel = rt->CreateObject("Parapap")->AddComponent<host::Text>();
+        board->highspeedLabel = rt->CreateObject("HighSpeed")->AddComponent<host::Text>();
+    }
+    ScoreManager* score = nullptr;
+    UIDashBoard* board = nullptr;
+    host::GameObject* panel = nullptr;
+};
+
+TEST_F(UIDashBoardTest, ShowsTheLiveFiguresInTheirFormats) {
+    GameManager::MODE = eGameMode::TWO_WAY;
+    Build();
+    rt->Step(0.02f);
+    score->distance = 1.2345f;
+    score->oppositeDistance = 0.5f;
+    score->highSpeedDuration = 12.0f;
+    score->successParapap = 4;
+    rt->Step(0.0f);  // a frame that counts nothing, so the figures stay as set
+    EXPECT_EQ(board->speedLabel->text, "57");
+    EXPECT_EQ(board->distanceLabel->text, "1.23");
+    EXPECT_EQ(board->oppositeLabel->text, "0.50");
+    EXPECT_EQ(board->parapaplabel->text, "4");
+    EXPECT_EQ(board->highspeedLabel->text, "12.00");
+}
+
+TEST_F(UIDashBoardTest, FrozenWhilePausedOrOver) {
+    Build();
+    rt->Step(0.02f);
+    const std::string shown = board->distanceLabel->text;
+    score->distance = 9.0f;
+    for (eGameState s : {eGameState::STATE_PAUSE, eGameState::STATE_OVER}) {
+        UIManager::GameState = s;
+        rt->Step(0.02f);
+        EXPECT_EQ(board->distanceLabel->text, shown);
+    }
+}
+
+struct PanelCase {
+    eGameMode mode;
+    bool tutorialDone;
+    bool shown;
+};
+class OppositePanelTest : public UIDashBoardTest, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(OppositePanelTest, OncomingPanelOnlyInTwoWayAfterItsTutorial) {
+    const PanelCase c = GetParam();
+    GameManager::MODE = c.mode;
+    if (c.tutorialDone) prefs().SetInt("FinishTwoTut", 1);
+    Build();
+    rt->Step(0.02f);
+    EXPECT_EQ(panel->activeSelf(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, OppositePanelTest,
+                         ::testing::Values(PanelCase{eGameMode::TWO_WAY, true, true},
+                                           PanelCase{eGameMode::TWO_WAY, false, false},
+                                           PanelCase{eGameMode::FUEL, true, false}));
+
+TEST(UIDashBoardFormat, FixedDecimals) {
+    EXPECT_EQ(UIDashBoard::F2(0.0f), "0.00");
+    EXPECT_EQ(UIDashBoard::F2(2.5f), "2.50");
+    EXPECT_EQ(UIDashBoard::F0(79.6f), "80");
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// Desktop drawing under a display (Xvfb when there is none): screenshots of the showcase
+// road in every stage look, the HUD text drawn where its label is, and the keyboard,
+// pad, mouse and focus mapping of the window.
+#include "host/Controls.h"
+#include "host/Runtime.h"
+#include "host/Ui.h"
+#include "host/UiWidgets.h"
+#include "platform/Desktop.h"
+#include "render/Renderer.h"
+#include "render/XDisplay.h"
+#include "scenes/ShowcaseScene.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
+    float luma(int x, int y) const {
+        const unsigned char* p = at(x, y);
+        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+    }
+};
+
+Picture Load(const fs::path& file) {
+    Picture p;
+    int n = 0;
+    unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 3);
+    if (data) {
+        p.rgb.assign(data, data + static_cast<size_t>(p.w) * p.h * 3);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing_render::EnsureDisplay()) GTEST_SKIP() << "no display and no Xvfb: " << testing_render::DisplayProblem();
+        dir_ = fs::temp_directory_path() / ("parapap-render-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty() && !std::getenv("PARAPAP_KEEP_SHOTS")) fs::remove_all(dir_, ec);
+    }
+    host::Runtime::Options Options() const {
+        host::Runtime::Options o;
+        o.dataDir = dir_ / "data";
+        o.configDir = dir_ / "config";
+        o.seed = 5;
+        o.headless = false;
+        return o;
+    }
+    fs::path dir_;
+};
+
+// A shot of the showcase: the picture, plus where the HUD distance label sits.
+struct Shot {
+    Picture picture;
+    host::UiRect label;  // screen pixels, origin bottom-left
+    int code = -1;
+};
+
+Shot TakeShot(const host::Runtime::Options& ro, const fs::path& file, const scenes::ShowcaseOptions& so, bool withLabel,
+              long long frames = 40) {
+    Shot shot;
+    host::Runtime rt(ro);
+    rt.input.screenSize = {1280.0f, 720.0f};
+    scenes::Showcase s = scenes::BuildShowcaseScene(rt, so);
+    if (!withLabel) s.distance->SetEnabled(false);
+    platform::DesktopOptions d;
+    d.screenshotPath = file.string();
+    d.frames = frames;
+    shot.code = platform::RunDesktop(rt, d);
+    shot.label = s.distance->GetComponent<host::RectTransform>()->frame().ScreenBounds();
+    shot.picture = Load(file);
+    return shot;
+}
+
+TEST_F(RenderTest, EveryStageLookDrawsARoadSceneWithItsHud) {
+    struct Case {
+        int stage, sky, body;
+        bool cabin;
+    };
+    const Case cases[] = {{0, 1, 0, false}, {1, 0, 1, false}, {2, 2, 0, false}, {3, 3, 1, false}, {0, 1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + " sky " + std::to_string(c.sky) + (c.cabin ? " cabin" : ""));
+        scenes::ShowcaseOptions so;
+        so.stage = c.stage;
+        so.sky = c.sky;
+        so.body = c.body;
+        so.cabin = c.cabin;
+        const fs::path file = dir_ / ("stage" + std::to_string(c.stage) + "-sky" + std::to_string(c.sky) +
+                                      (c.cabin ? "-cabin" : "") + ".png");
+        Shot shot = TakeShot(Options(), file, so, true);
+        ASSERT_EQ(shot.code, 0);
+        const Picture& p = shot.picture;
+        ASSERT_EQ(p.w, 1280);
+        ASSERT_EQ(p.h, 720);
+        // not uniform: a real spread of brightness and plenty of distinct colours
+        double sum = 0, sq = 0;
+        std::set<unsigned> colours;
+        for (int y = 0; y < p.h; y += 3)
+            for (int x = 0; x < p.w; x += 3) {
+                const float l = p.luma(x, y);
+                sum += l;
+                sq += l * l;
+                const unsigned char* px = p.at(x, y);
+                colours.insert((px[0] >> 3) << 10 | (px[1] >> 3) << 5 | (px[2] >> 3));
+            }
+        const double n = (p.w / 3.0) * (p.h / 3.0);
+        const double stddev = std::sqrt(std::max(0.0, sq / n - (sum / n) * (sum / n)));
+        EXPECT_GT(stddev, 12.0);
+        EXPECT_GT(colours.size(), 150u);
+        // the sky (upper middle) and the road beside the bus (right of it, below the horizon) differ
+        if (!c.cabin) {
+            const float sky = p.luma(640, 150), road = p.luma(780, 450);
+            EXPECT_GT(std::fabs(sky - road), 10.0f);
+        }
+    }
+}
+
+TEST_F(RenderTest, HudLabelPutsTextPixelsInsideItsRectangleOnly) {
+    scenes::ShowcaseOptions so;
+    Shot with = TakeShot(Options(), dir_ / "with-label.png", so, true, 12);
+    Shot without = TakeShot(Options(), dir_ / "without-label.png", so, false, 12);
+    ASSERT_EQ(with.code, 0);
+    ASSERT_EQ(without.code, 0);
+    ASSERT_EQ(with.picture.w, without.picture.w);
+    ASSERT_EQ(with.picture.h, without.picture.h);
+    const Picture& a = with.picture;
+    const Picture& b = without.picture;
+    // the label's rectangle in image rows (top-down), grown by the outline's reach
+    const int x0 = static_cast<int>(with.label.min.x) - 3, x1 = static_cast<int>(with.label.max.x) + 3;
+    const int y0 = a.h - static_cast<int>(with.label.max.y) - 3, y1 = a.h - static_cast<int>(with.label.min.y) + 3;
+    ASSERT_GT(x1 - x0, 50);
+    int inside = 0, bright = 0, outside = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+            const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            const bool in = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+            if (d > 60) {
+                if (in) ++inside;
+                else ++outside;
+            }
+            if (in && a.luma(x, y) > 215.0f && b.luma(x, y) < 170.0f) ++bright;
+        }
+    EXPECT_GT(inside, 300) << "the label should put a few hundred text pixels in its rectangle";
+    EXPECT_GT(bright, 150) << "white glyph pixels over the darker panel";
+    EXPECT_EQ(outside, 0) << "nothing outside the label's rectangle may change";
+}
+
+// Records what the devices press; pushes SDL events from inside the frame loop.
+class Recorder : public host::Behaviour<Recorder>, public host::ControlPresser {
+public:
+    std::vector<std::string> log;
+    std::vector<glm::vec2> pointerDowns;
+    std::vector<bool> focus;
+    bool escapeSeen = false, mSeen = false;
+    void Hold(std::string_view n) override { log.push_back("hold " + std::string(n)); }
+    void Release(std::string_view n) override { log.push_back("release " + std::string(n)); }
+    void Tap(std::string_view n) override { log.push_back("tap " + std::string(n)); }
+    void Axis(std::string_view n, float v) override {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "axis %s %.2f", std::string(n).c_str(), static_cast<double>(v));
+        log.push_back(buf);
+    }
+    void OnApplicationFocus(bool f) override { focus.push_back(f); }
+    static void Key(SDL_Keycode k, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+    }
+    static void Axis(Uint8 axis, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = axis;
+        e.caxis.value = value;
+        SDL_PushEvent(&e);
+    }
+    void Update() override {
+        auto& in = host::Runtime::Current().input;
+        escapeSeen = escapeSeen || in.GetKeyDown("Escape");
+        mSeen = mSeen || in.GetKeyDown("M");
+        switch (host::Time::frameCount()) {
+            case 2:
+                Key(SDLK_w, true);      // gas held ...
+                Key(SDLK_UP, true);     // ... by two keys
+                Key(SDLK_a, true);
+                Key(SDLK_c, true);      // camera: a tap
+                Key(SDLK_ESCAPE, true); // the back key, by name
+                Key(SDLK_m, true);
+                break;
+            case 3:
+                Key(SDLK_w, false);     // Up still holds the gas
+                Key(SDLK_a, false);
+                Key(SDLK_c, false);
+                break;
+            case 4:
+                Key(SDLK_UP, false);    // now the gas lets go
+                Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 30000);
+                Axis(SDL_CONTROLLER_AXIS_LEFTX, -32767);
+                break;
+            case 5: {
+                Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1000);
+                SDL_Event e{};
+                e.type = SDL_MOUSEBUTTONDOWN;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = 100;
+                e.button.y = 20;  // window y grows downwards
+                SDL_PushEvent(&e);
+                Key(SDLK_d, true);
+                break;
+            }
+            case 6: {
+                // losing focus lets go of everything held
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+                SDL_PushEvent(&e);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+// Sees the pointer events as the UI routes them.
+class PointerProbe : public host::Behaviour<PointerProbe>, public host::IPointerDownHandler {
+public:
+    std::vector<glm::vec2>* downs = nullptr;
+    void OnPointerDown(const host::PointerEventData& d) override { downs->push_back(d.position); }
+};
+
+TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
+    host::Runtime rt(Options());
+    Recorder* rec = nullptr;
+    {
+        host::BuildScope build;
+        rec = rt.CreateObject("Recorder")->AddComponent<Recorder>();
+        host::GameObject* canvas = rt.CreateObject("Canvas");
+        canvas->AddComponent<host::Canvas>();
+        host::GameObject* pad = rt.CreateObject("Pad", canvas);
+        auto* r = pad->AddComponent<host::RectTransform>();
+        r->anchorMin = {0, 0};
+        r->anchorMax = {1, 1};
+        r->sizeDelta = {0, 0};
+        pad->AddComponent<host::Image>();
+        pad->AddComponent<PointerProbe>()->downs = &rec->pointerDowns;
+    }
+    platform::DesktopOptions d;
+    d.width = 640;
+    d.height = 360;
+    d.frames = 9;
+    d.vsync = false;
+    ASSERT_EQ(platform::RunDesktop(rt, d), 0);
+    const std::vector<std::string> expected = {
+        "hold gas", "hold left", "tap camera", "release left", "release gas", "hold brake", "axis wheel -1.00",
+        "release brake", "hold right", "release right"};
+    EXPECT_EQ(rec->log, expected);
+    EXPECT_TRUE(rec->escapeSeen);
+    EXPECT_TRUE(rec->mSeen);
+    ASSERT_EQ(rec->pointerDowns.size(), 1u);
+    EXPECT_NEAR(rec->pointerDowns[0].x, 100.0f, 1.0f);
+    EXPECT_NEAR(rec->pointerDowns[0].y, 360.0f - 20.0f, 1.0f);
+    EXPECT_NE(std::find(rec->focus.begin(), rec->focus.end(), false), rec->focus.end());
+}
+
+TEST_F(RenderTest, ShadersCompileAsGlslEs300) {
+    // compiled in a GLES 3.0 context when the driver offers one
+    std::string error;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window* w = SDL_CreateWindow("es", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
+    if (!ctx) {
+        if (w) SDL_DestroyWindow(w);
+        SDL_Quit();
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        GTEST_SKIP() << "no GLES 3.0 context here";
+    }
+    bool ok = true;
+    {
+        render::Renderer r;
+        ok = r.Init(render::GlslDialect::Es300, &error);
+    }
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(w);
+    SDL_Quit();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    EXPECT_TRUE(ok) << error;
+}
+
+}  // namespace

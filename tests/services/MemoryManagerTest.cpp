@@ -1,0 +1,158 @@
+// Coin arithmetic, ownership queries and the one-instance rule of MemoryManager.
+#include "SaveTestUtil.h"
+
+#include "host/Log.h"
+#include "host/Runtime.h"
+#include "services/MemoryManager.h"
+#include "services/save/GameDataText.h"
+#include "services/save/SaveLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+using namespace savetest;
+using host::Log;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MemoryManagerTest : public ::testing::Test {
+protected:
+    MemoryManagerTest() : rt(Options(dir)) {}
+    static host::Runtime::Options Options(const ScratchDir& d) {
+        host::Runtime::Options o;
+        o.dataDir = d.path() / "data";
+        o.configDir = d.path() / "config";
+        return o;
+    }
+    void SetUp() override {
+        Log::SetEcho(false);
+        Log::Clear();
+        SaveLoad::Reset();
+        rt.RegisterScene("Menu", 1, [this](host::Runtime& r) {
+            ++menuBuilds;
+            host::GameObject* holder = r.CreateObject("Holder");
+            r.CreateObject("Memory", holder)->AddComponent<MemoryManager>();
+        });
+    }
+    void TearDown() override { SaveLoad::Reset(); }
+
+    // The menu scene, started: the live MemoryManager has loaded the record.
+    MemoryManager& Menu() {
+        rt.LoadScene("Menu");
+        rt.Step(0.02f);
+        EXPECT_NE(MemoryManager::Instance, nullptr);
+        return *MemoryManager::Instance;
+    }
+    fs::path SaveFile() const { return dir.path() / "data" / "parapap.wk"; }
+    int Count(const std::string& text) const {
+        const auto& lines = Log::Lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == text; }));
+    }
+
+    ScratchDir dir;
+    host::Runtime rt;
+    int menuBuilds = 0;
+};
+
+}  // namespace
+
+TEST_F(MemoryManagerTest, TheBiasRoundTripsEveryBalanceIncludingTheInt32Limits) {
+    MemoryManager& mm = Menu();
+    for (int32_t v : {INT32_MIN, INT32_MIN + 1, -MemoryManager::kCoinBias - 1, -MemoryManager::kCoinBias, -1, 0, 1,
+                      INT32_MAX - MemoryManager::kCoinBias, INT32_MAX - MemoryManager::kCoinBias + 1, INT32_MAX}) {
+        Log::Clear();
+        mm.Coin(v);
+        EXPECT_EQ(Log::Lines().back().text, "lalala");
+        const int32_t stored = SaveLoad::data->coin;
+        EXPECT_EQ(static_cast<uint32_t>(stored), static_cast<uint32_t>(v) + static_cast<uint32_t>(MemoryManager::kCoinBias));
+        EXPECT_EQ(mm.Coin(), v);
+        EXPECT_EQ(Log::Lines().back().text, "Coin: " + std::to_string(stored));
+    }
+    // setting the balance does not save
+    EXPECT_FALSE(fs::exists(SaveFile()));
+}
+
+TEST_F(MemoryManagerTest, TheFirstStartCreditBringsANewPlayerToZeroAndSaves) {
+    MemoryManager& mm = Menu();
+    EXPECT_EQ(Count("new"), 1);
+    EXPECT_EQ(mm.data, &*SaveLoad::data);
+    EXPECT_EQ(SaveLoad::data->coin, 0);
+    EXPECT_EQ(mm.Coin(), -MemoryManager::kCoinBias);
+    EXPECT_FALSE(fs::exists(SaveFile()));
+
+    mm.GetMoney(MemoryManager::kCoinBias);
+    EXPECT_EQ(mm.Coin(), 0);
+    ASSERT_TRUE(fs::exists(SaveFile()));
+    EXPECT_EQ(SaveLoad::ReadFile(SaveFile())->coin, MemoryManager::kCoinBias);
+}
+
+TEST_F(MemoryManagerTest, SpendingAndEarningSaveAtOnce) {
+    MemoryManager& mm = Menu();
+    mm.Coin(100);
+    Log::Clear();
+    mm.UseMoney(250);  // not checked: the balance goes below zero
+    EXPECT_EQ(mm.Coin(), -150);
+    EXPECT_EQ(MemoryManager::BalanceFromStored(SaveLoad::ReadFile(SaveFile())->coin), -150);
+    // Coin is read, written, then the record saved
+    ASSERT_GE(Log::Lines().size(), 3u);
+    EXPECT_EQ(Log::Lines()[0].text, "Coin: " + std::to_string(100 + MemoryManager::kCoinBias));
+    EXPECT_EQ(Log::Lines()[1].text, "lalala");
+    EXPECT_EQ(Log::Lines()[2].text, "Save");
+
+    mm.GetMoney(400);
+    EXPECT_EQ(mm.Coin(), 250);
+    EXPECT_EQ(MemoryManager::BalanceFromStored(SaveLoad::ReadFile(SaveFile())->coin), 250);
+
+    // at the int32 limits the balance stops instead of wrapping to the other end
+    mm.Coin(INT32_MAX - 5);
+    mm.GetMoney(10);
+    EXPECT_EQ(mm.Coin(), INT32_MAX);
+    mm.Coin(INT32_MIN + 5);
+    mm.UseMoney(10);
+    EXPECT_EQ(mm.Coin(), INT32_MIN);
+}
+
+TEST_F(MemoryManagerTest, OwnershipQueries) {
+    fs::create_directories(SaveFile().parent_path());
+    fs::copy_file(FixtureDir() / "typical.wk", SaveFile());
+    MemoryManager& mm = Menu();
+    EXPECT_TRUE(mm.IsUnlocked(0));
+    EXPECT_FALSE(mm.IsUnlocked(3));
+    ASSERT_NE(mm.GetBusUpgrade(1), nullptr);
+    EXPECT_EQ(*mm.GetBusUpgrade(1), (BusUpgrade{1, 2, 1, 3}));
+    // not owned: none, although the levels exist
+    EXPECT_EQ(SaveLoad::data->busStats[3], (BusUpgrade{3, 0, 1, 1}));
+    EXPECT_EQ(mm.GetBusUpgrade(3), nullptr);
+    // the garage raises a level through the record itself
+    mm.GetBusUpgrade(1)->spd++;
+    EXPECT_EQ(SaveLoad::data->busStats[1].spd, 3);
+    // an index outside the lists is not a crash
+    EXPECT_FALSE(mm.IsUnlocked(12));
+    EXPECT_FALSE(mm.IsUnlocked(-1));
+    EXPECT_EQ(mm.GetBusUpgrade(99), nullptr);
+}
+
+TEST_F(MemoryManagerTest, OneInstanceSurvivesSceneLoadsAndLoadsTheRecordOnce) {
+    MemoryManager& first = Menu();
+    host::GameObject* object = first.gameObject();
+    EXPECT_EQ(object->parent(), nullptr);  // detached from its holder
+    EXPECT_EQ(object->scene(), &rt.persistentScene());
+    first.GetMoney(MemoryManager::kCoinBias + 7);
+
+    // the menu again, twice, loaded during a frame as the game's buttons load it
+    for (int i = 0; i < 2; ++i) {
+        rt.LoadSceneAsync("Menu")->allowSceneActivation = true;
+        rt.Step(0.02f);
+        rt.Step(0.02f);
+    }
+    EXPECT_EQ(menuBuilds, 3);
+    EXPECT_EQ(MemoryManager::Instance, &first);
+    std::vector<MemoryManager*> all;
+    host::FindObjectsOfType(all);
+    EXPECT_EQ(all, std::vector<MemoryManager*>{&first});
+    EXPECT_EQ(Count("new"), 1);
+    EXPECT_EQ(first.Coin(), 7);
+}

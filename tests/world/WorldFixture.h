@@ -1,0 +1,92 @@
+#pragma once
+// A fresh runtime in temporary config and data directories, with every game static reset.
+#include "driving/CarControl.h"
+#include "driving/PlayerController.h"
+#include "driving/UIManager.h"
+#include "host/Log.h"
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "progress/ScoreManager.h"
+#include "services/AdMobController.h"
+#include "services/GameServices.h"
+#include "services/save/SaveLoad.h"
+#include "world/GameManager.h"
+#include "world/KidManager.h"
+#include "world/ObjectPool.h"
+#include "world/RoadManager.h"
+#include "world/TutorialManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace worldtest {
+
+inline void ResetWorldStatics() {
+    ObjectPool::ResetStatics();
+    RoadManager::ResetStatics();
+    GameManager::ResetStatics();
+    KidManager::ResetStatics();
+    TutorialManager::ResetStatics();
+    ScoreManager::ResetStatics();
+    AdMobController::ResetStatics();
+    GameServices::ResetStatics();
+    PlayerController::ResetStatics();
+    UIManager::ResetStatics();
+    SaveLoad::Reset();
+}
+
+class WorldFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Log::SetEcho(false);
+        host::Log::Clear();
+        ResetWorldStatics();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("parapap-world-" + std::to_string(std::random_device{}()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        host::Runtime::Options o;
+        o.configDir = dir_ / "config";
+        o.dataDir = dir_ / "data";
+        o.seed = 12345;
+        rt = std::make_unique<host::Runtime>(o);
+    }
+    void TearDown() override {
+        rt.reset();
+        ResetWorldStatics();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    host::PrefStore& prefs() { return rt->prefs(); }
+
+    // A player's bus whose speed reads `speed` at every read (its motion step is off, so
+    // it stays where the test puts it).
+    PlayerController* MakeBus(int speed, glm::vec3 at = glm::vec3(0.0f)) {
+        host::BuildScope build;
+        host::GameObject* bus = rt->CreateObject("Bus");
+        bus->tag = "Player";
+        bus->transform().localPosition = at;
+        car = bus->AddComponent<CarControl>();
+        SetSpeed(speed);
+        car->SetEnabled(false);
+        bus->AddComponent<host::Rigidbody>();
+        player = bus->AddComponent<PlayerController>();
+        return player;
+    }
+    void SetSpeed(int speed) {
+        car->minSpeed = car->maxSpeed = speed;
+        car->speed = static_cast<float>(speed);
+    }
+
+    CarControl* car = nullptr;
+    PlayerController* player = nullptr;
+
+    std::filesystem::path dir_;
+    std::unique_ptr<host::Runtime> rt;
+};
+
+}  // namespace worldtest

@@ -22,7 +22,9 @@
 #include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/GarageCounts.h"
+#include "scenes/KidBuilder.h"
 #include "scenes/TrafficBuilder.h"
+#include "scenes/TutorialBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "world/GameManager.h"
 
@@ -493,7 +495,8 @@ void BuildRunScene(Runtime& rt) {
     const BusParts bus = BuildBus(rt);
     WorldOptions worldOptions;
     worldOptions.busBody = bus.body;
-    BuildWorld(rt, bus.bus, worldOptions);
+    const World world = BuildWorld(rt, bus.bus, worldOptions);
+    BuildKids(rt, bus.bus, world.kids);
     CameraFollow* rig = BuildCameraRig(rt, bus);
 
     // ---- the in-run screen
@@ -683,6 +686,7 @@ void BuildRunScene(Runtime& rt) {
         {"cabin-tilt", notice},
         {"wheel", wheelImage},
     };
+    BuildTutorial(rt, hud, world.tutorial, controls);
 }
 
 void RegisterRunScene(Runtime& rt) { rt.RegisterScene(kRunSceneName, kRunSceneBuildIndex, BuildRunScene); }

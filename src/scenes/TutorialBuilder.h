@@ -1,0 +1,17 @@
+#pragma once
+// The tutorial of the run scene: the lesson popups with their buttons on the in-run screen.
+#include "host/Object.h"
+#include "host/Runtime.h"
+
+class TutorialManager;
+
+namespace scenes {
+
+class RunControls;
+
+// Builds the lessons into the in-run screen `hud`; their buttons are registered with `controls`
+// under the names "tutorial-horn", "tutorial-health" and "tutorial-timer". Call inside the run
+// scene's build, before its first frame.
+void BuildTutorial(host::Runtime& rt, host::GameObject* hud, TutorialManager* manager, RunControls* controls);
+
+}  // namespace scenes

@@ -38,17 +38,55 @@ void Autopilot::Press(const std::string& control, bool down) {
     state = down;
 }
 
-bool Autopilot::LaneBlocked(float laneX, float busZ, float range) const {
-    // three rays along the lane, from just ahead of the bus's nose
-    for (float dx : {-1.2f, 0.0f, 1.2f}) {
-        host::RaycastHit hit;
-        const glm::vec3 origin(laneX + dx, 1.0f, busZ + 7.0f);
-        if (host::Physics::Raycast(origin, glm::vec3(0, 0, 1), &hit, range) && hit.gameObject &&
-            hit.gameObject->root()->CompareTag("Vehicle"))
-            return true;
-        if (hit.gameObject && hit.collider && hit.gameObject->CompareTag("Vehicle")) return true;
+float Autopilot::ClearAhead(float laneX, float fromZ, float range) const {
+    // three rays along the lane: the nearest traffic vehicle within range, or range
+    float nearest = range;
+    for (float dx : {-1.3f, 0.0f, 1.3f}) {
+        const glm::vec3 origin(laneX + dx, 1.0f, fromZ);
+        for (const host::RaycastHit& hit : host::Physics::RaycastAll(origin, glm::vec3(0, 0, 1), range))
+            if (hit.gameObject && hit.gameObject->root()->CompareTag("Vehicle")) {
+                nearest = std::min(nearest, hit.point.z - fromZ);
+                break;
+            }
+    }
+    return nearest;
+}
+
+bool Autopilot::PathClosing(float x, float fromZ, float busSpeed) const {
+    // a fan of rays wide enough to see a vehicle pulling in from the next lane; a vehicle
+    // counts when its body overlaps the bus's path, and is too close when the gap is less
+    // than the bus covers in kHeadway seconds at the speed it closes in
+    const float range = std::min(kBrakeDistance + busSpeed * kHeadway + busSpeed * busSpeed / kBusBraking, 250.0f);
+    for (float dx : {-3.2f, -1.6f, -0.6f, 0.6f, 1.6f, 3.2f}) {
+        const glm::vec3 origin(x + dx, 1.0f, fromZ);
+        for (const host::RaycastHit& hit : host::Physics::RaycastAll(origin, glm::vec3(0, 0, 1), range)) {
+            if (!hit.gameObject) continue;
+            host::GameObject* v = hit.gameObject->root();
+            if (!v->CompareTag("Vehicle")) continue;
+            if (std::fabs(v->transform().position().x - x) < kPathHalfWidth) {
+                const CarControl* other = v->GetComponent<CarControl>();
+                const float otherSpeed = other ? other->speed * (v->transform().forward().z < 0.0f ? -1.0f : 1.0f) : 0.0f;
+                const float closing = std::max(0.0f, busSpeed - otherSpeed);
+                // room to shed the closing speed at the bus's braking rate, with a margin
+                const float need = kBrakeDistance + closing * kHeadway + closing * closing / (2.0f * kBusBraking);
+                if (hit.point.z - fromZ < need) return true;
+            }
+            break;
+        }
     }
     return false;
+}
+
+bool Autopilot::LaneBlocked(float laneX, float busZ, float range) const {
+    // from beside the bus's tail, so a lane change never cuts into a vehicle alongside
+    const float from = busZ - kBusHalfLength - kSideMargin;
+    return ClearAhead(laneX, from, range + busZ - from) < range + busZ - from;
+}
+
+float Autopilot::LookAhead(int lane, float speed) const {
+    const bool oncoming = GameManager::MODE == eGameMode::TWO_WAY && kLanes[lane] > 0.0f;
+    // oncoming traffic closes at the sum of both speeds, so look much further there
+    return oncoming ? 80.0f + speed * 2.5f : 30.0f + speed * 1.0f;
 }
 
 bool Autopilot::TargetFuel(int& lane) const {
@@ -68,7 +106,7 @@ bool Autopilot::TargetFuel(int& lane) const {
     return bestZ < 1e9f;
 }
 
-int Autopilot::ChooseLane(int current, float busX, float busZ) const {
+int Autopilot::ChooseLane(int current, float busX, float busZ, float speed) const {
     std::vector<int> allowed;
     const bool twoWay = GameManager::MODE == eGameMode::TWO_WAY;
     for (int i = 0; i < 4; ++i) {
@@ -81,15 +119,29 @@ int Autopilot::ChooseLane(int current, float busX, float busZ) const {
         wanted = allowed.front() + (kLanes[allowed.front()] < busX ? static_cast<int>(allowed.size()) - 1 : 0);
     int fuelLane;
     if (TargetFuel(fuelLane)) wanted = fuelLane;
-    if (!LaneBlocked(kLanes[wanted], busZ, kLookAhead)) return wanted;
+    auto freeLane = [&](int l) { return !LaneBlocked(kLanes[l], busZ, LookAhead(l, speed)); };
+    // one lane at a time, and only into a lane that is clear beside the bus
+    auto towards = [&](int target) {
+        if (target == current) return current;
+        const int next = current + (target > current ? 1 : -1);
+        return LaneBlocked(kLanes[next], busZ, 25.0f + speed * 0.3f) ? current : next;
+    };
+    if (freeLane(wanted)) return towards(wanted);
     // the nearest free lane, neighbours first
     for (int step = 1; step < 4; ++step)
         for (int dir : {-1, 1}) {
             const int l = wanted + dir * step;
-            if (l < 0 || l > 3) continue;
-            if (!LaneBlocked(kLanes[l], busZ, kLookAhead)) return l;
+            if (l >= 0 && l <= 3 && freeLane(l)) return towards(l);
         }
-    return wanted;
+    // nothing free: the neighbour with clearly more room ahead, if any
+    int best = current;
+    float room = ClearAhead(kLanes[current], busZ, 300.0f);
+    for (int l : {current - 1, current + 1}) {
+        if (l < 0 || l > 3 || LaneBlocked(kLanes[l], busZ, 15.0f)) continue;
+        const float r = ClearAhead(kLanes[l], busZ, 300.0f);
+        if (r > room + 10.0f) best = l, room = r;
+    }
+    return best;
 }
 
 bool Autopilot::KidsAhead(float busZ) {
@@ -105,6 +157,9 @@ bool Autopilot::KidsAhead(float busZ) {
 
 void Autopilot::Tick() {
     CarControl* car = PlayerController::Car();
+    // the controls are laid out in the scene's first frame: a press before it would land on a
+    // control set that is about to be swapped
+    if (rt_.frameCount() == 0) return;
     if (!car || UIManager::GameState == eGameState::STATE_OVER) {
         for (auto& [name, down] : pressed_)
             if (down) Press(name, false);
@@ -117,23 +172,66 @@ void Autopilot::Tick() {
         wantOncoming_ = !wantOncoming_;
         oncomingSwitch_ = now + kOncomingStretch * std::uniform_real_distribution<double>(0.7, 1.3)(rng_);
     }
-    if (now >= nextLaneThink_) {
-        const int chosen = ChooseLane(lane_, p.x, p.z);
+    // a new lane is chosen only once the bus has settled in the one it moved to
+    const bool settled = std::fabs(kLanes[lane_] - p.x) < 1.0f;
+    if (now >= nextLaneThink_ && settled) {
+        const int chosen = ChooseLane(lane_, p.x, p.z, car->speed);
         if (chosen != lane_) ++laneChanges_;
         lane_ = chosen;
-        nextLaneThink_ = now + 0.25;
+        nextLaneThink_ = now + 0.2;
     }
 
-    // speed: full gas unless something is close ahead in the lane the bus is in
-    const bool close = LaneBlocked(p.x, p.z, kBrakeDistance + car->speed * 0.15f);
-    Press("brake", close);
-    Press("gas", !close);
+    // speed: full gas unless a vehicle is close ahead in the bus's path; while moving over
+    // to a free lane keep a crawl so the steering still bites
+    const bool movingOver = std::fabs(kLanes[lane_] - p.x) > 1.5f;
+    const float nose = p.z + kBusHalfLength;
+    const bool close = PathClosing(p.x, nose, car->speed) || (movingOver && PathClosing(kLanes[lane_], nose, car->speed));
+    // an oncoming vehicle in the way: braking does not help, leave for the own side now
+    if (close && GameManager::MODE == eGameMode::TWO_WAY && kLanes[lane_] > 0.0f && wantOncoming_) {
+        wantOncoming_ = false;
+        oncomingSwitch_ = now + kOncomingStretch;
+        const int chosen = ChooseLane(lane_, p.x, p.z, car->speed);
+        if (chosen != lane_) ++laneChanges_;
+        lane_ = chosen;
+    }
+    // stopped behind something with no lane to move to: after a moment pick a neighbour
+    // that is clear beside the bus and creep over
+    if (close && !movingOver && car->speed < 1.0f) {
+        if (stoppedSince_ < 0.0) stoppedSince_ = now;
+        const double stopped = now - stoppedSince_;
+        if (stopped > 1.5) {
+            int pick = -1;
+            for (int l : {lane_ - 1, lane_ + 1})
+                if (pick < 0 && l >= 0 && l <= 3 && !LaneBlocked(kLanes[l], p.z, 4.0f)) pick = l;
+            // hemmed in for long: squeeze towards the side with more road
+            if (pick < 0 && stopped > 4.0) pick = lane_ > 0 ? lane_ - 1 : lane_ + 1;
+            if (pick >= 0) {
+                lane_ = pick;
+                ++laneChanges_;
+                stoppedSince_ = now;
+            }
+        }
+    } else {
+        stoppedSince_ = -1.0;
+    }
+    bool gas = !close, brake = close;
+    if (close && std::fabs(kLanes[lane_] - p.x) > 1.5f) {
+        gas = car->speed < kCrawlSpeed;
+        brake = car->speed > kCrawlSpeed * 1.5f;
+    }
+    Press("brake", brake);
+    Press("gas", gas);
 
-    // steering: aim for the lane centre, easing off early by the steering already applied
+    // steering: a sideways speed towards the lane centre that eases off as the bus nears it
+    const double dt = now - lastTick_;
+    const float vx = dt > 0.0 && lastTick_ >= 0.0 ? static_cast<float>((p.x - lastX_) / dt) : 0.0f;
+    lastTick_ = now;
+    lastX_ = p.x;
     const float error = kLanes[lane_] - p.x;
-    const float predicted = error - car->horizontalInput * 4.0f;
-    Press("right", predicted > kLaneTolerance);
-    Press("left", predicted < -kLaneTolerance);
+    const float wantVx = std::clamp(error * kSteerGain, -kMaxSideSpeed, kMaxSideSpeed);
+    const float tolerance = std::fabs(error) < kLaneTolerance ? 0.8f : 0.4f;
+    Press("right", vx < wantVx - tolerance);
+    Press("left", vx > wantVx + tolerance);
 
     if (KidsAhead(p.z) && now - lastHorn_ > 1.5) {
         if (scenes::RunControls* controls = scenes::RunControls::Instance.get()) controls->Tap("horn");

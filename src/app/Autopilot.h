@@ -16,8 +16,15 @@ namespace app {
 class Autopilot {
 public:
     static constexpr float kLanes[4] = {-10.5f, -3.5f, 3.5f, 10.5f};
-    static constexpr float kLookAhead = 45.0f;       // forward rays reach this far
-    static constexpr float kBrakeDistance = 14.0f;   // brake when a vehicle is this close ahead
+    static constexpr float kBrakeDistance = 10.0f;   // brake when a vehicle is this close ahead...
+    static constexpr float kHeadway = 0.4f;          // ...plus this many seconds at the closing speed
+    static constexpr float kBusBraking = 14.0f;      // speed units per second the brake takes off
+    static constexpr float kSteerGain = 1.6f;        // sideways speed per unit off the lane centre
+    static constexpr float kMaxSideSpeed = 5.0f;     // sideways speed of a calm lane change
+    static constexpr float kBusHalfLength = 7.0f;    // from the bus's centre to its nose
+    static constexpr float kSideMargin = 6.0f;       // room kept behind the tail when moving over
+    static constexpr float kPathHalfWidth = 3.4f;    // a vehicle this close sideways is in the bus's way
+    static constexpr float kCrawlSpeed = 18.0f;      // speed kept while moving over behind a vehicle
     static constexpr float kLaneTolerance = 0.6f;    // close enough to the lane centre
     static constexpr float kOncomingStretch = 12.0f; // seconds in, then out of, the oncoming lanes
 
@@ -29,8 +36,11 @@ public:
 
 private:
     void Press(const std::string& control, bool down);
+    float ClearAhead(float laneX, float fromZ, float range) const;
+    bool PathClosing(float x, float fromZ, float busSpeed) const;
     bool LaneBlocked(float laneX, float busZ, float range) const;
-    int ChooseLane(int current, float busX, float busZ) const;
+    float LookAhead(int lane, float speed) const;
+    int ChooseLane(int current, float busX, float busZ, float speed) const;
     bool TargetFuel(int& lane) const;
     bool KidsAhead(float busZ);
 
@@ -42,6 +52,9 @@ private:
     bool wantOncoming_ = false;
     std::map<std::string, bool> pressed_;
     double lastHorn_ = -100.0;
+    double stoppedSince_ = -1.0;
+    double lastTick_ = -1.0;
+    float lastX_ = 0.0f;
     int laneChanges_ = 0;
     int horns_ = 0;
 };

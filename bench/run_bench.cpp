@@ -1,17 +1,23 @@
-// One frame of a run at top speed with the endless road laying and removing pieces:
-// BM_RunFrame/1 a RUSH run (the target), BM_RunFrame/0 a FUEL run with its barrel chain.
+// One frame of a whole run at top speed, with the endless road laying and removing
+// pieces, the traffic, the kids and (FUEL) the barrel chain live:
+// BM_RunFrame/1 a RUSH run (the target), BM_RunFrame/0 a FUEL run with its barrels.
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
+#include "host/Physics.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "scenes/RunScene.h"
+#include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/SaveLoad.h"
+#include "world/GameManager.h"
 #include "world/RoadManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -24,10 +30,13 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct Run {
     std::filesystem::path dir;
     std::unique_ptr<host::Runtime> rt;
+    CarControl* car = nullptr;
+    PlayerController* bus = nullptr;
 
     explicit Run(int mode) {
         host::Log::SetEcho(false);
         scenes::ResetDrivingStatics();
+        scenes::ResetTrafficStatics();
         scenes::ResetWorldStatics();
         SaveLoad::Reset();
         dir = std::filesystem::temp_directory_path() / ("parapap-run-bench-" + std::to_string(::getpid()));
@@ -35,19 +44,27 @@ struct Run {
         o.configDir = dir / "config";
         o.dataDir = dir / "data";
         o.seed = 7;
+        o.headless = true;
         rt = std::make_unique<host::Runtime>(o);
         rt->prefs().SetInt("Mode", mode);
         for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt->prefs().SetInt(key, 1);
-        {
-            host::BuildScope build;
-            scenes::BuildRunScene(*rt);
-            // until the run scene lays the endless road itself
-            if (!rt->Find("RoadManager")) scenes::BuildWorld(*rt, rt->Find("Bus"));
-        }
+        scenes::RegisterRunScene(*rt);
+        rt->LoadScene(scenes::kRunSceneBuildIndex);
         rt->Step(kFrame);
-        if (scenes::RunControls::Instance) scenes::RunControls::Instance->Hold("gas");
-        CarControl* car = PlayerController::Car();
-        for (int i = 0; i < 6000 && car && car->speed < static_cast<float>(car->maxSpeed); ++i) rt->Step(kFrame);
+        car = PlayerController::Car();
+        bus = PlayerController::_Instance.get();
+        if (!car || !bus || !scenes::RunControls::Instance) return;
+        scenes::RunControls::Instance->Hold("gas");
+        for (int i = 0; i < 6000 && car->speed < static_cast<float>(car->maxSpeed); ++i) {
+            bus->health = bus->maxHealth;
+            rt->Step(kFrame);
+        }
+        // From here the bus holds its top speed whatever it touches, so every measured
+        // frame lays road and meets traffic at the highest rate a run has; and the
+        // game-over summary no longer listens, so neither a crash nor the rush clock
+        // stops the run (a game-over frame writes files, which is not what is measured).
+        car->minSpeed = car->maxSpeed;
+        if (UIManager::Instance) GameManager::OnGameOver.Remove(UIManager::Instance.get());
     }
     ~Run() {
         rt.reset();
@@ -60,22 +77,29 @@ struct Run {
 void BM_RunFrame(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     auto run = std::make_unique<Run>(mode);
-    if (!PlayerController::Car() || !RoadManager::instance()) {
+    if (!run->car || !RoadManager::instance()) {
         state.SkipWithError("the run scene has no bus or no road");
         return;
     }
+    int restarts = 0;
     for (auto _ : state) {
+        run->bus->health = run->bus->maxHealth;  // crashes and the fuel drain never end the run
         run->rt->Step(kFrame);
         if (run->Over()) {  // the rush clock ran out: a fresh run, off the clock
             state.PauseTiming();
             run.reset();
             run = std::make_unique<Run>(mode);
+            ++restarts;
             state.ResumeTiming();
         }
     }
-    CarControl* car = PlayerController::Car();
-    state.counters["speed"] = car ? car->speed : 0.0f;
-    state.counters["z"] = car ? car->transform().position().z : 0.0f;
+    state.counters["pairs"] = static_cast<double>(run->rt->physics().touchingPairCount());
+    state.counters["bpairs"] = static_cast<double>(run->rt->physics().broadphasePairCount());
+    state.counters["colliders"] = static_cast<double>(run->rt->physics().colliderCount());
+    state.counters["restarts"] = restarts;
+    state.counters["t"] = run->rt->time();
+    state.counters["speed"] = run->car ? run->car->speed : 0.0f;
+    state.counters["z"] = run->car ? run->car->transform().position().z : 0.0f;
 }
 BENCHMARK(BM_RunFrame)->Arg(1)->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true);
 

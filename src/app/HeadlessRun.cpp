@@ -2,6 +2,7 @@
 
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
+#include "app/RunSetup.h"
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
@@ -12,10 +13,8 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
-#include "platform/LocalAnalytics.h"
 #include "progress/ScoreManager.h"
 #include "scenes/RunScene.h"
-#include "scenes/StartScene.h"
 #include "world/GameManager.h"
 
 #include <nlohmann/json.hpp>
@@ -54,30 +53,6 @@ const char* HighscoreKey(eGameMode m) {
     }
     return "Highscore";
 }
-
-// Script actions reach the run scene's on-screen controls and the device input.
-class SceneTarget : public ScriptTarget {
-public:
-    explicit SceneTarget(host::Runtime& rt) : rt_(rt) {}
-    void Hold(const std::string& b) override {
-        if (auto* c = Controls()) c->Hold(b);
-    }
-    void Release(const std::string& b) override {
-        if (auto* c = Controls()) c->Release(b);
-    }
-    void Tap(const std::string& b) override {
-        if (auto* c = Controls()) c->Tap(b);
-    }
-    void Tilt(float x) override { rt_.input.acceleration.x = x; }
-    void DragWheel(float degrees) override {
-        if (auto* c = Controls()) c->DragWheel(degrees);
-    }
-    void Key(const std::string& key) override { rt_.input.PressKey(key), rt_.input.ReleaseKey(key); }
-
-private:
-    static scenes::RunControls* Controls() { return scenes::RunControls::Instance.get(); }
-    host::Runtime& rt_;
-};
 
 nlohmann::ordered_json TraceLine(host::Runtime& rt) {
     nlohmann::ordered_json j;
@@ -127,21 +102,9 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         }
     }
 
-    host::Runtime::Options ro;
-    ro.dataDir = common.dataDir;
-    ro.configDir = common.configDir;
-    ro.seed = common.seed ? common.seed : 1;  // headless runs repeat unless asked otherwise
-    ro.clock = common.clock;
-    ro.headless = true;
+    const host::Runtime::Options ro = RuntimeOptions(common, true);
     host::Runtime rt(ro);
-    rt.SetAnalytics(std::make_unique<platform::LocalAnalytics>(rt.data().path() / "analytics.jsonl"));
-    if (run.mode) rt.prefs().SetInt("Mode", *run.mode);
-    if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
-    if (run.skipTutorials)
-        for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt.prefs().SetInt(key, 1);
-
-    scenes::RegisterScenes(rt);
-    rt.LoadScene(scenes::kRunSceneName);
+    SetUpRun(rt, run);
     std::unique_ptr<Autopilot> pilot;
     if (run.autopilot) pilot = std::make_unique<Autopilot>(rt, ro.seed);
     SceneTarget target(rt);

@@ -22,6 +22,13 @@ constexpr uintmax_t kMaxInputBytes = uintmax_t{64} << 20;
 constexpr const char* kUsage =
     "usage: parapap save decode FILE | encode DESCRIPTION.json OUT | check FILE | show [--json]";
 
+constexpr const char* kHelp =
+    "  decode FILE                  print the record in FILE as description JSON:\n"
+    "                               {\"record\": <text form>, \"lists\": {\"unlocked\": {\"capacity\": C, \"version\": V}, ...}}\n"
+    "  encode DESCRIPTION.json OUT  write the save file that description stands for\n"
+    "  check FILE                   exit 0 and a one-line summary when FILE decodes, else exit 1 and why\n"
+    "  show [--json]                the save file of the data directory (--data-dir DIR, default\n"
+    "                               $XDG_DATA_HOME/parapap): balance, buses, bodies, horn tunes, levels\n";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "parapap save: %s (%s)\n", why.c_str(), kUsage);
@@ -69,10 +76,13 @@ std::string IndexText(const GrowableList<bool>& list) {
     return s.empty() ? "none" : s;
 }
 
+// "1 bus", "12 buses"
+std::string Counted(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
 std::string Summary(const GameData& d) {
-    std::string s = std::to_string(d.unlocked.Count()) + " buses (" + std::to_string(Owned(d.unlocked)) + " owned), ";
-    s += d.shdUnlocked ? std::to_string(Owned(*d.shdUnlocked)) + " bodies owned, " : "no body list, ";
-    s += d.klaksonUnlocked ? std::to_string(d.klaksonUnlocked->Count()) + " horn tunes (" +
+    std::string s = Counted(d.unlocked.Count(), "bus", "buses") + " (" + std::to_string(Owned(d.unlocked)) + " owned), ";
+    s += d.shdUnlocked ? Counted(Owned(*d.shdUnlocked), "body", "bodies") + " owned, " : "no body list, ";
+    s += d.klaksonUnlocked ? Counted(d.klaksonUnlocked->Count(), "horn tune", "horn tunes") + " (" +
                                  std::to_string(Owned(*d.klaksonUnlocked)) + " owned), "
                            : "no horn-tune list, ";
     s += "balance " + std::to_string(MemoryManager::BalanceFromStored(d.coin)) + " (stored coin " +
@@ -169,6 +179,10 @@ int RunSaveTool(const std::vector<std::string>& args, const fs::path& dataDir) {
     if (args.empty()) return Usage("which command?");
     const std::string& cmd = args[0];
     const size_t n = args.size() - 1;
+    if (cmd == "help" || cmd == "--help" || cmd == "-h") {
+        std::printf("%s\n%s", kUsage, kHelp);
+        return 0;
+    }
     if (cmd == "decode") return n == 1 ? DecodeCommand(args[1]) : Usage("decode takes one FILE");
     if (cmd == "encode") return n == 2 ? EncodeCommand(args[1], args[2]) : Usage("encode takes DESCRIPTION.json and OUT");
     if (cmd == "check") return n == 1 ? CheckCommand(args[1]) : Usage("check takes one FILE");

@@ -9,5 +9,6 @@
 //   encode DESCRIPTION.json OUT    the save file a description stands for
 //   check FILE                     exit 0 and a summary when FILE decodes, else 1 and why
 //   show [--json]                  the save of `dataDir`: balance, buses, bodies, tunes, levels
+//   help                           the commands
 // Returns the exit code: 0 done, 1 the input cannot be used, 2 bad arguments.
 int RunSaveTool(const std::vector<std::string>& args, const std::filesystem::path& dataDir);

@@ -1,3 +1,4 @@
+#include "app/DesktopRun.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
 #include "app/SaveTool.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "save") return RunSaveCommand(argc, argv);
     app::Options o;
     app::RunOptions run;
+    app::DesktopRunOptions desktop;
     std::string clockText, modeText;
     int stage = -1;
     CLI::App cli{"Parapap: drive the inter-city bus, play the horn for the kids.\n"
@@ -60,6 +62,14 @@ int main(int argc, char** argv) {
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
     cli.add_option("--trace", run.tracePath, "write one JSON object per frame to this file");
     cli.add_option("--max-seconds", run.maxSeconds, "stop after this much game time")->check(CLI::PositiveNumber);
+    cli.add_option("--screenshot", desktop.screenshotPath,
+                   "draw --frames frames (default 1) without showing a window, write the last to this PNG");
+    cli.add_option("--bench-frames", desktop.benchFrames, "draw this many frames as fast as possible and print "
+                                                          "frame-time statistics (median, p99, fps)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--width", desktop.width, "window width (default 1280)")->check(CLI::Range(16, 16384));
+    cli.add_option("--height", desktop.height, "window height (default 720)")->check(CLI::Range(16, 16384));
+    cli.add_flag("--fullscreen", desktop.fullscreen, "start in fullscreen (F11 or Alt+Enter toggles)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -80,6 +90,16 @@ int main(int argc, char** argv) {
     if (stage >= 0) run.stage = stage;
     run.maxFrames = o.frames;
     if (o.demo) run.autopilot = true;
-    if (!o.headless) std::fprintf(stderr, "parapap: no window build yet, running headless\n");
-    return app::RunHeadlessGame(o, run);
+    if (o.headless) {
+        if (!desktop.screenshotPath.empty() || desktop.benchFrames > 0) {
+            std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");
+            return 2;
+        }
+        return app::RunHeadlessGame(o, run);
+    }
+    if (!run.tracePath.empty()) {
+        std::fprintf(stderr, "parapap: --trace is for --headless runs\n");
+        return 2;
+    }
+    return app::RunDesktopGame(o, run, desktop);
 }

@@ -7,7 +7,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <mutex>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -212,41 +215,68 @@ private:
     unsigned long long startCounter_ = 0;
 };
 
-std::unique_ptr<host::AudioBackend> Silent(const std::string& why, bool* opened) {
-    if (opened) *opened = false;
-    host::Log::Warning("Audio: " + why + "; the game runs silent");
-    return std::make_unique<host::RecordingBackend>();
+// Without a sound card ALSA, which OpenAL tries, prints a page of complaints to stderr;
+// the game says it once in its own words instead. ALSA is loaded only for this (OpenAL
+// loads the same library when it tries it).
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void QuietAlsa() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+        // kept loaded: the handler must stay in place while OpenAL uses the library
+    });
+}
+
+OpenAlResult Silent(const std::string& why) {
+    OpenAlResult r;
+    r.backend = std::make_unique<host::RecordingBackend>();
+    r.message = "Audio: " + why + "; the game runs silent";
+    return r;
 }
 
 }  // namespace
 
-std::unique_ptr<host::AudioBackend> CreateOpenAlBackend(const host::SoundSet& set, const char* deviceName,
-                                                        bool* opened) {
+OpenAlResult OpenOpenAl(const host::SoundSet& set, const char* deviceName) {
+    QuietAlsa();
     ALCdevice* device = alcOpenDevice(deviceName);
     if (!device)
         return Silent(deviceName ? "the sound device \"" + std::string(deviceName) + "\" could not be opened"
-                                 : std::string("no sound device could be opened"),
-                      opened);
+                                 : std::string("no sound device could be opened"));
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        return Silent("the sound device gave no audio context", opened);
+        return Silent("the sound device gave no audio context");
     }
     alGetError();
     auto backend = std::make_unique<OpenAlBackend>(device, context);
     if (backend->sourceCount() == 0) {
         backend.reset();
-        return Silent("the sound device gave no voices", opened);
+        return Silent("the sound device gave no voices");
     }
     const double ms = backend->Prepare(set);
     const char* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     char line[256];
     std::snprintf(line, sizeof line, "Audio: OpenAL on \"%s\", %zu voices, %zu sounds made in %.0f ms",
                   name ? name : "?", backend->sourceCount(), set.items().size(), ms);
-    host::Log::Info(line);
-    if (opened) *opened = true;
-    return backend;
+    OpenAlResult r;
+    r.backend = std::move(backend);
+    r.opened = true;
+    r.message = line;
+    return r;
+}
+
+std::unique_ptr<host::AudioBackend> CreateOpenAlBackend(const host::SoundSet& set, const char* deviceName,
+                                                        bool* opened) {
+    OpenAlResult r = OpenOpenAl(set, deviceName);
+    if (r.opened) host::Log::Info(r.message);
+    else host::Log::Warning(r.message);
+    if (opened) *opened = r.opened;
+    return std::move(r.backend);
 }
 
 }  // namespace audio

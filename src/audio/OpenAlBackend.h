@@ -4,6 +4,7 @@
 #include "host/Audio.h"
 
 #include <memory>
+#include <string>
 
 namespace audio {
 
@@ -13,5 +14,14 @@ namespace audio {
 // `opened`, when given, tells whether a real device is in use.
 std::unique_ptr<host::AudioBackend> CreateOpenAlBackend(const host::SoundSet& set, const char* device = nullptr,
                                                         bool* opened = nullptr);
+
+// The same without logging, so it may run on a worker thread while the game starts: the
+// line CreateOpenAlBackend would log is returned in `message` (a warning when !opened).
+struct OpenAlResult {
+    std::unique_ptr<host::AudioBackend> backend;  // never null
+    bool opened = false;
+    std::string message;
+};
+OpenAlResult OpenOpenAl(const host::SoundSet& set, const char* device = nullptr);
 
 }  // namespace audio

@@ -5,12 +5,20 @@
 #include "driving/PlayerController.h"
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
+#include "host/Analytics.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/ScoreManager.h"
+#include "progress/UIDashBoard.h"
+#include "services/AdMobController.h"
+#include "services/MemoryManager.h"
 #include "world/GameManager.h"
+#include "world/TutorialManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 host::Ref<UIManager> UIManager::Instance;
 eGameState UIManager::GameState = eGameState::STATE_PLAYING;
@@ -24,8 +32,24 @@ const char* ToString(eGameState state) {
 }
 
 namespace {
-void Show(const host::Ref<host::GameObject>& g, bool shown) {
+void Show(host::GameObject* g, bool shown) {
     if (g) g->SetActive(shown);
+}
+void Show(const host::Ref<host::GameObject>& g, bool shown) { Show(g.get(), shown); }
+void SetText(const host::Ref<host::Text>& label, std::string text) {
+    if (label) label->text = std::move(text);
+}
+// The banner advert is shown and hidden only where the advert client has one.
+template <class Ads>
+void Banner(Ads* ads, bool shown) {
+    if constexpr (requires { ads->ShowBannerAd(); ads->HideBannerAd(); }) {
+        if (!ads) return;
+        if (shown) ads->ShowBannerAd();
+        else ads->HideBannerAd();
+    } else {
+        (void)ads;
+        (void)shown;
+    }
 }
 }  // namespace
 
@@ -42,6 +66,8 @@ void UIManager::OnDestroy() {
 void UIManager::Start() {
     ToggleControl();
     host::Runtime::Current().targetFrameRate = kFrameRate;
+    rateUIShown = false;
+    Banner(AdMobController::Instance.get(), false);
 }
 
 void UIManager::ToggleControl() {
@@ -95,13 +121,26 @@ void UIManager::Update() {
         car->horizontalInput = leftInput ? -leftInput->value : 0.0f;
     }
 
-    if (CameraFollow* rig = CameraFollow::Instance.get(); rig && rig->cabinSteer && rig->cabinSteer->activeInHierarchy())
+    if (CameraFollow* rig = CameraFollow::Instance.get();
+        rig && rig->cabinSteer && rig->cabinSteer->activeInHierarchy())
         rig->cabinSteer->transform().SetLocalEulerAngles({0.0f, 0.0f, -kCabinWheelTurn * car->horizontalInput});
 }
 
-void UIManager::SetPause() { GameState = eGameState::STATE_PAUSE; }
+void UIManager::SetPause() {
+    GameState = eGameState::STATE_PAUSE;
+    Banner(AdMobController::Instance.get(), true);
+}
 
-void UIManager::Resume() { StartCoroutine(Countdown()); }
+void UIManager::OnApplicationFocus(bool hasFocus) {
+    // leaving the game mid-run presses the pause button for the player
+    if (!hasFocus && GameState == eGameState::STATE_PLAYING && pauseButton) pauseButton->onClick.Invoke();
+}
+
+void UIManager::Resume() {
+    Banner(AdMobController::Instance.get(), false);
+    StopCoroutine(countdown_);  // a second resume starts the count again rather than running two
+    countdown_ = StartCoroutine(Countdown());
+}
 
 host::Routine UIManager::Countdown() {
     host::GameObject* panel = timingLabel && timingLabel->gameObject()->parent() ? timingLabel->gameObject()->parent()
@@ -118,13 +157,37 @@ host::Routine UIManager::Countdown() {
     say("1");
     co_await host::Wait(1.0f);
     say("GO!");
-    GameState = eGameState::STATE_PLAYING;
+    // a run that ended meanwhile stays over
+    if (GameState != eGameState::STATE_OVER) GameState = eGameState::STATE_PLAYING;
     co_await host::Wait(0.5f);
     if (panelRef) panelRef->SetActive(false);
 }
 
+void UIManager::FixedUpdate() {
+    if (!TutorialManager::finishTut || GameManager::MODE != eGameMode::RUSH || GameState != eGameState::STATE_PLAYING ||
+        timer <= 0.0f)
+        return;
+    timer -= host::Time::deltaTime();
+    if (timerImage) timerImage->fillAmount = timer / kRushSeconds;
+    if (timer <= 0.0f) GameManager::GameOver();
+}
+
+void UIManager::SetUI(eGameMode mode) {
+    // before the mode's tutorial is played, its lessons reveal the bars
+    if (!host::Runtime::Current().prefs().HasKey(TutorialManager::TutorialKey(mode))) return;
+    PlayerController* bus = PlayerController::_Instance.get();
+    if (bus && bus->healthBar) Show(bus->healthBar->gameObject()->parent(), mode != eGameMode::RUSH);
+    if (timerImage) Show(timerImage->gameObject()->parent(), mode == eGameMode::RUSH);
+}
+
 void UIManager::ToggleHonk(bool honk) {
     if (honk && PlayerController::_Instance) PlayerController::_Instance->Honking();
+}
+
+void UIManager::MissionComplete(const std::string& description, int prize) {
+    SetText(missionDescription, description);
+    SetText(missionPrize, std::to_string(prize));
+    Show(missionGO, true);
 }
 
 void UIManager::ReviveOffer() {
@@ -133,7 +196,81 @@ void UIManager::ReviveOffer() {
     Show(reviveOffer, true);
 }
 
-void UIManager::GameOver() { GameState = eGameState::STATE_OVER; }
+int UIManager::TotalMoney() {
+    const bool twoWay = GameManager::MODE == eGameMode::TWO_WAY;
+    const int64_t sum = int64_t{ScoreManager::DurationMoney()} + ScoreManager::DistanceMoney() +
+                        ScoreManager::ParapapMoney() + (twoWay ? ScoreManager::OppositeMoney() : 0) +
+                        ScoreManager::BonusCoin();
+    return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+const char* UIManager::CoinsBucket(int total) {
+    if (total < 100) return "0-99";
+    if (total < 200) return "100-199";
+    if (total < 350) return "200-349";
+    if (total < 500) return "350-499";
+    if (total > 999) return ">1000";
+    return "500-999";
+}
+
+const char* UIManager::HighscoreKey(eGameMode mode) {
+    switch (mode) {
+        case eGameMode::FUEL: return "Highscore";
+        case eGameMode::TWO_WAY: return "HighscoreTwo";
+        default: return "HighscoreRush";
+    }
+}
+
+void UIManager::GameOver() {
+    // The summary runs once per run scene: a second game-over event (the clock and a
+    // crash in the same step) must not credit the coins again.
+    if (summaryShown_) return;
+    summaryShown_ = true;
+    GameState = eGameState::STATE_OVER;
+    const eGameMode mode = GameManager::MODE;
+    const bool twoWay = mode == eGameMode::TWO_WAY;
+
+    SetText(distanceLabel, UIDashBoard::F2(ScoreManager::Distance()));
+    SetText(durationLabel, UIDashBoard::F2(ScoreManager::Duration()));
+    SetText(parapapLabel, std::to_string(ScoreManager::Parapap()));
+    if (twoWay) {
+        if (oppositeLabel) Show(oppositeLabel->gameObject(), true);
+        if (oppositeScoreLabel) Show(oppositeScoreLabel->gameObject(), true);
+        SetText(oppositeScoreLabel, UIDashBoard::F2(ScoreManager::OppositeDistance()));
+        if (oppositeMoneyLabel) Show(oppositeMoneyLabel->gameObject()->parent(), true);
+        SetText(oppositeMoneyLabel, std::to_string(ScoreManager::OppositeMoney()));
+    }
+    SetText(distanceMoneyLabel, std::to_string(ScoreManager::DistanceMoney()));
+    SetText(durationMoneyLabel, std::to_string(ScoreManager::DurationMoney()));
+    SetText(parapapMoneyLabel, std::to_string(ScoreManager::ParapapMoney()));
+    SetText(bonusCoinLabel, std::to_string(ScoreManager::BonusCoin()));
+
+    const int total = TotalMoney();
+    SetText(totalMoneyLabel, std::to_string(total));
+    SetText(doubleCoinBeforeLabel, std::to_string(total));
+    SetText(doubleCoinAfterLabel, std::to_string(int64_t{2} * total));
+
+    host::Runtime& rt = host::Runtime::Current();
+    rt.analytics().CustomEvent("GameOver", {{"Mode", ToString(mode)}, {"Coins", CoinsBucket(total)}});
+    rt.analytics().CustomEvent("Camera", {{"Camera", std::to_string(rt.prefs().GetInt("Cam", 0))}});
+
+    const int score = ScoreManager::TotalScore();
+    SetText(totalScoreLabel, std::to_string(score));
+    const char* key = HighscoreKey(mode);
+    if (score > rt.prefs().GetInt(key, 0)) {  // an equal score is no new best
+        Show(newHighscore, true);
+        rt.prefs().SetInt(key, score);
+    }
+
+    if (MemoryManager::Instance) MemoryManager::Instance->GetMoney(total);
+    ActivateGameOverPopup();
+}
+
+void UIManager::ActivateGameOverPopup() {
+    if (!rateUIShown && AdMobController::Instance) AdMobController::Instance->CountIntertitial();
+    Banner(AdMobController::Instance.get(), true);
+    Show(gameoverPopup, true);
+}
 
 void UIManager::ResetStatics() {
     Instance.reset();

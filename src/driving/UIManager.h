@@ -1,14 +1,22 @@
 #pragma once
 // The in-run screen: the run state every moving part obeys, the control set of the chosen
 // control method and the input step that writes the bus's axes every frame, pause and the
-// 3-2-1 countdown, the horn button and the revive offer.
+// 3-2-1 countdown, the rush clock, the mode's head-up display, the horn button, the
+// mission-complete panel, the game-over summary and the revive offer.
 #include "host/Object.h"
 #include "host/Routine.h"
 #include "host/UiWidgets.h"
 
 #include <glm/glm.hpp>
 
+#include <string>
+
 class UIInput;
+enum class eGameMode : int;
+
+namespace host {
+class Animator;
+}
 
 enum class eGameState : int { STATE_PLAYING = 0, STATE_PAUSE = 1, STATE_OVER = 2 };
 
@@ -28,22 +36,40 @@ public:
     host::Ref<host::GameObject> touchInput, accelInput, wheelInput;  // the three control sets
 
     // ---- run flow
-    host::Ref<host::Button> pauseButton;  // its click action is wired in the scene
-    static eGameState GameState;          // the one pause switch of a run
-    host::Ref<host::Text> timingLabel;    // countdown text; its parent is the countdown panel
+    host::Ref<host::GameObject> missionGO;     // the mission-complete panel
+    host::Ref<host::GameObject> newHighscore;  // new-best marker on the game-over panel
+    host::Ref<host::Button> pauseButton;       // its click action is wired in the scene
+    static eGameState GameState;               // the one pause switch of a run
+    host::Ref<host::Animator> barrelIndicatorAnim;  // the fuel-barrel indicator ("Blink", "Hide")
+    host::Ref<host::Image> barrelImage;
+    host::Ref<host::Image> timerImage;  // the rush clock bar: fill = time left / 90
+    host::Ref<host::Text> missionDescription, missionPrize;
+    host::Ref<host::Text> oppositeLabel, oppositeScoreLabel, oppositeMoneyLabel;  // TWO_WAY rows
+    host::Ref<host::Text> bonusCoinLabel;
+    host::Ref<host::Text> timingLabel;  // countdown text; its parent is the countdown panel
+    host::Ref<host::Text> totalScoreLabel, distanceLabel, durationLabel, parapapLabel;
+    host::Ref<host::Text> distanceMoneyLabel, durationMoneyLabel, parapapMoneyLabel, totalMoneyLabel;
 
     // ---- end-of-run offers
-    host::Ref<host::GameObject> reviveOffer;  // the revive panel
-    bool isOfferRevive = false;               // the revive has been offered in this run scene
+    host::Ref<host::GameObject> reviveOffer;    // the revive panel
+    host::Ref<host::GameObject> gameoverPopup;  // the game-over panel
+    host::Ref<host::Button> garageButton;       // the game-over panel's way back to the garage
+    host::Ref<host::Text> doubleCoinBeforeLabel, doubleCoinAfterLabel;  // the run's coins, and twice that
+    bool isOfferRevive = false;  // the revive has been offered in this run scene
 
 private:
     glm::vec3 accelerometerInput{0.0f};  // x: the last tilt steering value
+    float timer = kRushSeconds;          // rush-mode time left
+    bool rateUIShown = false;            // the rate request was shown at this game over
+    bool summaryShown_ = false;          // the game-over summary ran (coins are credited once)
+    host::RoutineId countdown_;
 
 public:
     static constexpr float kTiltGain = 3.0f;       // g of device tilt to steering
     static constexpr float kTiltDeadZone = 0.1f;
     static constexpr float kCabinWheelTurn = 180.0f;  // cabin wheel degrees at full steering
     static constexpr int kFrameRate = 60;
+    static constexpr float kRushSeconds = 90.0f;
 
     // Shows the control set of the stored "Steer" value and picks its gas and brake pair.
     void ToggleControl();
@@ -52,10 +78,26 @@ public:
     void Resume();
     // The horn button.
     void ToggleHonk(bool honk);
+    // The head-up display of the mode, once its tutorial has been played.
+    void SetUI(eGameMode mode);
+    // Shows the mission-complete panel with the mission sentence and its prize.
+    void MissionComplete(const std::string& description, int prize);
     // The bus's health reached 0 while a rewarded advert is available.
     void ReviveOffer();
+    // Shows the game-over panel.
+    void ActivateGameOverPopup();
 
     float AccelerometerInput() const { return accelerometerInput.x; }
+    // Rush-mode seconds left.
+    float TimeLeft() const { return timer; }
+
+    // The run's coins so far: distance, high-speed time, horn tunes, the oncoming lane in
+    // TWO_WAY (not in the other modes) and the close-overtake bonus.
+    static int TotalMoney();
+    // "0-99", "100-199", "200-349", "350-499", "500-999" or ">1000" for a run's coins.
+    static const char* CoinsBucket(int total);
+    // Preference key of the mode's best score: "Highscore", "HighscoreRush", "HighscoreTwo".
+    static const char* HighscoreKey(eGameMode mode);
 
     void Awake() override;
     void OnEnable() override;
@@ -63,12 +105,15 @@ public:
     void Start() override;
     // The input step.
     void Update() override;
+    // The rush clock.
+    void FixedUpdate() override;
+    void OnApplicationFocus(bool hasFocus) override;
     void OnDestroy() override;
 
     static void ResetStatics();
 
 private:
-    // OnGameOver of GameManager: the run stops.
+    // OnGameOver of GameManager: the game-over summary.
     void GameOver();
     host::Routine Countdown();
 };

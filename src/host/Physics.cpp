@@ -206,19 +206,35 @@ bool BoxesOverlap(const Entry& a, const Entry& b, float tolerance) {
 
 // Narrow phase of the pairs the broadphase found: boxes that do not overlap are dropped
 // at once; overlapping trigger pairs need nothing more (they carry no contact points);
+// overlapping solid pairs that were already touching after the last step need nothing
+// more either (contact points are reported only when a pair begins); the other
 // overlapping solid pairs go to Bullet's box-box contact generation and its manifolds.
 class Dispatcher final : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(Near); }
     std::vector<std::pair<Entry*, Entry*>> triggerPairs;  // overlapping this step
+    std::vector<std::pair<Entry*, Entry*>> keptPairs;     // solid, touching before and overlapping still
+    // Serial keys (lower first) of the pairs touching after the last step, sorted.
+    const std::vector<std::pair<uint64_t, uint64_t>>* touchingBefore = nullptr;
 
 private:
+    bool WasTouching(const Entry& a, const Entry& b) const {
+        if (!touchingBefore || touchingBefore->empty()) return false;
+        const std::pair<uint64_t, uint64_t> key =
+            a.serial < b.serial ? std::make_pair(a.serial, b.serial) : std::make_pair(b.serial, a.serial);
+        return std::binary_search(touchingBefore->begin(), touchingBefore->end(), key);
+    }
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         Entry* a = EntryOf(pair.m_pProxy0);
         Entry* b = EntryOf(pair.m_pProxy1);
         if (!a || !b || !BoxesOverlap(*a, *b, kTouchDistance)) return;
+        auto& self = static_cast<Dispatcher&>(d);
         if (a->trigger || b->trigger) {
-            static_cast<Dispatcher&>(d).triggerPairs.emplace_back(a, b);
+            self.triggerPairs.emplace_back(a, b);
+            return;
+        }
+        if (self.WasTouching(*a, *b)) {
+            self.keptPairs.emplace_back(a, b);
             return;
         }
         defaultNearCallback(pair, d, info);
@@ -260,6 +276,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     std::vector<std::unique_ptr<PairRecord>> pairs;  // touching after the last step, sorted by key
     std::vector<std::unique_ptr<PairRecord>> nextPairs;
     std::vector<Touch> touches;
+    std::vector<std::pair<uint64_t, uint64_t>> touchingKeys;  // of `pairs`, for the narrow phase
     bool dispatching = false;  // a callback stepping the world again is ignored
 
     // ---- filter: which boxes Bullet pairs up at all
@@ -384,7 +401,12 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         // fresh points every step: a pair touches exactly when its boxes overlap now
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i) dispatcher.getManifoldByIndexInternal(i)->clearManifold();
         dispatcher.triggerPairs.clear();
+        dispatcher.keptPairs.clear();
+        touchingKeys.clear();
+        for (const auto& p : pairs) touchingKeys.emplace_back(p->key[0], p->key[1]);  // pairs are sorted by key
+        dispatcher.touchingBefore = &touchingKeys;
         dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(), &dispatcher);
+        dispatcher.touchingBefore = nullptr;
 
         touches.clear();
         auto consider = [this](Entry* a, Entry* b, const btPersistentManifold* m) {
@@ -402,6 +424,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             if (touching) consider(EntryOf(m->getBody0()), EntryOf(m->getBody1()), m);
         }
         for (auto& [a, b] : dispatcher.triggerPairs) consider(a, b, nullptr);
+        for (auto& [a, b] : dispatcher.keptPairs) consider(a, b, nullptr);  // no points needed: not a begin
         std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
             return KeyLess(x.entry[0]->serial, x.entry[1]->serial, y.entry[0]->serial, y.entry[1]->serial);
         });

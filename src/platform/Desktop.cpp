@@ -155,6 +155,9 @@ Desktop::~Desktop() {
 }
 
 bool Desktop::Open() {
+    // the models, glyphs and icons are made while the window and its context are
+    renderer_ = std::make_unique<render::Renderer>();
+    renderer_->Prepare();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -186,7 +189,6 @@ bool Desktop::Open() {
     const bool vsync = o_.vsync && o_.benchFrames <= 0 && !offscreen_;
     if (vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!vsync) SDL_GL_SetSwapInterval(0);
-    renderer_ = std::make_unique<render::Renderer>();
     std::string error;
     if (!renderer_->Init(render::GlslDialect::Desktop330, &error)) {
         std::fprintf(stderr, "parapap: the renderer cannot start: %s\n", error.c_str());
@@ -460,6 +462,7 @@ int Desktop::Run() {
         float dt = fixedStep ? target : static_cast<float>(Seconds(start - last));
         dt = std::clamp(dt, 0.0f, 0.1f);
         last = start;
+        if (o_.beforeFrame && !o_.beforeFrame()) break;
         rt_.Step(dt);
         const Clock::time_point stepped = Clock::now();
         if (!offscreen_) SDL_GL_SwapWindow(window_);
@@ -493,9 +496,10 @@ int Desktop::Run() {
         const double stepMedian = stepMs[stepMs.size() / 2];
         std::printf(
             "{\"frames\":%zu,\"width\":%d,\"height\":%d,\"median_ms\":%.2f,\"p99_ms\":%.2f,\"mean_ms\":%.2f,"
-            "\"max_ms\":%.2f,\"step_median_ms\":%.2f,\"fps\":%.1f,\"first_frame_s\":%.3f,\"draw_calls\":%d,\"renderer\":\"%s\"}\n",
+            "\"max_ms\":%.2f,\"step_median_ms\":%.2f,\"fps\":%.1f,\"first_frame_s\":%.3f,\"draw_calls\":%d,\"triangles\":%lld,"
+            "\"renderer\":\"%s\"}\n",
             frameMs.size(), drawW_, drawH_, pct(0.5), pct(0.99), sum / static_cast<double>(frameMs.size()), sorted.back(), stepMedian,
-            static_cast<double>(frameMs.size()) / total, firstFrame, renderer_->drawCalls(),
+            static_cast<double>(frameMs.size()) / total, firstFrame, renderer_->drawCalls(), renderer_->scene().stats().triangles,
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         std::fflush(stdout);
     }

@@ -3,6 +3,7 @@
 // steps the runtime and draws its scene and UI, keyboard, mouse, touch and game
 // controller input, and two checks that need no person at the screen: a screenshot of
 // frame N and frame-time statistics.
+#include <functional>
 #include <string>
 
 namespace host {
@@ -24,6 +25,8 @@ struct DesktopOptions {
     // > 0: run this many frames as fast as possible (fixed frame time, no vsync) and print
     // one JSON line of frame-time statistics to stdout.
     long long benchFrames = 0;
+    // Called before every frame (an input script, the autopilot); false ends the loop.
+    std::function<bool()> beforeFrame;
 };
 
 // Opens the window, runs the runtime's frames and draws them until the window is closed,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -99,50 +100,80 @@ float FontAtlas::Kerning(int face, uint32_t a, uint32_t b) const {
            kBakePixels;
 }
 
+FontAtlas::Baked FontAtlas::Bake(int face, uint32_t cp) const {
+    Baked b;
+    if (!faces_[face]) return b;
+    const Face& f = *faces_[face];
+    int index = stbtt_FindGlyphIndex(&f.info, static_cast<int>(cp));
+    if (index == 0 && cp != ' ') index = stbtt_FindGlyphIndex(&f.info, 0xFFFD);
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&f.info, index, &adv, &lsb);
+    b.advance = static_cast<float>(adv) * f.scale / kBakePixels;
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(&f.info, f.scale, index, kPadding, kOnEdge, kDistScale, &b.w, &b.h, &b.xoff, &b.yoff);
+    if (sdf && b.w > 0 && b.h > 0) b.pixels.assign(sdf, sdf + static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return b;
+}
+
+const Glyph& FontAtlas::Place(uint64_t key, const Baked& b) {
+    Glyph g;
+    g.advance = b.advance;
+    const int w = b.w, h = b.h;
+    if (!b.pixels.empty()) {
+        if (shelfX_ + w + 1 > kSize) {
+            shelfX_ = 1;
+            shelfY_ += shelfH_ + 1;
+            shelfH_ = 0;
+        }
+        if (shelfY_ + h + 1 <= kSize) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    pixels_[static_cast<size_t>(shelfY_ + y) * kSize + static_cast<size_t>(shelfX_ + x)] =
+                        b.pixels[static_cast<size_t>(y * w + x)];
+            const float inv = 1.0f / static_cast<float>(kSize);
+            g.uv0 = glm::vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) * inv;
+            g.uv1 = glm::vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) * inv;
+            g.offset = glm::vec2(static_cast<float>(b.xoff), static_cast<float>(b.yoff)) / kBakePixels;
+            g.size = glm::vec2(static_cast<float>(w), static_cast<float>(h)) / kBakePixels;
+            g.visible = true;
+            dirtyMinY_ = std::min(dirtyMinY_, shelfY_);
+            dirtyMaxY_ = std::max(dirtyMaxY_, shelfY_ + h);
+            shelfX_ += w + 1;
+            shelfH_ = std::max(shelfH_, h);
+        } else {
+            static bool told = false;
+            if (!told) host::Log::Warning("font atlas full: further glyphs are not drawn");
+            told = true;
+        }
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
 const Glyph& FontAtlas::Get(int face, uint32_t cp) {
     const uint64_t key = (static_cast<uint64_t>(face) << 32) | cp;
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
-    Glyph g;
-    if (faces_[face]) {
-        Face& f = *faces_[face];
-        int index = stbtt_FindGlyphIndex(&f.info, static_cast<int>(cp));
-        if (index == 0 && cp != ' ') index = stbtt_FindGlyphIndex(&f.info, 0xFFFD);
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&f.info, index, &adv, &lsb);
-        g.advance = static_cast<float>(adv) * f.scale / kBakePixels;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&f.info, f.scale, index, kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
-        if (sdf && w > 0 && h > 0) {
-            if (shelfX_ + w + 1 > kSize) {
-                shelfX_ = 1;
-                shelfY_ += shelfH_ + 1;
-                shelfH_ = 0;
-            }
-            if (shelfY_ + h + 1 <= kSize) {
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        pixels_[static_cast<size_t>(shelfY_ + y) * kSize + static_cast<size_t>(shelfX_ + x)] =
-                            sdf[y * w + x];
-                const float inv = 1.0f / static_cast<float>(kSize);
-                g.uv0 = glm::vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) * inv;
-                g.uv1 = glm::vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) * inv;
-                g.offset = glm::vec2(static_cast<float>(xoff), static_cast<float>(yoff)) / kBakePixels;
-                g.size = glm::vec2(static_cast<float>(w), static_cast<float>(h)) / kBakePixels;
-                g.visible = true;
-                dirtyMinY_ = std::min(dirtyMinY_, shelfY_);
-                dirtyMaxY_ = std::max(dirtyMaxY_, shelfY_ + h);
-                shelfX_ += w + 1;
-                shelfH_ = std::max(shelfH_, h);
-            } else {
-                static bool told = false;
-                if (!told) host::Log::Warning("font atlas full: further glyphs are not drawn");
-                told = true;
-            }
-        }
-        if (sdf) stbtt_FreeSDF(sdf, nullptr);
-    }
-    return glyphs_.emplace(key, g).first->second;
+    return Place(key, Bake(face, cp));
+}
+
+void FontAtlas::Prebake(const std::vector<uint32_t>& codepoints) {
+    std::vector<std::pair<int, uint32_t>> todo;
+    for (int face = 0; face < 2; ++face)
+        for (uint32_t cp : codepoints)
+            if (!glyphs_.count((static_cast<uint64_t>(face) << 32) | cp)) todo.emplace_back(face, cp);
+    // distance fields are slow to make and independent: several threads make them, then
+    // they are packed in order, so the atlas is the same as baking one by one
+    std::vector<Baked> baked(todo.size());
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < workers; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = t; i < todo.size(); i += workers) baked[i] = Bake(todo[i].first, todo[i].second);
+        });
+    for (std::thread& th : threads) th.join();
+    for (size_t i = 0; i < todo.size(); ++i)
+        Place((static_cast<uint64_t>(todo[i].first) << 32) | todo[i].second, baked[i]);
 }
 
 float FontAtlas::Measure(int face, const std::vector<uint32_t>& line) {

@@ -47,6 +47,10 @@ public:
     // Distance-field spread: atlas pixels from the edge to the field's zero.
     float spread() const;
 
+    // Bakes the glyphs of both faces for these codepoints at once, on several threads
+    // (no GL needed): the text of the first frames then costs nothing.
+    void Prebake(const std::vector<uint32_t>& codepoints);
+
     // Uploads new glyphs to the texture (creates it on first use) and binds nothing.
     GLuint Texture();
 
@@ -55,6 +59,13 @@ public:
 
 private:
     struct Face;
+    struct Baked {
+        float advance = 0.0f;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        std::vector<uint8_t> pixels;
+    };
+    Baked Bake(int face, uint32_t codepoint) const;  // thread-safe
+    const Glyph& Place(uint64_t key, const Baked& baked);
     std::unique_ptr<Face> faces_[2];
     std::vector<uint8_t> pixels_;  // alpha only, kSize × kSize
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;

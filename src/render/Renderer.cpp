@@ -1,9 +1,13 @@
 #include "render/Renderer.h"
 
 #include "host/Runtime.h"
-#include <cstdlib>
 
 namespace render {
+
+void Renderer::Prepare() {
+    scene_.Prepare();
+    ui_.Prepare();
+}
 
 bool Renderer::Init(GlslDialect dialect, std::string* error) {
     return scene_.Init(dialect, error) && ui_.Init(dialect, error);
@@ -15,7 +19,7 @@ void Renderer::Draw(host::Runtime& rt, int width, int height) {
     glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene_.Render(rt, width, height);
-    if (!getenv("H7_NOUI")) ui_.Render(rt, width, height);
+    ui_.Render(rt, width, height);
 }
 
 }  // namespace render

@@ -13,6 +13,9 @@ namespace render {
 
 class Renderer {
 public:
+    // Starts the renderer's CPU work (models, glyphs, icons) on worker threads; call it
+    // before making the GL context so the two overlap. Optional.
+    void Prepare();
     // Needs a current GL 3.3 context (or GLES 3.0 for GlslDialect::Es300).
     bool Init(GlslDialect dialect, std::string* error);
     // Clears and draws the current frame of `rt` into the bound framebuffer.

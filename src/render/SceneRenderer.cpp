@@ -18,6 +18,10 @@ namespace render {
 namespace {
 
 constexpr int kMaxSpots = 8;
+// The roadside children: the game sets this trigger when their group is pleased.
+constexpr const char* kHappyTrigger = "trigHappy";
+constexpr const char* kJumpState = "Jump";
+constexpr float kJumpSeconds = 4.0f;  // they cheer until the bus has gone by
 
 glm::vec3 Rgb3(const glm::vec4& c) { return glm::vec3(c); }
 float Luma(const glm::vec3& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
@@ -79,7 +83,12 @@ bool SceneRenderer::BuildWorld(WorldProgram& p, GlslDialect dialect, const char*
     return true;
 }
 
+void SceneRenderer::Prepare() {
+    if (!catalogue_.valid()) catalogue_ = std::async(std::launch::async, BuildCatalogue);
+}
+
 bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
+    Prepare();
     if (!BuildWorld(world_[0], dialect, nullptr, error)) return false;
     if (!BuildWorld(world_[1], dialect, "#define SPOTS\n", error)) return false;
     skyProgram_ = BuildProgram(shaders::kSkyVertex, shaders::kSkyFragment, dialect, error);
@@ -97,7 +106,7 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &skyVao_);
 
-    Catalogue catalogue = BuildCatalogue();
+    Catalogue catalogue = catalogue_.get();
     meshes_.reserve(catalogue.size());
     for (auto& [name, data] : catalogue) {
         // opaque triangles first, ground shadows after, so one mesh serves both passes
@@ -116,6 +125,8 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
         opaque.insert(opaque.end(), shadow.begin(), shadow.end());
         m.boundsMin = data.boundsMin;
         m.boundsMax = data.boundsMax;
+        m.shell = (name.rfind("Bus_", 0) == 0 && name != "Bus_Cabin") || name.rfind("Car_", 0) == 0 ||
+                  name.rfind("Truck_", 0) == 0 || name == "Tanker";
 
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
@@ -197,15 +208,20 @@ void SceneRenderer::MakeCloudTexture() {
 
 // ---------------------------------------------------------------- collecting the scene
 
-void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f) {
+// `inside`: the camera is inside a vehicle body further up the tree. The cabin view rides
+// on the camera rig, which trails the bus at speed, so the eye sits inside the bus's own
+// shell: that body and the lamps on it are not drawn (their lights still shine), and the
+// cabin model round the eye is what the driver sees.
+void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f, bool inside) {
     if (!g->activeSelf()) return;
     glm::mat4 world = parent * LocalMatrix(g->transform());
     if (auto* anim = g->GetComponent<host::Animator>(); anim && anim->enabled()) {
-        // a pleased child jumps for joy, each to its own beat
-        const std::string& state = anim->currentState();
-        if (anim->TriggerCount("trigHappy") > 0 || state == "Happy" || state == "Cheer" || state == "Jump") {
+        // a pleased child jumps for joy, each to its own beat: the renderer is the side
+        // that animates, so it takes the trigger and plays the jump
+        if (anim->ConsumeTrigger(kHappyTrigger)) anim->Play(kJumpState);
+        if (anim->currentState() == kJumpState && anim->stateTime() < kJumpSeconds) {
             const auto seed = static_cast<double>(reinterpret_cast<uintptr_t>(g) % 977) / 977.0;
-            const double beat = f.time * 2.4 + seed;
+            const double beat = static_cast<double>(anim->stateTime()) * 2.4 + seed;
             const float h = static_cast<float>(std::fabs(std::sin(beat * 3.14159265))) * 1.1f;
             world = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, h, 0.0f)) * world;
         }
@@ -217,6 +233,11 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
             auto it = index_.find(mr->mesh);
             if (it == index_.end()) continue;
             const GpuMesh& mesh = meshes_[static_cast<size_t>(it->second)];
+            if (mesh.shell && !inside) {
+                const glm::vec3 eye = glm::vec3(glm::inverse(world) * glm::vec4(f.cameraPosition, 1.0f));
+                inside = glm::all(glm::greaterThan(eye, mesh.boundsMin)) && glm::all(glm::lessThan(eye, mesh.boundsMax));
+            }
+            if (inside) continue;
             static const host::Material kPlain;
             const host::Material& mat = mr->materialOrNull() ? *mr->materialOrNull() : kPlain;
             if (mat.color.a <= 0.0f && mat.blend != host::BlendMode::Opaque) continue;
@@ -256,7 +277,7 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
             for (int i = 0; i < 3; ++i) in.row[i] = glm::vec4(world[0][i], world[1][i], world[2][i], world[3][i]);
             in.color = mat.color;
             in.paint = mat.paint;
-            if (mat.blend == host::BlendMode::Opaque) buckets_[static_cast<size_t>(meshIndex)].push_back(in);
+            if (mat.blend == host::BlendMode::Opaque) buckets_[static_cast<size_t>(meshIndex)].push_back({nearDepth, in});
             else blended_.push_back({meshIndex, depth, mat.blend == host::BlendMode::Additive, in});
         } else if (auto* light = dynamic_cast<host::Light*>(c)) {
             const glm::vec3 fwd = glm::normalize(glm::vec3(world * glm::vec4(0, 0, 1, 0)));
@@ -284,13 +305,13 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
                                glm::distance(pos, f.cameraPosition)});
         }
     }
-    for (const auto& child : g->children()) Visit(child.get(), world, f);
+    for (const auto& child : g->children()) Visit(child.get(), world, f, inside);
 }
 
 void SceneRenderer::Collect(host::Runtime& rt, Frame& f) {
     for (auto& b : buckets_) b.clear();
     blended_.clear();
-    rt.ForEachLiveRoot([&](host::GameObject* root) { Visit(root, glm::mat4(1.0f), f); });
+    rt.ForEachLiveRoot([&](host::GameObject* root) { Visit(root, glm::mat4(1.0f), f, false); });
 }
 
 // ---------------------------------------------------------------- drawing
@@ -412,12 +433,22 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     if (sky) f.sunColor *= Rgb3(sky->GetColor("_SunTint", glm::vec4(1.0f)));
     std::sort(f.spots.begin(), f.spots.end(), [](const Spot& a, const Spot& b) { return a.distance < b.distance; });
 
-    // one upload of every opaque instance, meshes in catalogue order
+    // one upload of every opaque instance; drawn front to back (meshes by their nearest
+    // instance, instances by depth) so the depth test spares the fill of what is hidden,
+    // the bulk of a software renderer's time
     upload_.clear();
+    order_.clear();
     for (size_t m = 0; m < buckets_.size(); ++m) {
+        auto& bucket = buckets_[m];
+        if (bucket.empty()) continue;
+        std::sort(bucket.begin(), bucket.end(), [](const Opaque& a, const Opaque& b) { return a.depth < b.depth; });
+        order_.push_back(static_cast<int>(m));
         firstInstance_[m] = upload_.size();
-        upload_.insert(upload_.end(), buckets_[m].begin(), buckets_[m].end());
+        for (const Opaque& o : bucket) upload_.push_back(o.instance);
     }
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) {
+        return buckets_[static_cast<size_t>(a)].front().depth < buckets_[static_cast<size_t>(b)].front().depth;
+    });
     const size_t blendedFirst = upload_.size();
     std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
     for (const Blended& b : blended_) upload_.push_back(b.instance);
@@ -445,7 +476,8 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     SetupWorldUniforms(f);
 
     glUniform1i(active_->pass, 0);
-    if (!getenv("H7_NOWORLD")) for (size_t m = 0; m < meshes_.size(); ++m) {
+    for (const int mi : order_) {
+        const auto m = static_cast<size_t>(mi);
         const auto count = static_cast<GLsizei>(buckets_[m].size());
         if (!count || !meshes_[m].opaqueCount) continue;
         BindInstances(meshes_[m], firstInstance_[m]);
@@ -475,7 +507,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
-    if (!getenv("H7_NOSKY")) DrawSky(f, sky);
+    DrawSky(f, sky);
 
     if (!blended_.empty()) {
         SetupWorldUniforms(f);

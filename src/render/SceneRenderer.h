@@ -2,11 +2,13 @@
 // Draws the 3D scene of the current runtime through its main camera: every active mesh
 // renderer, instanced per catalogue mesh (one draw call per mesh in use), then the soft
 // ground shadows, the sky and the blended objects.
+#include "render/Catalogue.h"
 #include "render/Gl.h"
 #include "render/Shaders.h"
 
 #include <glm/glm.hpp>
 
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,7 +34,11 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Compiles the shaders and builds and uploads the whole mesh catalogue.
+    // Starts building the mesh catalogue on a worker thread (no GL needed), so that it
+    // overlaps with making the window and its context.
+    void Prepare();
+    // Compiles the shaders and uploads the whole mesh catalogue (built here when Prepare
+    // was not called).
     bool Init(GlslDialect dialect, std::string* error);
     // Draws into the bound framebuffer (viewport width × height, already cleared or not).
     void Render(host::Runtime& rt, int width, int height);
@@ -53,6 +59,7 @@ private:
         GLsizei shadowCount = 0;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
         int far = -1;  // the far variant's index, if it has one
+        bool shell = false;  // a closed vehicle body: not drawn from inside (see Visit)
     };
     struct Instance {
         glm::vec4 row[3];
@@ -72,7 +79,7 @@ private:
     };
     struct Frame;
 
-    void Visit(host::GameObject* object, const glm::mat4& parent, Frame& f);
+    void Visit(host::GameObject* object, const glm::mat4& parent, Frame& f, bool inside);
     void Collect(host::Runtime& rt, Frame& f);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void DrawSky(const Frame& f, const host::Material* sky);
@@ -87,13 +94,19 @@ private:
     };
     bool BuildWorld(WorldProgram& p, GlslDialect dialect, const char* defines, std::string* error);
 
+    std::future<Catalogue> catalogue_;
     WorldProgram world_[2];  // [0] lit per vertex, [1] with headlight pools per pixel
     const WorldProgram* active_ = &world_[0];
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0, cloudTexture_ = 0;
     size_t instanceCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
     std::unordered_map<std::string, int> index_;
-    std::vector<std::vector<Instance>> buckets_;
+    struct Opaque {
+        float depth;  // nearest point ahead of the camera
+        Instance instance;
+    };
+    std::vector<std::vector<Opaque>> buckets_;
+    std::vector<int> order_;  // meshes front to back by their nearest instance
     std::vector<Blended> blended_;
     std::vector<Instance> upload_;
     std::vector<size_t> firstInstance_;

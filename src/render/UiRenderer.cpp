@@ -75,7 +75,22 @@ UiRenderer::~UiRenderer() {
         if (p.id) glDeleteProgram(p.id);
 }
 
+void UiRenderer::Prepare() {
+    if (prepared_.valid()) return;
+    prepared_ = std::async(std::launch::async, [this] {
+        std::string error;
+        if (!font_.Load(&error)) return error.empty() ? std::string("cannot load the fonts") : error;
+        // printable ASCII: nearly every text of the first frames
+        std::vector<uint32_t> common;
+        for (uint32_t c = 32; c < 127; ++c) common.push_back(c);
+        font_.Prebake(common);
+        icons_.Build();
+        return std::string();
+    });
+}
+
 bool UiRenderer::Init(GlslDialect dialect, std::string* error) {
+    Prepare();
     const char* defines[3] = {"#define SHAPE\n", "#define ICON\n", "#define TEXT\n"};
     for (int m = 0; m < 3; ++m) {
         Program& p = programs_[m];
@@ -85,8 +100,10 @@ bool UiRenderer::Init(GlslDialect dialect, std::string* error) {
         p.icons = glGetUniformLocation(p.id, "uIcons");
         p.glyphs = glGetUniformLocation(p.id, "uGlyphs");
     }
-    if (!font_.Load(error)) return false;
-    icons_.Build();
+    if (const std::string failed = prepared_.get(); !failed.empty()) {
+        if (error) *error = failed;
+        return false;
+    }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);

@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ WidgetEffect EffectOfState(const std::string& state, float time);
 
 class UiRenderer {
 public:
+    // Starts loading the fonts, baking the common glyphs and painting the icons on a
+    // worker thread (no GL needed).
+    void Prepare();
     bool Init(GlslDialect dialect, std::string* error);
     ~UiRenderer();
     void Render(host::Runtime& rt, int width, int height);
@@ -67,6 +71,7 @@ private:
     GLuint vao_ = 0, vbo_ = 0;
     size_t capacity_ = 0;
     std::vector<V> verts_;
+    std::future<std::string> prepared_;  // empty: fonts and icons ready; else the error
     FontAtlas font_;
     IconAtlas icons_;
     std::set<std::string> unknownSprites_;

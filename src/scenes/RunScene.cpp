@@ -23,6 +23,7 @@
 #include "services/MemoryManager.h"
 #include "services/save/GarageCounts.h"
 #include "scenes/KidBuilder.h"
+#include "scenes/RunScreens.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/TutorialBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -150,6 +151,8 @@ void RunControls::ResetStatics() { Instance.reset(); }
 
 GameObject* RunControls::Widget(std::string_view name) const {
     if (UIManager* ui = UIManager::Instance.get()) {
+        // a press before the screen's first frame finds the pair of the stored method
+        if ((name == host::control::Gas || name == host::control::Brake) && !ui->gas) ui->ToggleControl();
         if (name == host::control::Gas) return ui->gas ? ui->gas->gameObject() : nullptr;
         if (name == host::control::Brake) return ui->brake ? ui->brake->gameObject() : nullptr;
     }
@@ -265,57 +268,21 @@ host::BoxCollider* Box(GameObject* g, glm::vec3 centre, glm::vec3 size) {
     return b;
 }
 
-// UI: a rectangle anchored at one point of its parent.
-GameObject* Rect(Runtime& rt, const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
-                 glm::vec2 size) {
-    GameObject* g = rt.CreateObject(name, parent);
-    auto* r = g->AddComponent<host::RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return g;
-}
+const glm::vec4 kPedalColour{0.92f, 0.92f, 0.95f, 0.85f};
+const glm::vec4 kSteerColour{0.05f, 0.07f, 0.1f, 0.5f};
 
-// UI: a rectangle covering its parent.
-GameObject* Fill(Runtime& rt, const std::string& name, GameObject* parent) {
-    GameObject* g = rt.CreateObject(name, parent);
-    auto* r = g->AddComponent<host::RectTransform>();
-    r->anchorMin = glm::vec2(0.0f);
-    r->anchorMax = glm::vec2(1.0f);
-    r->sizeDelta = glm::vec2(0.0f);
-    return g;
-}
-
-host::Image* Img(GameObject* g, glm::vec4 colour) {
-    auto* i = g->AddComponent<host::Image>();
-    i->color = colour;
-    return i;
-}
-
-host::Text* Label(Runtime& rt, GameObject* parent, const std::string& text, int size) {
-    GameObject* g = Fill(rt, parent->name + "Label", parent);
-    auto* t = g->AddComponent<host::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = host::TextAnchor::MiddleCenter;
-    t->bold = true;
-    t->raycastTarget = false;
-    return t;
-}
-
-host::Button* Btn(Runtime& rt, GameObject* g, glm::vec4 colour, const std::string& text, int fontSize) {
-    Img(g, colour);
-    auto* b = g->AddComponent<host::Button>();
-    if (!text.empty()) Label(rt, g, text, fontSize);
-    return b;
-}
-
-// A pedal or steering button of a control set.
+// A pedal or steering button of a control set: its picture, or an icon on a dark plate.
 UIInput* Pedal(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
-               glm::vec4 colour, const std::string& text, float sensitivity, float gravity) {
-    GameObject* g = Rect(rt, name, parent, glm::vec2(0.5f), pos, size);
-    Img(g, colour);
-    Label(rt, g, text, 30);
+               const std::string& pedalSprite, const std::string& icon, float sensitivity, float gravity) {
+    GameObject* g = UiRect(rt, name, parent, glm::vec2(0.5f), pos, size);
+    if (!pedalSprite.empty()) {
+        UiImage(g, pedalSprite, kPedalColour)->preserveAspect = true;
+    } else {
+        UiImage(g, "rounded-large", kSteerColour);
+        UiImage(UiRect(rt, "Icon", g, glm::vec2(0.5f), glm::vec2(0.0f), size * 0.5f), icon,
+                glm::vec4(1.0f, 1.0f, 1.0f, 0.95f))
+            ->raycastTarget = false;
+    }
     auto* in = g->AddComponent<UIInput>();
     in->sensitivity = sensitivity;
     in->gravity = gravity;
@@ -328,7 +295,7 @@ LeftRightInputManager* SideGroup(Runtime& rt, const std::string& name, GameObjec
                                  glm::vec2 size) {
     const float y = size.y * 0.5f + 30.0f;
     const float x = size.x * 0.5f + 40.0f;
-    GameObject* g = Rect(rt, name, parent, glm::vec2(0.0f), glm::vec2(x, y), size);
+    GameObject* g = UiRect(rt, name, parent, glm::vec2(0.0f), glm::vec2(x, y), size);
     auto* lr = g->AddComponent<LeftRightInputManager>();
     const glm::vec2 left(0.0f, 0.0f), right(1.0f, 0.0f);
     if (steering) {
@@ -341,19 +308,13 @@ LeftRightInputManager* SideGroup(Runtime& rt, const std::string& name, GameObjec
     return lr;
 }
 
-const glm::vec4 kGasColour{0.18f, 0.62f, 0.28f, 0.85f};
-const glm::vec4 kBrakeColour{0.78f, 0.2f, 0.18f, 0.85f};
-const glm::vec4 kSteerColour{0.2f, 0.3f, 0.55f, 0.8f};
-const glm::vec4 kButtonColour{0.12f, 0.14f, 0.18f, 0.8f};
-const glm::vec4 kPanelColour{0.0f, 0.0f, 0.0f, 0.6f};
-
 // Gas and brake of one control set.
 void Pedals(Runtime& rt, GameObject* set, const std::string& suffix, UIInput*& gas, UIInput*& brake) {
-    LeftRightInputManager* group = SideGroup(rt, "Pedals" + suffix, set, false, glm::vec2(330.0f, 170.0f));
-    brake = Pedal(rt, group->gameObject(), "Brake" + suffix, glm::vec2(-85.0f, -5.0f), glm::vec2(150.0f, 130.0f),
-                  kBrakeColour, "BRAKE", 4.0f, 6.0f);
-    gas = Pedal(rt, group->gameObject(), "Gas" + suffix, glm::vec2(85.0f, 0.0f), glm::vec2(150.0f, 170.0f), kGasColour,
-                "GAS", 2.0f, 2.0f);
+    LeftRightInputManager* group = SideGroup(rt, "Pedals" + suffix, set, false, glm::vec2(300.0f, 190.0f));
+    brake = Pedal(rt, group->gameObject(), "Brake" + suffix, glm::vec2(-70.0f, -15.0f), glm::vec2(150.0f, 130.0f),
+                  "pedal-brake", "", 4.0f, 6.0f);
+    gas = Pedal(rt, group->gameObject(), "Gas" + suffix, glm::vec2(85.0f, 0.0f), glm::vec2(110.0f, 190.0f), "pedal-gas",
+                "", 2.0f, 2.0f);
 }
 
 struct BusParts {
@@ -510,73 +471,24 @@ void BuildRunScene(Runtime& rt) {
     trafficOptions.hud = hud;
     BuildTraffic(rt, bus.bus, trafficOptions);
 
-    // health bar, top centre
-    GameObject* barFrame = Rect(rt, "HealthBarFrame", hud, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -36.0f),
-                                glm::vec2(420.0f, 34.0f));
-    Img(barFrame, glm::vec4(0.05f, 0.05f, 0.05f, 0.75f))->raycastTarget = false;
-    auto* anim = barFrame->AddComponent<host::Animator>();
-    anim->defaultState = "Idle";
-    GameObject* barFill = Rect(rt, "HealthBar", barFrame, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(410.0f, 24.0f));
-    host::Image* bar = Img(barFill, glm::vec4(0.3f, 0.85f, 0.3f, 1.0f));
-    bar->raycastTarget = false;
-    bar->fillMethod = host::FillMethod::Horizontal;
-    bus.player->healthBar = bar;
-    bus.player->healthAnim = anim;
-
-    // lamps: left signal, hazard, right signal under the bar
-    auto lampButton = [&](const std::string& name, float x, const std::string& text) {
-        GameObject* g = Rect(rt, name, hud, glm::vec2(0.5f, 1.0f), glm::vec2(x, -92.0f), glm::vec2(86.0f, 56.0f));
-        host::Button* b = Btn(rt, g, bus.player->colors[0], text, 26);
-        b->transition = host::Button::Transition::None;
-        return b;
-    };
-    host::Button* senLeft = lampButton("SignalLeftButton", -110.0f, "<");
-    host::Button* hazard = lampButton("HazardButton", 0.0f, "/!\\");
-    host::Button* senRight = lampButton("SignalRightButton", 110.0f, ">");
-    senLeft->onClick.AddPersistentListener(bus.player, &PlayerController::ToggleSen, 0);
-    senRight->onClick.AddPersistentListener(bus.player, &PlayerController::ToggleSen, 1);
-    hazard->onClick.AddPersistentListener(bus.player, &PlayerController::ToggleHazard);
-    bus.player->senImage = {senLeft->GetComponent<host::Image>(), senRight->GetComponent<host::Image>()};
-    bus.player->hazardImage = hazard->GetComponent<host::Image>();
-
-    // pause (top left) and camera (top right)
-    GameObject* pauseGo = Rect(rt, "PauseButton", hud, glm::vec2(0.0f, 1.0f), glm::vec2(60.0f, -50.0f),
-                               glm::vec2(80.0f, 64.0f));
-    host::Button* pause = Btn(rt, pauseGo, kButtonColour, "II", 30);
-    ui->pauseButton = pause;
-    GameObject* camGo = Rect(rt, "CameraButton", hud, glm::vec2(1.0f, 1.0f), glm::vec2(-60.0f, -50.0f),
-                             glm::vec2(80.0f, 64.0f));
-    host::Button* camButton = Btn(rt, camGo, kButtonColour, "", 30);
-    rig->camID = Label(rt, camGo, "1", 30);
-
-    // horn, bottom centre: held down it plays the tune
-    GameObject* hornGo = Rect(rt, "HornButton", hud, glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 100.0f),
-                              glm::vec2(150.0f, 150.0f));
-    Img(hornGo, glm::vec4(0.95f, 0.78f, 0.1f, 0.9f));
-    Label(rt, hornGo, "PARAPAP", 24);
-    auto* hornTrigger = hornGo->AddComponent<host::EventTrigger>();
-    {
-        host::EventTrigger::Entry down;
-        down.eventID = host::EventTriggerType::PointerDown;
-        down.callback.AddPersistentListener(ui, [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(true); });
-        host::EventTrigger::Entry up;
-        up.eventID = host::EventTriggerType::PointerUp;
-        up.callback.AddPersistentListener(ui, [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(false); });
-        hornTrigger->triggers.push_back(std::move(down));
-        hornTrigger->triggers.push_back(std::move(up));
-    }
+    RunScreenRefs screens;
+    screens.ui = ui;
+    screens.player = bus.player;
+    screens.dashBoard = world.dashBoard;
+    screens.rig = rig;
+    std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
 
     // the three control sets
-    GameObject* touchSet = Fill(rt, "TouchInput", hud);
-    GameObject* tiltSet = Fill(rt, "AccelInput", hud);
-    GameObject* wheelSet = Fill(rt, "WheelInput", hud);
+    GameObject* touchSet = UiFill(rt, "TouchInput", hud);
+    GameObject* tiltSet = UiFill(rt, "AccelInput", hud);
+    GameObject* wheelSet = UiFill(rt, "WheelInput", hud);
     UIInput *gas = nullptr, *brake = nullptr;
     {
         LeftRightInputManager* steer = SideGroup(rt, "SteerButtons", touchSet, true, glm::vec2(330.0f, 150.0f));
-        ui->leftInput = Pedal(rt, steer->gameObject(), "Left", glm::vec2(-85.0f, 0.0f), glm::vec2(150.0f, 150.0f),
-                              kSteerColour, "<", 4.0f, 8.0f);
-        ui->rightInput = Pedal(rt, steer->gameObject(), "Right", glm::vec2(85.0f, 0.0f), glm::vec2(150.0f, 150.0f),
-                               kSteerColour, ">", 4.0f, 8.0f);
+        ui->leftInput = Pedal(rt, steer->gameObject(), "Left", glm::vec2(-80.0f, 0.0f), glm::vec2(140.0f, 140.0f), "",
+                              "arrow-left", 4.0f, 8.0f);
+        ui->rightInput = Pedal(rt, steer->gameObject(), "Right", glm::vec2(80.0f, 0.0f), glm::vec2(140.0f, 140.0f), "",
+                               "arrow-right", 4.0f, 8.0f);
         Pedals(rt, touchSet, "", gas, brake);
         ui->gasInput = gas;
         ui->brakeInput = brake;
@@ -589,12 +501,11 @@ void BuildRunScene(Runtime& rt) {
     GameObject* wheelImage = nullptr;
     {
         // the wheel first, so it listens before its group is first placed
-        GameObject* group = Rect(rt, "WheelGroup", wheelSet, glm::vec2(0.0f), glm::vec2(170.0f, 170.0f),
-                                 glm::vec2(260.0f, 260.0f));
-        wheelImage = Rect(rt, "Wheel", group, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(250.0f, 250.0f));
-        host::Image* img = Img(wheelImage, glm::vec4(0.15f, 0.16f, 0.2f, 0.85f));
-        img->fillMethod = host::FillMethod::Radial360;
-        Label(rt, wheelImage, "^", 40);
+        GameObject* group = UiRect(rt, "WheelGroup", wheelSet, glm::vec2(0.0f), glm::vec2(170.0f, 170.0f),
+                                   glm::vec2(260.0f, 260.0f));
+        UiImage(group, "circle", kSteerColour)->raycastTarget = false;
+        wheelImage = UiRect(rt, "Wheel", group, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(240.0f, 240.0f));
+        host::Image* img = UiImage(wheelImage, "steering-wheel", glm::vec4(1.0f, 1.0f, 1.0f, 0.92f));
         auto* wheel = wheelImage->AddComponent<SteeringWheel>();
         wheel->UI_Element = img;
         wheel->rectT = wheelImage->GetComponent<host::RectTransform>();
@@ -613,79 +524,15 @@ void BuildRunScene(Runtime& rt) {
     tiltSet->SetActive(false);
     wheelSet->SetActive(false);
 
-    // pause panel: resume and the two steering settings
-    GameObject* pausePanel = Fill(rt, "PausePanel", hud);
-    Img(pausePanel, kPanelColour);
-    Label(rt, Rect(rt, "PauseTitle", pausePanel, glm::vec2(0.5f), glm::vec2(0.0f, 200.0f), glm::vec2(400.0f, 80.0f)),
-          "PAUSE", 48);
-    host::Button* resume = Btn(rt, Rect(rt, "ResumeButton", pausePanel, glm::vec2(0.5f), glm::vec2(0.0f, 80.0f),
-                                        glm::vec2(300.0f, 90.0f)),
-                               kGasColour, "RESUME", 36);
-    GameObject* steerGo = Rect(rt, "SteerMethodButton", pausePanel, glm::vec2(0.5f), glm::vec2(-170.0f, -60.0f),
-                               glm::vec2(300.0f, 80.0f));
-    Btn(rt, steerGo, kSteerColour, "", 30);
-    auto* steerButton = steerGo->AddComponent<ButtonSteer>();
-    steerButton->btn = steerGo->GetComponent<host::Button>();
-    steerButton->steerLabel = Label(rt, steerGo, "", 30);
-    steerButton->steerMethod = {"TOUCH", "TILT", "WHEEL"};
-    steerButton->steerMethodInd = {"TOMBOL", "TILT", "SETIR"};
-    GameObject* sideGo = Rect(rt, "SteerPosButton", pausePanel, glm::vec2(0.5f), glm::vec2(170.0f, -60.0f),
-                              glm::vec2(300.0f, 80.0f));
-    Btn(rt, sideGo, kSteerColour, "", 30);
-    auto* sideButton = sideGo->AddComponent<ButtonSteerPosition>();
-    sideButton->btn = sideGo->GetComponent<host::Button>();
-    sideButton->prefLabel = Label(rt, sideGo, "", 30);
-    pausePanel->SetActive(false);
-
-    const host::Ref<GameObject> pausePanelRef(pausePanel);
-    pause->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
-        if (UIManager::GameState != eGameState::STATE_PLAYING) return;
-        m.SetPause();
-        if (pausePanel) pausePanel->SetActive(true);
-    });
-    resume->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
-        if (pausePanel) pausePanel->SetActive(false);
-        m.ToggleControl();  // a method changed in the settings shows its controls now
-        m.Resume();
-    });
-
-    // countdown panel
-    GameObject* countdown = Rect(rt, "Countdown", hud, glm::vec2(0.5f), glm::vec2(0.0f, 60.0f), glm::vec2(400.0f, 200.0f));
-    ui->timingLabel = Label(rt, countdown, "3", 120);
-    countdown->SetActive(false);
-
-    // cabin notice: offers tilt steering while the cabin view is shown
-    GameObject* notice = Rect(rt, "CabinNotice", hud, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -170.0f),
-                              glm::vec2(360.0f, 70.0f));
-    host::Button* tiltButton = Btn(rt, notice, kSteerColour, "USE TILT STEERING", 24);
-    rig->cabinNotif = notice;
-    notice->SetActive(false);
-    const host::Ref<GameObject> noticeRef(notice);
-    tiltButton->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
-        r.CabinCam();
-        if (notice) notice->SetActive(false);
-    });
-    camButton->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
-        r.ToggleCam();
-        const bool cabin = r.ActiveIndex() == static_cast<int>(r.cam.size()) - 1;
-        if (notice && cabin && Runtime::Current().prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
-    });
+    // the panels over everything
+    named.merge(BuildRunPanels(rt, hud, screens));
 
     controls->widgets = {
         {"left", ui->leftInput->gameObject()},
         {"right", ui->rightInput->gameObject()},
-        {"horn", hornGo},
-        {"signal-left", senLeft->gameObject()},
-        {"signal-right", senRight->gameObject()},
-        {"hazard", hazard->gameObject()},
-        {"camera", camGo},
-        {"pause", pauseGo},
-        {"resume", resume->gameObject()},
-        {"steer", steerGo},
-        {"steer-pos", sideGo},
-        {"cabin-tilt", notice},
         {"wheel", wheelImage},
     };
+    for (const auto& [name, widget] : named) controls->widgets.emplace(name, widget);
     BuildTutorial(rt, hud, world.tutorial, controls);
 }
 

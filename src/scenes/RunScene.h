@@ -1,20 +1,22 @@
 #pragma once
 // The run scene (build number 2, "Run"): the player's bus with its chassis, lamps,
 // colliders and engine, the endless road with its fuel barrels, kids and traffic, the
-// camera rig with three views, and the in-run screen with the three control sets.
+// camera rig with three views, and the in-run screen: the three control sets here, the
+// head-up display and its panels in RunScreens.
 //
 // Driving it without a window: RunControls (the scene's ControlPresser) presses the
 // on-screen controls by name through the UI routing, exactly as a finger would:
 //   Hold/Release/Tap("gas" | "brake" | "left" | "right" | "horn" | "signal-left" |
 //                    "signal-right" | "hazard" | "camera" | "pause" | "resume" |
-//                    "steer" | "steer-pos" | "cabin-tilt" | "wheel")
+//                    "pause-garage" | "steer" | "steer-pos" | "cabin-tilt" | "wheel" |
+//                    "retry" | "garage" (game-over panel) | "mission-ok")
 //   DragWheel(deg)  a finger on the wheel's rim turns it by deg (clockwise = right) and
 //                   stays down; Release("wheel") lets go.
 //   Axis("wheel", v) sets the wheel to v of full lock.
 // What a trace reads: PlayerController::Car() (x/z of its object, speed, currentGear,
 // isChangeGear, verticalInput, horizontalInput), PlayerController::_Instance (health,
-// maxHealth), CameraFollow::Instance->ActiveIndex(), UIManager::GameState,
-// GameManager::MODE.
+// maxHealth), CameraFollow::Instance->ActiveIndex(), UIManager::GameState (and
+// TimeLeft() of UIManager::Instance, the rush clock), GameManager::MODE.
 #include "host/Controls.h"
 #include "host/Object.h"
 #include "host/Runtime.h"

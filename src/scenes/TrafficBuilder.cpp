@@ -16,6 +16,7 @@
 #include "world/SalipManager.h"
 #include "world/TakeOver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -230,6 +231,11 @@ bool TrafficTuning::FromJson(const nlohmann::json& f, TrafficTuning& out, std::s
             Fail(error, ok, "minCD is above maxCD");
         }
         ReadFloat(s, "spawnAhead", out.spawnAhead, ok, error, true);
+        ReadFloat(s, "removeAhead", out.removeAhead, ok, error, true);
+        if (out.removeAhead <= out.spawnAhead) {
+            Fail(error, ok, "removeAhead is not beyond spawnAhead");
+            out.removeAhead = std::max(out.spawnAhead * 2.0f, TrafficTuning().removeAhead);
+        }
         if (s.is_object() && s.contains("xSpawnPosition")) {
             const auto& v = s["xSpawnPosition"];
             std::vector<float> lanes;
@@ -376,6 +382,7 @@ CarControl* BuildTrafficTemplate(host::Runtime& rt, const TrafficTuning& t, cons
     driver->rayStartTransform = rayStart;
     driver->rayRearTransform = rayRear;
     driver->canChangeLane = v.canChangeLane;
+    driver->removeAhead = t.removeAhead;
 
     if (v.bus) {
         auto* busDriver = root->AddComponent<AIBusController>();

@@ -39,6 +39,7 @@ struct TrafficTuning {
     float minCD = 0.06f;  // distance units; the rush mode uses 0.05
     float maxCD = 0.12f;
     float spawnAhead = 300.0f;  // spawn point ahead of the bus
+    float removeAhead = 700.0f; // a vehicle that has outrun the bus by this much is removed
     std::vector<float> xSpawnPosition{-10.5f, -3.5f, 3.5f, 10.5f};
     float rayHeight = 1.0f;     // height of both ray origins
     float frontRayGap = 0.5f;   // front origin this far ahead of the nose

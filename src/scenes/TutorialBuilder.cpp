@@ -1,15 +1,264 @@
 #include "scenes/TutorialBuilder.h"
 
+#include "driving/PlayerController.h"
+#include "driving/UIManager.h"
+#include "host/PrefStore.h"
+#include "host/Ui.h"
+#include "progress/UIDashBoard.h"
 #include "scenes/RunScene.h"
+#include "scenes/RunScreens.h"
 #include "world/TutorialManager.h"
+
+#include <initializer_list>
+#include <string>
+
+using host::GameObject;
+using host::Runtime;
 
 namespace scenes {
 
-void BuildTutorial(host::Runtime& rt, host::GameObject* hud, TutorialManager* manager, RunControls* controls) {
-    (void)rt;
-    (void)hud;
-    (void)manager;
-    (void)controls;
+namespace {
+
+// One text in both languages of the game.
+struct Words {
+    const char* en;
+    const char* id;
+};
+
+const glm::vec4 kCard{0.05f, 0.07f, 0.11f, 0.92f};
+const glm::vec4 kBody{0.92f, 0.94f, 0.97f, 1.0f};
+const glm::vec4 kInk{0.06f, 0.07f, 0.1f, 1.0f};
+const glm::vec4 kSteerAccent{0.35f, 0.62f, 1.0f, 1.0f};
+const glm::vec4 kHornAccent{0.98f, 0.78f, 0.12f, 1.0f};
+const glm::vec4 kFuelAccent{0.95f, 0.38f, 0.2f, 1.0f};
+const glm::vec4 kHealthAccent{0.36f, 0.86f, 0.38f, 1.0f};
+const glm::vec4 kClockAccent{0.3f, 0.85f, 0.95f, 1.0f};
+
+constexpr glm::vec2 kCardSize{600.0f, 180.0f};   // a hint
+constexpr glm::vec2 kPopupSize{640.0f, 260.0f};  // a lesson with its button
+constexpr glm::vec2 kButtonSize{190.0f, 62.0f};
+constexpr float kIconCell = 104.0f;
+
+class Builder {
+public:
+    Builder(Runtime& rt, GameObject* hud) : rt_(rt), hud_(hud), language_(rt.prefs().GetInt("Localization", 1)) {}
+
+    const char* Say(const Words& w) const { return language_ != 0 ? w.id : w.en; }
+
+    GameObject* Rect(const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
+                     glm::vec2 pivot = glm::vec2(0.5f)) {
+        return UiRect(rt_, name, parent, anchor, pos, size, pivot);
+    }
+
+    // An image that lets presses through unless `takesPresses`.
+    static host::Image* Picture(GameObject* g, const std::string& sprite, glm::vec4 colour, bool takesPresses = false) {
+        host::Image* i = UiImage(g, sprite, colour);
+        i->raycastTarget = takesPresses;
+        return i;
+    }
+
+    // A lesson card: a dark rounded panel with a coloured rim. It takes presses, so a
+    // finger on the card never reaches the controls beneath it.
+    GameObject* Card(const std::string& name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, glm::vec4 accent) {
+        GameObject* card = Rect(name, hud_, anchor, pos, size);
+        Picture(card, "panel", kCard, true);
+        GameObject* rim = Rect(name + "Rim", card, glm::vec2(0.5f), glm::vec2(0.0f), size);
+        Picture(rim, "panel-border", accent);
+        return card;
+    }
+
+    // Icon, title and text of a lesson, filling `parent`; `bottom` is the room kept free under
+    // the text (for the card's button).
+    GameObject* Content(const std::string& name, GameObject* parent, glm::vec2 size, const std::string& icon,
+                        glm::vec4 accent, const Words& title, const Words& body, float bottom = 0.0f) {
+        GameObject* g = Rect(name, parent, glm::vec2(0.5f), glm::vec2(0.0f), size);
+        GameObject* disc = Rect(name + "Icon", g, glm::vec2(0.0f, 0.5f), glm::vec2(24.0f + kIconCell * 0.5f, 0.0f),
+                                glm::vec2(kIconCell));
+        Picture(disc, "circle", accent);
+        Picture(Rect(name + "IconPicture", disc, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(kIconCell * 0.62f)),
+                icon, kInk);
+        const float left = 24.0f + kIconCell + 22.0f;
+        const float width = size.x - left - 24.0f;
+        GameObject* head = Rect(name + "Title", g, glm::vec2(0.0f, 1.0f), glm::vec2(left, -22.0f),
+                                glm::vec2(width, 44.0f), glm::vec2(0.0f, 1.0f));
+        UiText(head, Say(title), 32, host::TextAnchor::MiddleLeft, true, accent);
+        GameObject* text = Rect(name + "Text", g, glm::vec2(0.0f, 1.0f), glm::vec2(left, -70.0f),
+                                glm::vec2(width, size.y - 88.0f - bottom), glm::vec2(0.0f, 1.0f));
+        UiText(text, Say(body), 22, host::TextAnchor::UpperLeft, false, kBody);
+        return g;
+    }
+
+    // The button that closes a lesson, at the bottom right of its card.
+    host::Button* CloseButton(const std::string& name, GameObject* card, glm::vec4 accent) {
+        GameObject* g = Rect(name, card, glm::vec2(1.0f, 0.0f), glm::vec2(-22.0f - kButtonSize.x * 0.5f, 22.0f + kButtonSize.y * 0.5f),
+                             kButtonSize);
+        Picture(g, "pill", accent, true);
+        UiText(Rect(name + "Label", g, glm::vec2(0.5f), glm::vec2(0.0f), kButtonSize), Say({"GOT IT", "SIAP!"}), 28,
+               host::TextAnchor::MiddleCenter, true, kInk);
+        return g->AddComponent<host::Button>();
+    }
+
+    // A pointer from a card to what the lesson is about.
+    void Pointer(GameObject* card, const std::string& sprite, glm::vec2 anchor, glm::vec2 pos, glm::vec4 accent) {
+        Picture(Rect(card->name + "Pointer", card, anchor, pos, glm::vec2(56.0f)), sprite, accent);
+    }
+
+private:
+    Runtime& rt_;
+    GameObject* hud_;
+    int language_;
+};
+
+// The first component of type T anywhere in the scene being built (inactive objects too).
+template <class T>
+T* FindInScene(Runtime& rt) {
+    T* found = nullptr;
+    rt.ForEachLiveRoot([&](GameObject* root) {
+        if (!found) found = root->GetComponentInChildren<T>(true);
+    });
+    return found;
+}
+
+bool IsAncestor(const GameObject* a, const GameObject* b) {
+    for (const GameObject* g = b; g; g = g->parent())
+        if (g == a) return true;
+    return false;
+}
+
+// The head-up display item of one dashboard label: its own panel when it has one (a parent
+// that holds no other figure of the dashboard), else the label itself.
+GameObject* DashboardItem(const host::Ref<host::Text>& label, const UIDashBoard& board, GameObject* hud) {
+    if (!label) return nullptr;
+    GameObject* own = label->gameObject();
+    GameObject* panel = own->parent();
+    if (!panel || panel == hud) return own;
+    for (const auto* other : {&board.oppositeLabel, &board.speedLabel, &board.distanceLabel, &board.parapaplabel,
+                              &board.highspeedLabel})
+        if (*other && other->get() != label.get() && IsAncestor(panel, (*other)->gameObject())) return own;
+    return panel;
+}
+
+// The panel that holds `g`, or `g` itself when it sits right on the in-run screen.
+GameObject* PanelOf(GameObject* g, GameObject* hud) {
+    GameObject* panel = g->parent();
+    return panel && panel != hud ? panel : g;
+}
+
+GameObject* Widget(const RunControls* controls, const char* name) {
+    if (!controls) return nullptr;
+    const auto it = controls->widgets.find(name);
+    return it == controls->widgets.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunControls* controls) {
+    if (!hud || !manager) return;
+    host::BuildScope scope;
+    Builder b(rt, hud);
+
+    // ---- what the lessons hide and reveal on the in-run screen
+    if (PlayerController* bus = FindInScene<PlayerController>(rt); bus && bus->healthBar)
+        manager->health = PanelOf(bus->healthBar->gameObject(), hud);
+    if (UIDashBoard* board = FindInScene<UIDashBoard>(rt)) {
+        manager->distanceScore = DashboardItem(board->distanceLabel, *board, hud);
+        manager->parapapScore = DashboardItem(board->parapaplabel, *board, hud);
+        manager->highspeedScore = DashboardItem(board->highspeedLabel, *board, hud);
+        // the oncoming-lane figure sits in its own panel, which the dashboard shows in TWO_WAY
+        if (board->oppositeLabel) manager->opposite = PanelOf(board->oppositeLabel->gameObject(), hud);
+    }
+    if (const UIManager* ui = hud->GetComponent<UIManager>(); ui && ui->timerImage)
+        manager->timer = PanelOf(ui->timerImage->gameObject(), hud);
+    manager->horn = Widget(controls, "horn");
+    manager->camera = Widget(controls, "camera");
+
+    // ---- 1. the controls: one hint per control method, over the middle of the road
+    const Words drive{"Hold the gas pedal to drive and the brake pedal to slow down.",
+                      "Tahan pedal gas untuk melaju dan pedal rem untuk melambat."};
+    struct Hint {
+        const char* name;
+        const char* icon;
+        Words steer;
+    };
+    const Hint hints[3] = {
+        {"TutorialControlTouch", "touch", {"Hold \u25C0 or \u25B6 to steer.", "Tahan \u25C0 atau \u25B6 untuk berbelok."}},
+        {"TutorialControlTilt", "tilt", {"Tilt your phone to steer.", "Miringkan ponselmu untuk berbelok."}},
+        {"TutorialControlWheel", "steering-wheel", {"Turn the wheel to steer.", "Putar setir untuk berbelok."}},
+    };
+    GameObject* hintCards[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* card = b.Card(hints[i].name, glm::vec2(0.5f), glm::vec2(0.0f, 70.0f), kCardSize, kSteerAccent);
+        const std::string body = std::string(b.Say(hints[i].steer)) + "\n" + b.Say(drive);
+        const Words text{body.c_str(), body.c_str()};
+        b.Content(std::string(hints[i].name) + "Content", card, kCardSize, hints[i].icon, kSteerAccent,
+                  {"LET'S DRIVE!", "AYO JALAN!"}, text);
+        card->SetActive(false);
+        hintCards[i] = card;
+    }
+    manager->control = hintCards[0];
+    manager->control2 = hintCards[1];
+    manager->control3 = hintCards[2];
+
+    // ---- 2. the horn: above the horn button, pointing down at it
+    {
+        GameObject* card = b.Card("TutorialParapap", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 245.0f + kPopupSize.y * 0.5f),
+                                  kPopupSize, kHornAccent);
+        b.Content("TutorialParapapContent", card, kPopupSize, "kid", kHornAccent, {"KIDS AHEAD!", "ADA ANAK-ANAK!"},
+                  {"They want to hear your horn tune. Press PARAPAP as you pass them to earn coins.",
+                   "Mereka ingin mendengar klakson busmu. Tekan PARAPAP saat melewati mereka untuk dapat koin."},
+                  kButtonSize.y + 6.0f);
+        host::Button* ok = b.CloseButton("TutorialHornButton", card, kHornAccent);
+        b.Pointer(card, "arrow-down", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, -34.0f), kHornAccent);
+        card->SetActive(false);
+        manager->parapap = card;
+        manager->hornBtn = ok;
+        if (controls) controls->widgets["tutorial-horn"] = ok->gameObject();
+    }
+
+    // ---- 3. the health/fuel bar: under the bar and the lamp buttons, pointing up at the bar
+    {
+        const glm::vec2 at(0.0f, -140.0f - kPopupSize.y * 0.5f);
+        GameObject* card = b.Card("TutorialHealth", glm::vec2(0.5f, 1.0f), at, kPopupSize, kHealthAccent);
+        GameObject* fuel = b.Content("TutorialFuelHealth", card, kPopupSize, "fuel", kFuelAccent, {"YOUR FUEL", "BAHAN BAKARMU"},
+                                     {"This bar is your fuel. It runs down as you drive and with every crash. Drive "
+                                      "through the fuel barrels to fill it up.",
+                                      "Bar ini bahan bakarmu. Berkurang selama berkendara dan tiap kali menabrak. "
+                                      "Lewati tong bahan bakar untuk mengisinya."},
+                                     kButtonSize.y + 6.0f);
+        GameObject* two = b.Content("TutorialTwoHealth", card, kPopupSize, "heart", kHealthAccent, {"YOUR BUS", "BUSMU"},
+                                    {"This bar is your bus's health: every crash costs some. The right lanes carry "
+                                     "oncoming traffic, and driving there pays extra coins.",
+                                     "Bar ini nyawa busmu: tiap tabrakan menguranginya. Lajur kanan berisi kendaraan "
+                                     "dari arah berlawanan, dan melaju di sana memberi koin tambahan."},
+                                    kButtonSize.y + 6.0f);
+        fuel->SetActive(false);
+        two->SetActive(false);
+        host::Button* ok = b.CloseButton("TutorialHealthButton", card, kHealthAccent);
+        b.Pointer(card, "arrow-up", glm::vec2(0.5f, 1.0f), glm::vec2(-120.0f, 34.0f), kHealthAccent);
+        card->SetActive(false);
+        manager->healthGO = card;
+        manager->fuelHealth = fuel;
+        manager->twoHealth = two;
+        manager->healthBtn = ok;
+        if (controls) controls->widgets["tutorial-health"] = ok->gameObject();
+    }
+
+    // ---- 3. the rush clock
+    {
+        const glm::vec2 at(0.0f, -140.0f - kPopupSize.y * 0.5f);
+        GameObject* card = b.Card("TutorialTimer", glm::vec2(0.5f, 1.0f), at, kPopupSize, kClockAccent);
+        b.Content("TutorialTimerContent", card, kPopupSize, "clock", kClockAccent, {"BEAT THE CLOCK!", "KEJAR WAKTU!"},
+                  {"You have 90 seconds of driving. Overtake close and play for the kids to earn more coins.",
+                   "Kamu punya 90 detik berkendara. Salip dari dekat dan bunyikan klakson untuk anak-anak agar "
+                   "koinmu makin banyak."},
+                  kButtonSize.y + 6.0f);
+        host::Button* ok = b.CloseButton("TutorialTimerButton", card, kClockAccent);
+        b.Pointer(card, "arrow-up", glm::vec2(0.5f, 1.0f), glm::vec2(-120.0f, 34.0f), kClockAccent);
+        card->SetActive(false);
+        manager->timerGO = card;
+        manager->timerBtn = ok;
+        if (controls) controls->widgets["tutorial-timer"] = ok->gameObject();
+    }
 }
 
 }  // namespace scenes

@@ -1,6 +1,7 @@
 #include "world/AIController.h"
 
 #include "driving/CarControl.h"
+#include "driving/PlayerController.h"
 #include "host/Audio.h"
 #include "host/Runtime.h"
 #include "world/AIManager.h"
@@ -42,11 +43,20 @@ void AIController::OnEnable() {
 void AIController::FixedUpdate() {
     CarControl* c = car.get();
     if (!c) return;
-    if (isCrash) {
+    if (isCrash)
         c->verticalInput = std::clamp(c->verticalInput - kCrashBrakeRate * host::Time::deltaTime(), -1.0f, 0.0f);
-        return;
-    }
-    RayStep(*c);
+    else
+        RayStep(*c);
+    HoldLane(*c);
+}
+
+void AIController::HoldLane(CarControl& c) {
+    if (!holdLane_ || isChanginLane) return;
+    if (std::fabs(c.SteerValue()) < kSteerSettled) holdLane_ = false;
+    glm::vec3 p = transform().position();
+    if (p.x == targetXPos) return;
+    p.x = targetXPos;
+    transform().SetPosition(p);
 }
 
 void AIController::RayStep(CarControl& c) {
@@ -116,6 +126,12 @@ float AIController::LaneX(int lane) const {
 }
 
 void AIController::Update() {
+    if (removeAhead > 0.0f)
+        if (const CarControl* bus = PlayerController::Car())
+            if (transform().position().z - bus->transform().position().z > removeAhead) {
+                Disable();
+                return;
+            }
     if (!canChangeLane) return;
     if (changeLaneCD > 0.0f) changeLaneCD -= host::Time::deltaTime();
     if (!isChanginLane) return;
@@ -128,6 +144,7 @@ void AIController::Update() {
         targetPosition = glm::vec3(targetXPos, p.y, p.z);
         if (c) c->horizontalInput = 0.0f;
         isChanginLane = false;
+        holdLane_ = true;
         transform().SetPosition(targetPosition);
         changeLaneCD = static_cast<float>(LaneCD());
     }

@@ -31,12 +31,17 @@ public:
     int laneID = 0;              // 0-3 from x = -10.5 to x = 10.5
     glm::vec3 targetPosition{0.0f};  // snap point at the end of a lane change
     host::Ref<host::Rigidbody> rigid;  // kinematic after a crash
+    // Scene value. The "Limit" zone trails the bus, so a vehicle faster than a slow bus
+    // would never meet it and would drive on ahead for ever: one that gets this far ahead
+    // of the player's bus is counted off and removed as well. 0: never.
+    float removeAhead = 0.0f;
 
     static constexpr float kForwardRay = 25.0f;
     static constexpr float kSideRay = 8.0f;
     static constexpr float kSteerLeft = -0.1f;   // just outside the motion model's dead zone
     static constexpr float kSteerRight = 0.1f;   // its mirror
     static constexpr float kSnapDistance = 0.1f;
+    static constexpr float kSteerSettled = 1e-4f;  // the motion model's lagged steering counts as straight
     static constexpr int kMinLaneCD = 5;         // lane-change pause, whole seconds in [5, 8)
     static constexpr int kMaxLaneCD = 8;
     static constexpr int kMinSpeed = 30;         // speed on spawning, in [30, 40)
@@ -65,4 +70,10 @@ private:
     // is no lane for this vehicle on that side.
     bool SideBlocked(int direction) const;
     float LaneX(int lane) const;
+    // After a lane change the motion model's lagged steering takes a moment to return to
+    // straight; until it has, the driver keeps the vehicle on its new lane's centre line
+    // instead of letting it drift on towards the next lane or off the road.
+    void HoldLane(CarControl& c);
+
+    bool holdLane_ = false;
 };

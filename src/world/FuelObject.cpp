@@ -11,24 +11,6 @@
 #include "world/GameManager.h"
 #include "world/ObjectPool.h"
 
-namespace {
-// The indicator lives on the in-run screen; these read it there once the screen has it.
-template <class U>
-host::Image* BarrelImage(U* ui) {
-    if constexpr (requires { ui->barrelImage.get(); })
-        return ui ? ui->barrelImage.get() : nullptr;
-    else
-        return nullptr;
-}
-template <class U>
-host::Animator* BarrelAnim(U* ui) {
-    if constexpr (requires { ui->barrelIndicatorAnim.get(); })
-        return ui ? ui->barrelIndicatorAnim.get() : nullptr;
-    else
-        return nullptr;
-}
-}  // namespace
-
 void FuelObject::OnEnable() {
     collected_ = false;
     gone_ = false;
@@ -72,13 +54,14 @@ void FuelObject::LateUpdate() {
     if (!bus) return;
     const float dz = transform().position().z - bus->transform().position().z;
 
-    if (host::Image* image = BarrelImage(UIManager::Instance.get()))
+    UIManager* ui = UIManager::Instance.get();
+    if (host::Image* image = ui ? ui->barrelImage.get() : nullptr)
         if (auto* rect = image->GetComponent<host::RectTransform>()) {
             pos = rect->anchoredPosition;
-            pos.x = kIndicatorScale * transform().position().x;
+            pos.x = kIndicatorScale * transform().position().x;  // the barrel's lane on the screen
             rect->anchoredPosition = pos;
         }
-    host::Animator* anim = BarrelAnim(UIManager::Instance.get());
+    host::Animator* anim = ui ? ui->barrelIndicatorAnim.get() : nullptr;
     if (dz > kHideAt && dz < kBlinkFrom && !isShow) {
         isShow = true;
         if (anim) anim->Play("Blink");

@@ -14,15 +14,6 @@ host::Ref<GameManager> GameManager::Instance;
 eGameMode GameManager::MODE = eGameMode::RUSH;
 GameManager::GameOverEventHandler GameManager::OnGameOver;
 
-namespace {
-// The in-run screen sets up its head-up display for the mode once it can.
-template <class U>
-void SetUIOf(U* ui, eGameMode mode) {
-    if constexpr (requires { ui->SetUI(mode); })
-        if (ui) ui->SetUI(mode);
-}
-}  // namespace
-
 const char* ToString(eGameMode mode) {
     switch (mode) {
         case eGameMode::FUEL: return "FUEL";
@@ -74,7 +65,7 @@ void GameManager::Start() {
 
     if (MODE == eGameMode::FUEL) SpawnFuel();
 
-    SetUIOf(UIManager::Instance.get(), MODE);
+    if (UIManager::Instance) UIManager::Instance->SetUI(MODE);
 }
 
 void GameManager::OnDestroy() {

@@ -1,8 +1,13 @@
 #include "world/KidManager.h"
 
+#include "driving/UIManager.h"
+#include "host/Runtime.h"
 #include "world/KidGroup.h"
+#include "world/ObjectPool.h"
+#include "world/TutorialManager.h"
 
 host::Ref<KidManager> KidManager::Instance;
+int KidManager::spawnedThisRun = 0;
 
 KidGroup* KidManager::FirstGroup() const {
     for (const auto& g : groups)
@@ -10,8 +15,38 @@ KidGroup* KidManager::FirstGroup() const {
     return nullptr;
 }
 
-void KidManager::SpawnKid() {}
+void KidManager::Awake() {
+    Instance = this;
+    spawnedThisRun = 0;
+}
 
-void KidManager::Awake() { Instance = this; }
+void KidManager::OnDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
 
-void KidManager::ResetStatics() { Instance.reset(); }
+void KidManager::Update() {
+    if (UIManager::GameState != eGameState::STATE_PLAYING || !TutorialManager::finishTut) return;
+    if (spawnCD <= 0.0f) return;
+    spawnCD -= host::Time::deltaTime();
+    if (spawnCD <= 0.0f) {
+        SpawnKid();
+        spawnCD = kSpawnPeriod;
+    }
+}
+
+void KidManager::SpawnKid() {
+    if (groupTemplates.empty() || !spawnTransform) return;
+    const float z = spawnTransform->transform().position().z;
+    const float x = host::Random::Range(0, 10) < 5 ? -kRoadsideX : kRoadsideX;
+    KidGroup* prefab = groupTemplates[static_cast<size_t>(host::Random::Range(0, static_cast<int>(groupTemplates.size())))].get();
+    if (!prefab) return;
+    KidGroup* group = ObjectPool::Spawn(prefab, glm::vec3(x, 0.0f, z));
+    if (!group) return;
+    group->transform().SetEulerAngles({0.0f, 10.0f * x, 0.0f});  // ±180°: facing the oncoming bus
+    ++spawnedThisRun;
+}
+
+void KidManager::ResetStatics() {
+    Instance.reset();
+    spawnedThisRun = 0;
+}

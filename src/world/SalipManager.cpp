@@ -9,8 +9,18 @@
 #include <string>
 
 SalipManager::OnOvertake SalipManager::onOvertake;
+host::Ref<SalipManager> SalipManager::Instance;
 
-void SalipManager::ResetStatics() { onOvertake.Clear(); }
+void SalipManager::ResetStatics() {
+    onOvertake.Clear();
+    Instance.reset();
+}
+
+void SalipManager::Awake() { Instance = this; }
+
+void SalipManager::OnDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
 
 void SalipManager::OnTriggerExit(host::Collider& other) {
     CarControl* bus = car.get();

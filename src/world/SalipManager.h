@@ -13,12 +13,14 @@ class SalipManager : public host::Behaviour<SalipManager> {
 public:
     using OnOvertake = host::Event<float>;
 
+    static host::Ref<SalipManager> Instance;  // the zone on the current scene's bus
+
     host::Ref<CarControl> car;              // the player's bus
     host::Ref<BonusCoinInfo> bonusInfo;     // the floating label's template
     int bonus = 0;                          // the bonus of the last overtake
     static OnOvertake onOvertake;           // raised with 1 at every close overtake
 
-    // Run figure for the summary (not shown in the game).
+    // Run figure for the summary (not shown in the game): close overtakes in this run.
     int overtakeTotal = 0;
 
     static constexpr float kMinSpeed = 70.0f;  // the bus's stored speed must be at least this
@@ -27,6 +29,8 @@ public:
     static constexpr float kOncomingX = 1.0f;  // two-way: right of this the bonus doubles
     static constexpr glm::vec3 kLabelSpawn{0.0f, 7.0f, 0.0f};
 
+    void Awake() override;
+    void OnDestroy() override;
     void OnTriggerExit(host::Collider& other) override;
 
     static void ResetStatics();

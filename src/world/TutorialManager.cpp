@@ -1,7 +1,172 @@
 #include "world/TutorialManager.h"
 
+#include "driving/CarControl.h"
+#include "driving/PlayerController.h"
+#include "driving/UIManager.h"
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "world/AIController.h"
+#include "world/AIManager.h"
+#include "world/GameManager.h"
+#include "world/KidGroup.h"
+#include "world/KidManager.h"
+
+#include <cmath>
+
 bool TutorialManager::finishTut = true;
 
-void TutorialManager::Start() { finishTut = true; }
+const char* TutorialManager::TutorialKey(eGameMode mode) {
+    switch (mode) {
+        case eGameMode::FUEL: return "FinishTut";
+        case eGameMode::RUSH: return "FinishTimerTut";
+        default: return "FinishTwoTut";
+    }
+}
+
+bool TutorialManager::Driving() {
+    // a run paused by the player (or by the revive offer) or over must not be taken over by
+    // a lesson: its button would set the run going again
+    return UIManager::GameState == eGameState::STATE_PLAYING;
+}
+
+void TutorialManager::Show(const host::Ref<host::GameObject>& g, bool shown) {
+    if (g) g->SetActive(shown);
+}
+
+bool TutorialManager::Shown(const host::Ref<host::GameObject>& g) { return g && g->activeSelf(); }
+
+void TutorialManager::Start() {
+    finishTut = host::Runtime::Current().prefs().HasKey(TutorialKey(GameManager::MODE));
+    Show(camera, finishTut);
+    if (!finishTut) ControlTutorial();
+}
+
+// ---- 1. the controls
+
+void TutorialManager::ControlTutorial() {
+    const int steer = host::Runtime::Current().prefs().GetInt("Steer", 0);
+    Show(steer == 0 ? control : steer == 1 ? control2 : control3, true);
+    for (const auto* g : {&health, &timer, &distanceScore, &parapapScore, &opposite, &highspeedScore, &horn})
+        Show(*g, false);
+    Invoke("HideControl", kControlTime, [this] { HideControl(); });
+}
+
+void TutorialManager::HideControl() {
+    Show(control, false);
+    Show(control2, false);
+    Show(control3, false);
+    Invoke("ParapapTutorial", kGapTime, [this] { ParapapTutorial(); });
+}
+
+// ---- 2. the horn for the kids
+
+void TutorialManager::ParapapTutorial() {
+    if (KidManager* kids = KidManager::Instance.get()) kids->SpawnKid();
+    if (hornBtn) hornBtn->onClick.AddListener(this, [this] { FinishParapap(); });
+    InvokeRepeating("CheckParapap", 0.0f, kCheckPeriod, [this] { CheckParapap(); });
+}
+
+void TutorialManager::CheckParapap() {
+    if (Shown(parapap) || !Driving()) return;
+    const KidManager* kids = KidManager::Instance.get();
+    const KidGroup* group = kids && !kids->groups.empty() ? kids->groups.front().get() : nullptr;
+    const CarControl* bus = PlayerController::Car();
+    if (!group || !bus) return;  // no group yet: the lesson waits
+    const float dz = group->transform().position().z - bus->transform().position().z;
+    if (std::fabs(dz) >= kKidReach) return;
+    Show(horn, true);
+    UIManager::GameState = eGameState::STATE_PAUSE;
+    Show(parapap, true);
+    CancelInvoke("CheckParapap");
+}
+
+void TutorialManager::FinishParapap() {
+    UIManager::GameState = eGameState::STATE_PLAYING;
+    if (hornBtn) hornBtn->onClick.RemoveAllListeners();
+    Show(parapapScore, true);
+    Show(parapap, false);
+    LastTutorial();
+}
+
+// ---- 3. the health/fuel bar or the rush clock
+
+void TutorialManager::LastTutorial() {
+    if (AIManager* traffic = AIManager::Instance.get()) {
+        traffic->Spawn(kFirstVehicle, kFirstLane);
+        traffic->Spawn(kSecondVehicle, kSecondLane);
+    }
+    ai.reset();
+    Vehicle();
+    if (GameManager::MODE == eGameMode::RUSH) {
+        if (timerBtn) timerBtn->onClick.AddListener(this, [this] { FinishTimer(); });
+        InvokeRepeating("CheckTimer", 0.0f, kCheckPeriod, [this] { CheckTimer(); });
+    } else {
+        if (healthBtn) healthBtn->onClick.AddListener(this, [this] { FinishHealth(); });
+        InvokeRepeating("CheckHealth", 0.0f, kCheckPeriod, [this] { CheckHealth(); });
+    }
+}
+
+AIController* TutorialManager::Vehicle() {
+    if (!ai)
+        if (host::GameObject* v = host::FindWithTag("Vehicle")) ai = v->GetComponent<AIController>();
+    return ai.get();
+}
+
+bool TutorialManager::PauseAtVehicle(const host::Ref<host::GameObject>& shown) {
+    if (Shown(shown) || !Driving()) return false;
+    const AIController* v = Vehicle();
+    const CarControl* bus = PlayerController::Car();
+    if (!v || !bus) return false;  // nothing to meet yet: the lesson waits
+    if (v->transform().position().z - bus->transform().position().z >= kVehicleReach) return false;
+    UIManager::GameState = eGameState::STATE_PAUSE;
+    return true;
+}
+
+void TutorialManager::CheckHealth() {
+    if (!PauseAtVehicle(health)) return;
+    Show(health, true);
+    Show(healthGO, true);
+    Show(GameManager::MODE == eGameMode::FUEL ? fuelHealth : twoHealth, true);
+    CancelInvoke("CheckHealth");
+}
+
+void TutorialManager::CheckTimer() {
+    if (!PauseAtVehicle(timer)) return;
+    Show(timer, true);
+    Show(timerGO, true);
+    CancelInvoke("CheckTimer");
+}
+
+void TutorialManager::FinishHealth() {
+    if (healthBtn) healthBtn->onClick.RemoveAllListeners();
+    Show(healthGO, false);
+    Show(distanceScore, true);
+    Show(highspeedScore, true);
+    host::PrefStore& prefs = host::Runtime::Current().prefs();
+    if (GameManager::MODE == eGameMode::TWO_WAY) {
+        prefs.SetInt("FinishTwoTut", 1);
+        Show(opposite, true);
+    } else if (GameManager::MODE == eGameMode::FUEL) {
+        prefs.SetInt("FinishTut", 1);
+    }
+    Show(camera, true);
+    finishTut = true;
+    if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
+    else UIManager::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused
+    if (AIManager* traffic = AIManager::Instance.get()) traffic->ResetCoolDown();
+}
+
+void TutorialManager::FinishTimer() {
+    if (timerBtn) timerBtn->onClick.RemoveAllListeners();
+    Show(camera, true);
+    Show(timerGO, false);
+    Show(distanceScore, true);
+    Show(highspeedScore, true);
+    host::Runtime::Current().prefs().SetInt("FinishTimerTut", 1);
+    finishTut = true;
+    if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
+    else UIManager::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused
+    if (AIManager* traffic = AIManager::Instance.get()) traffic->ResetCoolDown();
+}
 
 void TutorialManager::ResetStatics() { finishTut = true; }

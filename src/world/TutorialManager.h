@@ -1,14 +1,66 @@
 #pragma once
-// The guided first run of each mode. Until the lessons exist every mode's tutorial
-// counts as finished.
+// The guided first run of each mode: the controls, the horn for the roadside kids, then
+// the health/fuel bar (FUEL, TWO_WAY) or the rush clock (RUSH). Until the last lesson is
+// over the run does not count: no score, no fuel drain, no rush clock, no automatic
+// traffic or kid groups. Each mode's tutorial is played once; its preference key marks it.
 #include "host/Object.h"
+#include "host/UiWidgets.h"
+
+class AIController;
+enum class eGameMode : int;
 
 class TutorialManager : public host::Behaviour<TutorialManager> {
 public:
-    static bool finishTut;
+    static bool finishTut;  // the tutorial of the current mode is done
     static bool FinishTut() { return finishTut; }
+
+    // Scene data, set by the run scene's builder.
+    host::Ref<host::GameObject> control, control2, control3;  // steering hints: touch, tilt, wheel
+    host::Ref<host::GameObject> parapap;                      // the horn lesson popup
+    host::Ref<host::GameObject> health, healthGO;             // the health bar, the health lesson popup
+    host::Ref<host::GameObject> fuelHealth, twoHealth;        // lesson text of FUEL, of TWO_WAY
+    host::Ref<host::GameObject> timer, timerGO;               // the rush clock, the rush lesson popup
+    host::Ref<host::GameObject> distanceScore, parapapScore, highspeedScore, opposite;
+    host::Ref<host::GameObject> horn;    // the horn button
+    host::Ref<host::GameObject> camera;  // the camera button, shown only when no tutorial runs
+    host::Ref<host::Button> hornBtn, healthBtn, timerBtn;  // end the horn, health and rush lessons
+    host::Ref<AIController> ai;  // the traffic vehicle of the last lesson
+
+    static constexpr float kControlTime = 5.0f;      // the steering hint stays this long
+    static constexpr float kGapTime = 3.0f;          // then the horn lesson follows
+    static constexpr float kCheckPeriod = 1.0f;      // the lessons look for their moment once a second
+    static constexpr float kKidReach = 100.0f;       // the kid group this near (either way) pauses the run
+    static constexpr float kVehicleReach = 20.0f;    // the vehicle less than this far ahead pauses the run
+    static constexpr int kFirstVehicle = 1, kFirstLane = 0;   // the last lesson's traffic: template 1 in lane 0
+    static constexpr int kSecondVehicle = 9, kSecondLane = 1; // and template 9 in lane 1
+
+    // The preference key that marks the mode's tutorial as done (a presence flag).
+    static const char* TutorialKey(eGameMode mode);
+
+    // The lessons, in order (public so that the scene's buttons and tests can follow them).
+    void ControlTutorial();
+    void HideControl();
+    void ParapapTutorial();
+    void CheckParapap();
+    void FinishParapap();
+    void LastTutorial();
+    void CheckHealth();
+    void CheckTimer();
+    void FinishHealth();
+    void FinishTimer();
 
     void Start() override;
 
     static void ResetStatics();
+
+private:
+    // Finds the lesson's vehicle when it is not known yet; null while there is none.
+    AIController* Vehicle();
+    // Pauses the run when `shown` is not yet shown and the vehicle is less than 20 ahead of
+    // the bus (or behind it); false while either is missing.
+    bool PauseAtVehicle(const host::Ref<host::GameObject>& shown);
+    // The lessons pause only a run that is being driven; otherwise they wait.
+    static bool Driving();
+    static void Show(const host::Ref<host::GameObject>& g, bool shown);
+    static bool Shown(const host::Ref<host::GameObject>& g);
 };

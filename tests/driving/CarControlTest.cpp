@@ -225,6 +225,27 @@ TEST_F(CarControlTest, UpshiftChangesGearForHalfASecond) {
     EXPECT_FALSE(car->isChangeGear);
 }
 
+TEST_F(CarControlTest, AnEarlierUpshiftsCallbackEndsALaterChangeEarly) {
+    VehicleSpec s;
+    s.speed = 20.0f;
+    s.acceleration = 0.0f;  // reads keep the speed the test sets
+    s.limits = {20.0f, 30.0f, 300.0f};
+    CarControl* car = Vehicle(s);
+    car->verticalInput = 1.0f;
+    PhysicsStep();  // 0 → 1 at t = 0.02; its callback is due at 0.52
+    ASSERT_EQ(car->currentGear, 1);
+    Seconds(0.3f, 0.02f);
+    ASSERT_EQ(car->currentGear, 1);
+    car->speed = 30.0f;
+    PhysicsStep();  // 1 → 2 at t = 0.34; its own callback is due at 0.84
+    ASSERT_EQ(car->currentGear, 2);
+    Seconds(0.16f, 0.02f);  // t = 0.50
+    EXPECT_TRUE(car->isChangeGear);
+    Seconds(0.04f, 0.02f);  // t = 0.54: the first callback has run
+    EXPECT_FALSE(car->isChangeGear) << "the second change ends after 0.2 s, not 0.5 s";
+    EXPECT_TRUE(car->IsInvoking("FinishChangeGear")) << "the second callback is still pending";
+}
+
 TEST_F(CarControlTest, DownshiftSkipsTheChangeState) {
     VehicleSpec s;
     s.speed = 40.1f;

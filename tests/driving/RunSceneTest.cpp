@@ -17,7 +17,9 @@ namespace {
 
 class RunSceneTest : public DrivingTest {
 protected:
+    // The run with every mode's tutorial already played.
     void Load() {
+        for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) prefs().SetInt(key, 1);
         scenes::RegisterRunScene(*rt);
         rt->LoadScene(scenes::kRunSceneBuildIndex);
         Frames(1);

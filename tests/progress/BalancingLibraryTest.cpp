@@ -30,14 +30,17 @@ TEST(BalancingTables, TheShippedTablesHoldAndPlayWell) {
     ASSERT_TRUE(lib->LoadTables(TuningDataPath(BalancingLibrary::kFileName), &error)) << error;
     EXPECT_EQ(lib->Check(), "");
     EXPECT_EQ(lib->MaxLevel(BalancingLibrary::kSpd), static_cast<int>(lib->elseUpgradeCost.size()));
-    // the cheapest first upgrade is a few runs' pay (a run pays a couple of hundred
-    // coins), a fully upgraded bus costs many times a new bus (10000 coins)
+    // A run of a minute or two pays some 50 to 150 coins (distance, time at speed, horn
+    // tunes at 8 coins, overtakes), about 100 on average. The cheapest first upgrade takes
+    // a few runs, a fully upgraded bus many.
+    constexpr int kCoinsPerRun = 100;
     const int first = std::min(lib->strUpgradeCost.front(), lib->elseUpgradeCost.front());
-    EXPECT_GE(first, 200);
-    EXPECT_LE(first, 1000);
+    EXPECT_GE(first, 2 * kCoinsPerRun);
+    EXPECT_LE(first, 5 * kCoinsPerRun);
     const int full = std::accumulate(lib->strUpgradeCost.begin(), lib->strUpgradeCost.end(), 0) +
                      3 * std::accumulate(lib->elseUpgradeCost.begin(), lib->elseUpgradeCost.end(), 0);
-    EXPECT_GE(full, 20000);
+    EXPECT_GE(full, 100 * kCoinsPerRun);
+    EXPECT_LE(full, 1000 * kCoinsPerRun);
     // each level is better than the one before it, and every step up costs more
     for (int stat = 0; stat < 4; ++stat) {
         const auto& v = lib->ValueTable(stat);

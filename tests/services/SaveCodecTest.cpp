@@ -138,6 +138,32 @@ TEST_P(Fixture, ToBytesHandsBackTheWholeBufferAndFromBytesIgnoresThePadding) {
     EXPECT_EQ(*back.record, record);
 }
 
+// The buffer grows as the reference's does when one write is larger than the buffer: a
+// Boolean array goes in as pieces of up to 4096 bytes, and a piece that needs more than
+// twice the capacity makes the capacity just what it needs.
+TEST(SaveWriter, ToBytesFollowsTheBufferThroughALargeArray) {
+    struct Case {
+        int32_t capacity;
+        size_t buffer;
+    };
+    // the unlocked array's elements start at byte 1156, with the buffer at 2048;
+    // 3000 slots: 1156 + 3000 = 4156 > 4096, so 4156; the next write doubles it to 8312.
+    // 5000 slots: 4096 then 904: 5252, then 6156 > 5252 so twice that, 10504.
+    const Case cases[] = {{3000, 8312}, {5000, 10504}};
+    for (const Case& c : cases) {
+        GameData d;
+        d.unlocked = GrowableList<bool>::Restore({true}, c.capacity, 1);
+        const std::vector<uint8_t> stream = nrbf::Encode(d);
+        ASSERT_EQ(FindBytes(stream, std::string_view("\x0F\x07\x00\x00\x00", 5)) + 10, 1156u);
+        const std::vector<uint8_t> buffer = GameData::ToBytes(d);
+        EXPECT_EQ(buffer.size(), c.buffer) << c.capacity;
+        EXPECT_TRUE(std::equal(stream.begin(), stream.end(), buffer.begin()));
+        const GameDataResult back = GameData::FromBytes(buffer);
+        ASSERT_TRUE(back) << back.error;
+        EXPECT_EQ(*back.record, d);
+    }
+}
+
 // Every cut-off file is refused, with the place it ends.
 TEST_P(Fixture, EveryTruncationFailsCleanly) {
     const auto bytes = FixtureBytes(GetParam());

@@ -99,4 +99,13 @@ TEST(SaveDescription, CarriesCapacityAndVersionAndChecksThem) {
     EXPECT_FALSE(small);
     EXPECT_NE(small.error.find("capacity 1 for 2 entries"), std::string::npos) << small.error;
     EXPECT_FALSE(GameDataText::FromDescriptionText(R"({"lists":{}})"));
+
+    // room for more booleans than a save file holds is refused; empty bus slots cost nothing
+    const GameDataResult huge = GameDataText::FromDescriptionText(
+        R"({"record":{"unlocked":[true]},"lists":{"unlocked":{"capacity":2000000000,"version":1}}})");
+    EXPECT_FALSE(huge);
+    EXPECT_NE(huge.error.find("'unlocked' has capacity 2000000000; a save file has room for at most"),
+              std::string::npos) << huge.error;
+    EXPECT_TRUE(GameDataText::FromDescriptionText(
+        R"({"record":{"busStats":[]},"lists":{"busStats":{"capacity":2000000000,"version":1}}})"));
 }

@@ -54,6 +54,10 @@ TEST(SaveTool, CheckSaysWhetherAFileDecodes) {
     EXPECT_NE(good.out.find(": ok, 12 buses (9 owned), 4 bodies owned, 10 horn tunes (4 owned)"), std::string::npos)
         << good.out;
 
+    const ToolRun one = Tool({"check", (FixtureDir() / "single_bus.wk").string()});
+    EXPECT_NE(one.out.find(": ok, 1 bus (1 owned), 0 bodies owned, 1 horn tune (1 owned), balance "), std::string::npos)
+        << one.out;
+
     ScratchDir dir;
     auto bytes = ReadBytes(FixtureDir() / "typical.wk");
     bytes.resize(100);
@@ -90,6 +94,15 @@ TEST(SaveTool, ShowDescribesTheLiveSave) {
     const ToolRun old = Tool({"show"}, dir.path());
     EXPECT_EQ(old.code, 0);
     EXPECT_NE(old.out.find("bodies:      not in this file (an older save)"), std::string::npos) << old.out;
+}
+
+TEST(SaveTool, HelpListsTheCommands) {
+    for (const char* word : {"help", "--help", "-h"}) {
+        const ToolRun r = Tool({word});
+        EXPECT_EQ(r.code, 0) << word;
+        for (const char* command : {"decode FILE", "encode DESCRIPTION.json OUT", "check FILE", "show [--json]"})
+            EXPECT_NE(r.out.find(command), std::string::npos) << word << ": " << r.out;
+    }
 }
 
 TEST(SaveTool, BadArgumentsAndUnreadableInputGiveOneLineAndAnError) {

@@ -1,5 +1,8 @@
 #include "WorldFixture.h"
+#include "host/Animator.h"
 #include "host/Physics.h"
+#include "host/Ui.h"
+#include "host/UiWidgets.h"
 #include "host/Render.h"
 #include "scenes/WorldBuilder.h"
 #include "services/MemoryManager.h"
@@ -23,8 +26,10 @@ protected:
         auto* mm = rt->CreateObject("MemoryManager")->AddComponent<MemoryManager>();
         mm->SetEnabled(false);  // keeps the record above instead of loading the file
     }
-    // The bus with a renderer and a brake-lamp group, then the world around it.
+    // The bus with a renderer and a brake-lamp group, then the world around it. Every
+    // mode's tutorial has been played, so the score counts and the fuel drains.
     void Build(int speed = 0, glm::vec3 at = glm::vec3(0.0f)) {
+        for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) prefs().SetInt(key, 1);
         MakeBus(speed, at);
         host::BuildScope build;
         player->gameObject()->AddComponent<host::MeshRenderer>("Bus_DEF", nullptr);
@@ -226,18 +231,39 @@ TEST_F(GameManagerTest, MissedBarrelIsReplacedWhenTheLimitReachesIt) {
 TEST_F(GameManagerTest, IndicatorBlinksInside300AndHidesInside64) {
     prefs().SetInt("Mode", 0);
     Build(0, {0, 0, 0});
+    // the indicator of the in-run screen: an image at the top and its animation
+    host::Animator* anim;
+    host::RectTransform* rect;
+    {
+        host::BuildScope build;
+        host::GameObject* hud = rt->CreateObject("HUD");
+        auto* ui = hud->AddComponent<UIManager>();
+        host::GameObject* indicator = rt->CreateObject("BarrelIndicator", hud);
+        rect = indicator->AddComponent<host::RectTransform>();
+        rect->anchoredPosition = {0.0f, -120.0f};
+        ui->barrelImage = indicator->AddComponent<host::Image>();
+        anim = indicator->AddComponent<host::Animator>();
+        ui->barrelIndicatorAnim = anim;
+    }
     rt->Step(0.02f);
     FuelObject* barrel = Barrels().at(0);
     const float bz = barrel->transform().position().z;
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 11.5f * barrel->transform().position().x);  // the barrel's lane
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, -120.0f);
     struct Step {
         float dz;
         bool shown;
+        const char* state;  // the indicator's state after the frame
+        int plays;          // states played so far
     };
-    for (Step s : {Step{300.0f, false}, Step{299.0f, true}, Step{100.0f, true}, Step{64.0f, true}, Step{63.0f, false},
-                   Step{200.0f, true}}) {
+    for (Step s : {Step{800.0f, false, "", 0}, Step{300.0f, false, "", 0}, Step{299.0f, true, "Blink", 1},
+                   Step{100.0f, true, "Blink", 1}, Step{64.0f, true, "Blink", 1}, Step{63.0f, false, "Hide", 2},
+                   Step{10.0f, false, "Hide", 2}, Step{200.0f, true, "Blink", 3}}) {
         player->transform().SetPosition({30.0f, 0, bz - s.dz});  // off the road: no touch
         rt->Step(0.0f);
         EXPECT_EQ(barrel->isShow, s.shown) << "dz " << s.dz;
+        EXPECT_EQ(anim->currentState(), s.state) << "dz " << s.dz;
+        EXPECT_EQ(anim->playCount(), s.plays) << "dz " << s.dz;
     }
 }
 

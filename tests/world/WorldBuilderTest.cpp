@@ -1,7 +1,10 @@
 #include "WorldFixture.h"
 #include "host/Physics.h"
+#include "scenes/RunScene.h"
+#include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/GarageCounts.h"
+#include "world/FuelObject.h"
 #include "world/RoadClass.h"
 
 #include <nlohmann/json.hpp>
@@ -108,6 +111,91 @@ TEST_P(EndlessRoadTest, DrivingThePhysicsRoadKeepsItEndless) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, EndlessRoadTest, ::testing::Values(0, 1, 2, 3));
+
+// Five minutes of a whole FUEL run at top speed, with traffic, kids and the barrel chain:
+// the road never runs out under or ahead of the bus, and nothing piles up.
+class LongRunTest : public WorldBuilderTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        ResetAll();
+        WorldBuilderTest::SetUp();
+    }
+    void TearDown() override {
+        WorldBuilderTest::TearDown();
+        ResetAll();
+    }
+    static void ResetAll() {
+        scenes::ResetDrivingStatics();
+        scenes::ResetTrafficStatics();
+        worldtest::ResetWorldStatics();
+    }
+};
+
+TEST_P(LongRunTest, FiveMinutesAtTopSpeedKeepTheRoadAndTheLiveObjectsBounded) {
+    constexpr float kFrame = 1.0f / 60.0f;
+    prefs().SetInt("Mode", static_cast<int>(eGameMode::FUEL));
+    prefs().SetInt("StageID", GetParam());
+    prefs().SetInt("FinishTut", 1);
+    scenes::RegisterRunScene(*rt);
+    rt->LoadScene(scenes::kRunSceneBuildIndex);
+    rt->Step(kFrame);
+    ASSERT_TRUE(scenes::RunControls::Instance);
+    CarControl* car = PlayerController::Car();
+    PlayerController* bus = PlayerController::_Instance.get();
+    RoadManager* road = RoadManager::instance();
+    ASSERT_TRUE(car && bus && road);
+    // Top speed whatever it hits, and the game-over summary no longer listens, so a tanker
+    // crash or an empty tank only empties the health, which is filled before each frame.
+    scenes::RunControls::Instance->Hold("gas");
+    car->minSpeed = car->maxSpeed;
+    ASSERT_TRUE(UIManager::Instance);
+    GameManager::OnGameOver.Remove(UIManager::Instance.get());
+
+    auto live = [&] {
+        int n = 0;
+        for (host::Component* c : rt->liveComponents()) n += c && !c->gameObject()->pendingDestroy();
+        return n;
+    };
+    double early = 0.0, late = 0.0;  // live components summed over the second and the last minute
+    int barrelsWrong = 0;
+    for (int frame = 0; frame < 300 * 60; ++frame) {
+        bus->health = bus->maxHealth;  // crashes and the fuel drain never end it
+        rt->Step(kFrame);
+        ASSERT_NE(UIManager::GameState, eGameState::STATE_OVER) << "frame " << frame;
+        const float z = bus->transform().position().z;
+        std::vector<RoadClass*> pieces;
+        host::FindObjectsOfType(pieces);
+        std::erase_if(pieces, [](RoadClass* p) { return p->gameObject()->pendingDestroy(); });
+        ASSERT_EQ(pieces.size(), static_cast<size_t>(road->amount)) << "at z " << z;
+        bool under = false;
+        float farthest = -1e9f;
+        for (RoadClass* p : pieces) {
+            const auto* box = p->GetComponent<host::BoxCollider>();
+            const float pz = p->transform().position().z;
+            under = under || std::fabs(z - pz) <= box->size.z * 0.5f + 1.0f;
+            farthest = std::max(farthest, pz + box->size.z * 0.5f);
+        }
+        ASSERT_TRUE(under) << "no road under the bus at z " << z;
+        ASSERT_GT(farthest, z + 600.0f);
+        std::vector<FuelObject*> barrels;
+        host::FindObjectsOfType(barrels);
+        std::erase_if(barrels, [](FuelObject* b) { return b->gameObject()->pendingDestroy(); });
+        barrelsWrong += barrels.size() != 1;
+        const int n = live();
+        if (frame >= 60 * 60 && frame < 120 * 60) early += n;
+        if (frame >= 240 * 60) late += n;
+    }
+    EXPECT_GT(bus->transform().position().z, 300.0f * car->maxSpeed * 0.95f);
+    EXPECT_EQ(barrelsWrong, 0) << "frames without exactly one barrel on the road";
+    // traffic and kids come and go; a leak of one object per piece or barrel would show
+    EXPECT_LT(late, early * 1.1) << "live components keep growing";
+    // the game never pools: nothing rests under the holder
+    if (host::GameObject* holder = rt->Find(ObjectPool::kHolderName)) {
+        EXPECT_TRUE(holder->children().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, LongRunTest, ::testing::Values(0, 3));
 
 TEST_F(WorldBuilderTest, TemplatesOfEveryStageFitTheirLengths) {
     RoadManager* road;

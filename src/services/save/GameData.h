@@ -14,6 +14,10 @@ struct GameDataResult;
 struct GameData {
     // Room a new record reserves in its bus lists.
     static constexpr int32_t kBusListCapacity = 5;
+    // The largest save file the game reads (a real one is under 2 KB). A list of booleans
+    // takes a byte per slot of its capacity in the file, so no list of booleans that is to
+    // be saved has room for more entries than this.
+    static constexpr int32_t kMaxFileBytes = 16 << 20;
 
     bool multiPlier2X = false;
     bool removedAds = false;

@@ -48,8 +48,8 @@ bool FillBools(const ordered_json& v, const char* key, GrowableList<bool>& list,
     return true;
 }
 
-bool ListState(const ordered_json& lists, const char* key, int32_t count, int32_t& capacity, int32_t& version,
-               bool& given, std::string& error) {
+bool ListState(const ordered_json& lists, const char* key, int32_t count, int32_t maxCapacity, int32_t& capacity,
+               int32_t& version, bool& given, std::string& error) {
     given = false;
     if (!lists.is_object() || !lists.contains(key)) return true;
     const ordered_json& e = lists[key];
@@ -58,9 +58,14 @@ bool ListState(const ordered_json& lists, const char* key, int32_t count, int32_
         error = std::string("lists entry '") + key + "' needs a whole-number capacity and version";
         return false;
     }
-    if (capacity < count || capacity > GrowableList<bool>::kMaxCapacity) {
+    if (capacity < count) {
         error = std::string("lists entry '") + key + "' has capacity " + std::to_string(capacity) + " for " +
                 std::to_string(count) + " entries";
+        return false;
+    }
+    if (capacity > maxCapacity) {
+        error = std::string("lists entry '") + key + "' has capacity " + std::to_string(capacity) +
+                "; a save file has room for at most " + std::to_string(maxCapacity);
         return false;
     }
     given = true;
@@ -167,14 +172,18 @@ GameDataResult GameDataText::FromDescription(const ordered_json& d) {
     int32_t capacity = 0, version = 0;
     bool given = false;
     auto restoreBools = [&](const char* key, GrowableList<bool>& list) {
-        if (!ListState(lists, key, list.Count(), capacity, version, given, error)) return false;
+        if (!ListState(lists, key, list.Count(), GameData::kMaxFileBytes, capacity, version, given, error))
+            return false;
         if (given) list = GrowableList<bool>::Restore(list.items(), capacity, version);
         return true;
     };
     if (!restoreBools(kListNames[0], data.unlocked)) return Error(error);
     if (data.klaksonUnlocked && !restoreBools(kListNames[1], *data.klaksonUnlocked)) return Error(error);
     if (data.shdUnlocked && !restoreBools(kListNames[2], *data.shdUnlocked)) return Error(error);
-    if (!ListState(lists, kListNames[3], data.busStats.Count(), capacity, version, given, error)) return Error(error);
+    // (empty slots of the bus list are one run of nulls in the file, whatever their number)
+    if (!ListState(lists, kListNames[3], data.busStats.Count(), GrowableList<BusUpgrade>::kMaxCapacity, capacity,
+                   version, given, error))
+        return Error(error);
     if (given) data.busStats = GrowableList<BusUpgrade>::Restore(data.busStats.items(), capacity, version);
     return r;
 }

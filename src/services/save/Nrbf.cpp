@@ -99,6 +99,31 @@ struct CountSink {
     void Bools(const GrowableList<bool>& list) { n += static_cast<size_t>(list.Capacity()); }
 };
 
+// Follows the capacity of the growable memory buffer the reference serialiser writes into,
+// write by write: 256 bytes at the first write, then at every write that does not fit
+// twice the capacity or what that write needs, whichever is more. Its writes are the
+// single values and names, and the elements of a Boolean array in pieces of 4096 bytes;
+// only such a piece can need more than twice the capacity.
+struct CapacitySink {
+    static constexpr size_t kArrayPiece = 4096;
+    size_t n = 0;
+    size_t capacity = 0;
+    void Write(size_t k) {
+        n += k;
+        if (n > capacity) capacity = std::max({n, size_t{256}, capacity * 2});
+    }
+    void U8(uint8_t) { Write(1); }
+    void I32(int32_t) { Write(4); }
+    void Bytes(const void*, size_t k) { Write(k); }
+    void Bools(const GrowableList<bool>& list) {
+        for (size_t left = static_cast<size_t>(list.Capacity()); left > 0;) {
+            const size_t piece = std::min(left, kArrayPiece);
+            Write(piece);
+            left -= piece;
+        }
+    }
+};
+
 struct WriteSink {
     uint8_t* p;
     void U8(uint8_t v) { *p++ = v; }
@@ -347,12 +372,7 @@ std::vector<uint8_t> Encode(const GameData& data) {
     return out;
 }
 
-size_t BufferCapacityFor(size_t length) {
-    if (length == 0) return 0;
-    size_t capacity = 256;
-    while (capacity < length) capacity *= 2;
-    return capacity;
-}
+size_t BufferCapacity(const GameData& data) { return EncodeTo(data, CapacitySink{}).capacity; }
 
 // ---------------------------------------------------------------------------------------
 // Reader
@@ -1417,8 +1437,7 @@ GameDataResult Decode(std::span<const uint8_t> bytes) {
 }  // namespace nrbf
 
 std::vector<uint8_t> GameData::ToBytes(const GameData& data) {
-    const size_t n = nrbf::EncodedSize(data);
-    std::vector<uint8_t> bytes(nrbf::BufferCapacityFor(n));  // zero bytes after the stream
+    std::vector<uint8_t> bytes(nrbf::BufferCapacity(data));  // zero bytes after the stream
     nrbf::EncodeAt(data, bytes.data());
     return bytes;
 }

@@ -20,9 +20,10 @@ void EncodeAt(const GameData& data, uint8_t* out);
 void Encode(const GameData& data, std::vector<uint8_t>& out);
 std::vector<uint8_t> Encode(const GameData& data);
 
-// The capacity a growable memory buffer reaches when a stream of `length` bytes is written
-// into it piece by piece: 256 bytes at the first write, doubled whenever it is full.
-size_t BufferCapacityFor(size_t length);
+// The capacity the growable memory buffer of the reference serialiser reaches when it
+// writes the stream of `data` (at least the stream's length): 256 bytes at the first
+// write, doubled when a write does not fit, or just large enough for a large write.
+size_t BufferCapacity(const GameData& data);
 
 // Decodes the record from the start of `bytes`. Never reads outside `bytes`, never
 // allocates more than the input can justify; a bad stream gives a message naming what

@@ -15,8 +15,7 @@ using host::Log;
 namespace {
 // Tunes a file from before the horn-tune list gets: the first one owned.
 constexpr int kOldFileTunes = 10;
-// A save is under 2 KB; anything this large is not one.
-constexpr uintmax_t kMaxSaveBytes = uintmax_t{16} << 20;
+constexpr uintmax_t kMaxSaveBytes = GameData::kMaxFileBytes;
 
 bool PathExists(const fs::path& p) {
     std::error_code ec;

@@ -1,0 +1,80 @@
+#include "app/DesktopRun.h"
+
+#include "app/Autopilot.h"
+#include "app/InputScript.h"
+#include "app/RunSetup.h"
+#include "audio/OpenAlBackend.h"
+#include "host/Audio.h"
+#include "host/Log.h"
+#include "host/Runtime.h"
+#include "platform/Desktop.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+namespace app {
+
+int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRunOptions& desktop) {
+    std::optional<InputScript> script;
+    if (!run.inputPath.empty()) {
+        std::string error;
+        script = InputScript::Load(run.inputPath, &error);
+        if (!script) {
+            std::fprintf(stderr, "parapap: --input: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    const bool check = !desktop.screenshotPath.empty() || desktop.benchFrames > 0;
+    // The sound device is opened and every sound made on a worker thread while the window
+    // opens; the game starts on the silent backend and changes over when the sounds are
+    // ready (loops already sounding go on). A screenshot is silent.
+    std::future<audio::OpenAlResult> sound;
+    if (desktop.screenshotPath.empty()) {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);  // our own line says whether there is sound
+        sound = std::async(std::launch::async, [set = host::SoundSet::Default()] { return audio::OpenOpenAl(*set); });
+    }
+    Options o = common;
+    // a check repeats unless asked otherwise, like a headless run
+    if (check && !o.seed) o.seed = 1;
+    host::Runtime rt(RuntimeOptions(o, false));
+    SetUpRun(rt, run);
+
+    // the checks drive with the autopilot unless a script plays
+    const bool autopilot = run.autopilot || (check && !script);
+    std::unique_ptr<Autopilot> pilot;
+    if (autopilot) pilot = std::make_unique<Autopilot>(rt, o.seed ? o.seed : 1);
+    SceneTarget target(rt);
+
+    platform::DesktopOptions d;
+    d.width = desktop.width;
+    d.height = desktop.height;
+    d.fullscreen = desktop.fullscreen;
+    d.screenshotPath = desktop.screenshotPath;
+    d.benchFrames = desktop.benchFrames;
+    d.frames = run.maxFrames;
+    const double limit = run.maxSeconds;
+    d.beforeFrame = [&] {
+        if (limit >= 0.0 && rt.time() >= limit - 1e-9) return false;
+        if (sound.valid() && sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            audio::OpenAlResult r = sound.get();
+            if (r.opened) {
+                host::Log::Info(r.message);
+                rt.audio().SetBackend(std::move(r.backend));
+            } else {
+                host::Log::Warning(r.message);
+            }
+        }
+        if (script) script->RunDue(rt.time(), target);
+        if (pilot) pilot->Tick();
+        return true;
+    };
+    const int code = platform::RunDesktop(rt, d);
+    if (sound.valid()) sound.wait();  // the device is closed with its backend, not mid-way
+    if (!rt.quitRequested) rt.Quit();
+    return code;
+}
+
+}  // namespace app

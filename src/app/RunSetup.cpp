@@ -1,0 +1,50 @@
+#include "app/RunSetup.h"
+
+#include "host/Files.h"
+#include "host/PrefStore.h"
+#include "platform/LocalAnalytics.h"
+#include "scenes/RunScene.h"
+#include "scenes/StartScene.h"
+
+namespace app {
+
+namespace {
+scenes::RunControls* Controls() { return scenes::RunControls::Instance.get(); }
+}  // namespace
+
+host::Runtime::Options RuntimeOptions(const Options& common, bool headless) {
+    host::Runtime::Options ro;
+    ro.dataDir = common.dataDir;
+    ro.configDir = common.configDir;
+    ro.seed = common.seed ? common.seed : (headless ? 1 : 0);
+    ro.clock = common.clock;
+    ro.headless = headless;
+    return ro;
+}
+
+void SetUpRun(host::Runtime& rt, const RunOptions& run) {
+    rt.SetAnalytics(std::make_unique<platform::LocalAnalytics>(rt.data().path() / "analytics.jsonl"));
+    if (run.mode) rt.prefs().SetInt("Mode", *run.mode);
+    if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
+    if (run.skipTutorials)
+        for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt.prefs().SetInt(key, 1);
+    scenes::RegisterScenes(rt);
+    rt.LoadScene(scenes::kRunSceneName);
+}
+
+void SceneTarget::Hold(const std::string& b) {
+    if (auto* c = Controls()) c->Hold(b);
+}
+void SceneTarget::Release(const std::string& b) {
+    if (auto* c = Controls()) c->Release(b);
+}
+void SceneTarget::Tap(const std::string& b) {
+    if (auto* c = Controls()) c->Tap(b);
+}
+void SceneTarget::Tilt(float x) { rt_.input.acceleration.x = x; }
+void SceneTarget::DragWheel(float degrees) {
+    if (auto* c = Controls()) c->DragWheel(degrees);
+}
+void SceneTarget::Key(const std::string& key) { rt_.input.PressKey(key), rt_.input.ReleaseKey(key); }
+
+}  // namespace app

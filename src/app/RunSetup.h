@@ -1,0 +1,34 @@
+#pragma once
+// What a run needs before its first frame, shared by the window and the headless loop:
+// the runtime's options, the chosen mode, stage and tutorials stored, the scenes
+// registered and the run scene loaded; and the target an input script presses.
+#include "app/HeadlessRun.h"
+#include "app/InputScript.h"
+#include "app/Options.h"
+#include "host/Runtime.h"
+
+namespace app {
+
+// The runtime options of a run. `headless` runs repeat (seed 1) unless a seed is given.
+host::Runtime::Options RuntimeOptions(const Options& common, bool headless);
+
+// The analytics log, the mode, stage and tutorial choices of `run` stored as the game's own
+// settings, every scene registered, then the run scene loaded.
+void SetUpRun(host::Runtime& rt, const RunOptions& run);
+
+// Script actions reach the run scene's on-screen controls and the device input.
+class SceneTarget : public ScriptTarget {
+public:
+    explicit SceneTarget(host::Runtime& rt) : rt_(rt) {}
+    void Hold(const std::string& b) override;
+    void Release(const std::string& b) override;
+    void Tap(const std::string& b) override;
+    void Tilt(float x) override;
+    void DragWheel(float degrees) override;
+    void Key(const std::string& key) override;
+
+private:
+    host::Runtime& rt_;
+};
+
+}  // namespace app

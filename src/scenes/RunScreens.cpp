@@ -1,0 +1,492 @@
+#include "scenes/RunScreens.h"
+
+#include "driving/ButtonSteer.h"
+#include "driving/ButtonSteerPosition.h"
+#include "driving/CameraFollow.h"
+#include "driving/PlayerController.h"
+#include "driving/UIManager.h"
+#include "host/Animator.h"
+#include "host/Log.h"
+#include "host/PrefStore.h"
+#include "progress/UIDashBoard.h"
+#include "scenes/RunScene.h"
+
+#include <cmath>
+#include <cstdio>
+
+using host::GameObject;
+using host::Runtime;
+using host::TextAnchor;
+
+namespace scenes {
+
+// ---------------------------------------------------------------- widget helpers
+
+GameObject* UiRect(Runtime& rt, const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
+                   glm::vec2 size, glm::vec2 pivot) {
+    GameObject* g = rt.CreateObject(name, parent);
+    auto* r = g->AddComponent<host::RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    r->pivot = pivot;
+    return g;
+}
+
+GameObject* UiFill(Runtime& rt, const std::string& name, GameObject* parent) {
+    GameObject* g = rt.CreateObject(name, parent);
+    auto* r = g->AddComponent<host::RectTransform>();
+    r->anchorMin = glm::vec2(0.0f);
+    r->anchorMax = glm::vec2(1.0f);
+    r->sizeDelta = glm::vec2(0.0f);
+    return g;
+}
+
+host::Image* UiImage(GameObject* g, const std::string& sprite, glm::vec4 colour) {
+    auto* i = g->AddComponent<host::Image>();
+    i->sprite = sprite;
+    i->color = colour;
+    return i;
+}
+
+host::Text* UiText(GameObject* g, const std::string& text, int size, TextAnchor align, bool bold, glm::vec4 colour) {
+    auto* t = g->AddComponent<host::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->alignment = align;
+    t->bold = bold;
+    t->color = colour;
+    t->raycastTarget = false;
+    return t;
+}
+
+host::Text* UiLabel(Runtime& rt, GameObject* parent, const std::string& text, int size, TextAnchor align,
+                    glm::vec4 colour) {
+    return UiText(UiFill(rt, parent->name + "Label", parent), text, size, align, true, colour);
+}
+
+IconButtonParts UiIconButton(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
+                             glm::vec2 size, const std::string& backSprite, const std::string& icon, float iconScale,
+                             glm::vec4 backColour) {
+    IconButtonParts parts;
+    GameObject* g = UiRect(rt, name, parent, anchor, pos, size);
+    parts.back = UiImage(g, backSprite, backColour);
+    parts.button = g->AddComponent<host::Button>();
+    GameObject* i = UiRect(rt, "Icon", g, glm::vec2(0.5f), glm::vec2(0.0f), size * iconScale);
+    parts.icon = UiImage(i, icon, glm::vec4(1.0f, 1.0f, 1.0f, 0.95f));
+    parts.icon->raycastTarget = false;
+    parts.icon->preserveAspect = true;
+    return parts;
+}
+
+host::Button* UiCaptionButton(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
+                              glm::vec4 colour, const std::string& icon, const std::string& caption) {
+    GameObject* g = UiRect(rt, name, parent, glm::vec2(0.5f), pos, size);
+    UiImage(g, "rounded", colour);
+    auto* b = g->AddComponent<host::Button>();
+    const float h = size.y;
+    if (!icon.empty()) {
+        GameObject* i = UiRect(rt, "Icon", g, glm::vec2(0.0f, 0.5f), glm::vec2(h * 0.6f, 0.0f), glm::vec2(h * 0.5f));
+        UiImage(i, icon, glm::vec4(1.0f))->raycastTarget = false;
+    }
+    if (!caption.empty()) {
+        GameObject* c = UiRect(rt, "Caption", g, glm::vec2(0.5f), glm::vec2(icon.empty() ? 0.0f : h * 0.3f, 0.0f),
+                               glm::vec2(size.x - (icon.empty() ? 0.0f : h * 0.6f), h));
+        UiText(c, caption, static_cast<int>(h * 0.38f));
+    }
+    return b;
+}
+
+// ---------------------------------------------------------------- look
+
+namespace {
+
+const glm::vec4 kCard{0.04f, 0.06f, 0.1f, 0.6f};
+const glm::vec4 kPanelCard{0.05f, 0.07f, 0.12f, 0.94f};
+const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.55f};
+const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
+const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.75f};
+const glm::vec4 kHealth{0.36f, 0.84f, 0.36f, 1.0f};
+const glm::vec4 kClock{1.0f, 0.7f, 0.18f, 1.0f};
+const glm::vec4 kGo{0.16f, 0.6f, 0.3f, 0.95f};
+const glm::vec4 kGarage{0.2f, 0.32f, 0.6f, 0.95f};
+const glm::vec4 kSetting{0.16f, 0.2f, 0.3f, 0.95f};
+const glm::vec4 kBar{0.05f, 0.06f, 0.09f, 0.65f};
+
+// The text of the language in use ("Localization": 0 English, 1 Indonesian, the default).
+const char* T(const char* english, const char* indonesian) {
+    return Runtime::Current().prefs().GetInt("Localization", 1) != 0 ? indonesian : english;
+}
+
+// Keeps the figures of the head-up display that no game component writes: the run's coins
+// so far and the rush clock's seconds.
+class RunHudFigures : public host::Behaviour<RunHudFigures> {
+public:
+    host::Ref<host::Text> coins;
+    host::Ref<host::Text> clock;
+    host::Ref<UIManager> ui;
+
+    void Update() override {
+        if (UIManager::GameState != eGameState::STATE_PLAYING) return;  // held still while paused
+        if (coins) coins->text = std::to_string(UIManager::TotalMoney());
+        if (clock && ui) {
+            const int s = static_cast<int>(std::ceil(std::max(ui->TimeLeft(), 0.0f)));
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+            clock->text = buf;
+        }
+    }
+};
+
+// A chip of the head-up display: an icon and a figure on a dark pill.
+host::Text* Chip(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 pos, const std::string& icon,
+                 GameObject** chip = nullptr) {
+    GameObject* g = UiRect(rt, name, hud, glm::vec2(0.0f, 1.0f), pos, glm::vec2(104.0f, 40.0f), glm::vec2(0.0f, 1.0f));
+    UiImage(g, "pill", kCard)->raycastTarget = false;
+    GameObject* i = UiRect(rt, "Icon", g, glm::vec2(0.0f, 0.5f), glm::vec2(22.0f, 0.0f), glm::vec2(24.0f));
+    UiImage(i, icon, kAccent)->raycastTarget = false;
+    GameObject* v = UiRect(rt, "Value", g, glm::vec2(1.0f, 0.5f), glm::vec2(-12.0f, 0.0f), glm::vec2(66.0f, 32.0f),
+                           glm::vec2(1.0f, 0.5f));
+    if (chip) *chip = g;
+    return UiText(v, "0", 20, TextAnchor::MiddleRight);
+}
+
+// A top-centre bar with its icon on the left; returns the fill.
+host::Image* TopBar(Runtime& rt, GameObject* hud, const std::string& name, const std::string& icon, glm::vec4 fill,
+                    GameObject** frame) {
+    GameObject* bar = UiRect(rt, name, hud, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -36.0f), glm::vec2(360.0f, 30.0f));
+    UiImage(bar, "bar", kBar)->raycastTarget = false;
+    GameObject* f = UiRect(rt, name + "Fill", bar, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(350.0f, 20.0f));
+    host::Image* img = UiImage(f, "bar", fill);
+    img->raycastTarget = false;
+    img->fillMethod = host::FillMethod::Horizontal;
+    GameObject* i = UiRect(rt, "Icon", bar, glm::vec2(0.0f, 0.5f), glm::vec2(-30.0f, 0.0f), glm::vec2(34.0f));
+    UiImage(i, icon, glm::vec4(1.0f))->raycastTarget = false;
+    *frame = bar;
+    return img;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- head-up display
+
+std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
+    UIManager* ui = refs.ui;
+    PlayerController* player = refs.player;
+    UIDashBoard* dash = refs.dashBoard;
+    std::map<std::string, GameObject*> out;
+    auto* figures = hud->AddComponent<RunHudFigures>();
+    figures->ui = ui;
+
+    // top left: distance and the run's coins
+    GameObject* card = UiRect(rt, "ScorePanel", hud, {0, 1}, {24, -20}, {300, 104}, {0, 1});
+    UiImage(card, "panel", kCard)->raycastTarget = false;
+    UiText(UiRect(rt, "DistanceCaption", card, {0, 1}, {20, -10}, {160, 24}, {0, 1}), T("DISTANCE", "JARAK"), 18,
+           TextAnchor::UpperLeft, true, kAccent);
+    host::Text* distance =
+        UiText(UiRect(rt, "Distance", card, {0, 1}, {20, -36}, {150, 44}, {0, 1}), "0.00", 34, TextAnchor::MiddleRight);
+    UiText(UiRect(rt, "DistanceUnit", card, {0, 1}, {176, -50}, {50, 26}, {0, 1}), "km", 20, TextAnchor::MiddleLeft,
+           false, kSoft);
+    UiImage(UiRect(rt, "CoinIcon", card, {1, 1}, {-100, -12}, {26, 26}, {0, 1}), "coin", glm::vec4(1.0f))
+        ->raycastTarget = false;
+    figures->coins = UiText(UiRect(rt, "Coins", card, {1, 1}, {-14, -12}, {80, 26}, {1, 1}), "0", 20,
+                            TextAnchor::MiddleRight);
+
+    // under it: horn successes, high-speed seconds, oncoming-lane kilometres (TWO_WAY)
+    host::Text* parapap = Chip(rt, hud, "ParapapPanel", {24, -132}, "horn");
+    host::Text* highspeed = Chip(rt, hud, "HighSpeedPanel", {134, -132}, "speed");
+    GameObject* oppositePanel = nullptr;
+    host::Text* opposite = Chip(rt, hud, "OppositePanel", {244, -132}, "road", &oppositePanel);
+    oppositePanel->SetActive(false);  // shown in TWO_WAY once its tutorial is done
+
+    // top centre: the health bar, or the rush clock in its place
+    GameObject* healthFrame = nullptr;
+    player->healthBar = TopBar(rt, hud, "HealthBarFrame", "fuel", kHealth, &healthFrame);
+    auto* healthAnim = healthFrame->AddComponent<host::Animator>();
+    healthAnim->defaultState = "Idle";
+    player->healthAnim = healthAnim;
+    GameObject* timerFrame = nullptr;
+    ui->timerImage = TopBar(rt, hud, "TimerFrame", "clock", kClock, &timerFrame);
+    figures->clock = UiText(UiRect(rt, "TimeLeft", timerFrame, {1, 0.5f}, {12, 0}, {80, 30}, {0, 0.5f}), "1:30", 22,
+                            TextAnchor::MiddleLeft);
+    timerFrame->SetActive(false);  // SetUI or the rush lesson shows it
+
+    // the fuel-barrel indicator under the bar: it slides to the barrel's lane and blinks
+    GameObject* barrel = UiRect(rt, "BarrelIndicator", hud, {0.5f, 1}, {0, -88}, {40, 40});
+    ui->barrelImage = UiImage(barrel, "barrel", glm::vec4(1.0f));
+    ui->barrelImage->raycastTarget = false;
+    ui->barrelImage->preserveAspect = true;
+    auto* barrelAnim = barrel->AddComponent<host::Animator>();
+    barrelAnim->defaultState = "Hide";
+    ui->barrelIndicatorAnim = barrelAnim;
+
+    // top right: pause and camera, the speed under them
+    IconButtonParts pause = UiIconButton(rt, hud, "PauseButton", {1, 1}, {-58, -56}, {76, 76}, "circle", "pause", 0.5f);
+    ui->pauseButton = pause.button;
+    IconButtonParts cam =
+        UiIconButton(rt, hud, "CameraButton", {1, 1}, {-146, -56}, {76, 76}, "circle", "camera", 0.5f);
+    if (refs.rig)
+        refs.rig->camID = UiText(UiRect(rt, "View", cam.button->gameObject(), {1, 0}, {-4, 4}, {24, 24}, {1, 0}), "1",
+                                 16, TextAnchor::LowerRight, true, kAccent);
+    host::Text* speed =
+        UiText(UiRect(rt, "Speed", hud, {1, 1}, {-40, -108}, {200, 56}, {1, 1}), "0", 44, TextAnchor::UpperRight);
+    UiText(UiRect(rt, "SpeedUnit", hud, {1, 1}, {-40, -160}, {200, 26}, {1, 1}), "km/h", 18, TextAnchor::UpperRight,
+           false, kSoft);
+
+    // bottom centre: the horn between the lamp buttons; held down it plays the tune
+    GameObject* hornGo = UiRect(rt, "HornButton", hud, {0.5f, 0}, {0, 92}, {124, 124});
+    UiImage(hornGo, "circle", glm::vec4(0.95f, 0.68f, 0.1f, 0.9f));
+    UiImage(UiRect(rt, "Icon", hornGo, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(68.0f)), "horn", glm::vec4(1.0f))
+        ->raycastTarget = false;
+    auto* hornTrigger = hornGo->AddComponent<host::EventTrigger>();
+    {
+        host::EventTrigger::Entry down;
+        down.eventID = host::EventTriggerType::PointerDown;
+        down.callback.AddPersistentListener(ui,
+                                            [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(true); });
+        host::EventTrigger::Entry up;
+        up.eventID = host::EventTriggerType::PointerUp;
+        up.callback.AddPersistentListener(ui, [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(false); });
+        hornTrigger->triggers.push_back(std::move(down));
+        hornTrigger->triggers.push_back(std::move(up));
+    }
+    auto lamp = [&](const std::string& name, float x, const std::string& icon) {
+        IconButtonParts p = UiIconButton(rt, hud, name, {0.5f, 0}, {x, 70}, {64, 64}, "circle", icon, 0.55f);
+        p.button->transition = host::Button::Transition::None;
+        if (!player->colors.empty()) p.icon->color = player->colors[0];
+        return p;
+    };
+    IconButtonParts senLeft = lamp("SignalLeftButton", -122.0f, "signal-left");
+    IconButtonParts senRight = lamp("SignalRightButton", 122.0f, "signal-right");
+    IconButtonParts hazard = lamp("HazardButton", 196.0f, "hazard");
+    senLeft.button->onClick.AddPersistentListener(player, &PlayerController::ToggleSen, 0);
+    senRight.button->onClick.AddPersistentListener(player, &PlayerController::ToggleSen, 1);
+    hazard.button->onClick.AddPersistentListener(player, &PlayerController::ToggleHazard);
+    player->senImage = {senLeft.icon, senRight.icon};
+    player->hazardImage = hazard.icon;
+
+    // ---- cabin notice: offers tilt steering while the cabin view is shown
+    GameObject* notice = UiRect(rt, "CabinNotice", hud, {0.5f, 1}, {0, -150}, {380, 70});
+    UiImage(notice, "rounded", kSetting);
+    auto* tiltButton = notice->AddComponent<host::Button>();
+    UiImage(UiRect(rt, "Icon", notice, {0, 0.5f}, {40, 0}, {40, 40}), "tilt", glm::vec4(1.0f))->raycastTarget = false;
+    UiText(UiRect(rt, "Caption", notice, {0.5f, 0.5f}, {24, 0}, {300, 60}), T("USE TILT STEERING", "PAKAI SETIR TILT"),
+           24);
+    notice->SetActive(false);
+    if (CameraFollow* rig = refs.rig) {
+        rig->cabinNotif = notice;
+        const host::Ref<GameObject> noticeRef(notice);
+        tiltButton->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
+            r.CabinCam();
+            if (notice) notice->SetActive(false);
+        });
+        cam.button->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
+            r.ToggleCam();
+            const bool cabin = r.ActiveIndex() == static_cast<int>(r.cam.size()) - 1;
+            if (notice && cabin && Runtime::Current().prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
+        });
+    }
+
+    if (dash) {
+        dash->distanceLabel = distance;
+        dash->speedLabel = speed;
+        dash->parapaplabel = parapap;
+        dash->highspeedLabel = highspeed;
+        dash->oppositeLabel = opposite;
+    }
+
+    out["horn"] = hornGo;
+    out["signal-left"] = senLeft.button->gameObject();
+    out["signal-right"] = senRight.button->gameObject();
+    out["hazard"] = hazard.button->gameObject();
+    out["camera"] = cam.button->gameObject();
+    out["pause"] = pause.button->gameObject();
+    out["cabin-tilt"] = notice;
+    return out;
+}
+
+// ---------------------------------------------------------------- panels
+
+namespace {
+
+// A centred card on a dimmed, press-swallowing backdrop.
+GameObject* Popup(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 size, GameObject** card) {
+    GameObject* dim = UiFill(rt, name, hud);
+    UiImage(dim, "", kDim);
+    *card = UiRect(rt, name + "Card", dim, glm::vec2(0.5f), glm::vec2(0.0f), size);
+    UiImage(*card, "panel", kPanelCard)->raycastTarget = false;
+    UiImage(UiFill(rt, "Border", *card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
+    return dim;
+}
+
+host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float y, int size = 44) {
+    return UiText(UiRect(rt, "Title", card, {0.5f, 0.5f}, {0, y}, {520, 60}), text, size, TextAnchor::MiddleCenter,
+                  true, kAccent);
+}
+
+struct Row {
+    host::Text* caption = nullptr;
+    host::Text* figure = nullptr;
+    host::Text* money = nullptr;
+};
+
+// One line of the game-over summary: caption, figure, and the coins it paid.
+Row SummaryRow(Runtime& rt, GameObject* card, const std::string& name, float y, const std::string& caption,
+               bool withFigure) {
+    Row r;
+    GameObject* row = UiRect(rt, name, card, {0.5f, 0.5f}, {0, y}, {560, 44});
+    UiImage(row, "rounded-small", glm::vec4(1.0f, 1.0f, 1.0f, 0.05f))->raycastTarget = false;
+    r.caption = UiText(UiRect(rt, name + "Caption", row, {0, 0.5f}, {18, 0}, {250, 40}, {0, 0.5f}), caption, 22,
+                       TextAnchor::MiddleLeft, false, kSoft);
+    if (withFigure)
+        r.figure = UiText(UiRect(rt, name + "Figure", row, {0, 0.5f}, {390, 0}, {130, 40}, {1, 0.5f}), "0", 24,
+                          TextAnchor::MiddleRight);
+    GameObject* cell = UiRect(rt, name + "Coins", row, {1, 0.5f}, {-14, 0}, {130, 40}, {1, 0.5f});
+    UiImage(UiRect(rt, "CoinIcon", cell, {0, 0.5f}, {14, 0}, {26, 26}), "coin", glm::vec4(1.0f))->raycastTarget = false;
+    r.money = UiText(UiRect(rt, name + "Money", cell, {1, 0.5f}, {0, 0}, {96, 40}, {1, 0.5f}), "0", 24,
+                     TextAnchor::MiddleRight, true, kAccent);
+    return r;
+}
+
+}  // namespace
+
+void LoadGarage(Runtime& rt) {
+    if (rt.HasScene(kMenuSceneName)) {
+        rt.LoadScene(kMenuSceneBuildIndex);
+        return;
+    }
+    host::Log::Warning("No garage in this build yet: the run starts again");
+    rt.LoadScene(kRunSceneBuildIndex);
+}
+
+std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
+    UIManager* ui = refs.ui;
+    std::map<std::string, GameObject*> out;
+    auto garage = [](UIManager&) { LoadGarage(Runtime::Current()); };
+
+    // ---- mission complete: a banner under the top bar that does not stop the run
+    GameObject* mission = UiRect(rt, "MissionComplete", hud, {0.5f, 1}, {0, -150}, {540, 112});
+    UiImage(mission, "panel", glm::vec4(0.08f, 0.1f, 0.16f, 0.92f))->raycastTarget = false;
+    UiImage(UiFill(rt, "Border", mission), "panel-border", kAccent)->raycastTarget = false;
+    UiImage(UiRect(rt, "Trophy", mission, {0, 0.5f}, {46, 0}, {56, 56}), "trophy", kAccent)->raycastTarget = false;
+    UiText(UiRect(rt, "Caption", mission, {0, 1}, {90, -12}, {340, 30}, {0, 1}),
+           T("MISSION COMPLETE!", "MISI SELESAI!"), 24, TextAnchor::MiddleLeft, true, kAccent);
+    ui->missionDescription = UiText(UiRect(rt, "Description", mission, {0, 1}, {90, -46}, {340, 28}, {0, 1}), "", 20,
+                                    TextAnchor::MiddleLeft, false);
+    UiImage(UiRect(rt, "CoinIcon", mission, {0, 0}, {90, 14}, {24, 24}, {0, 0}), "coin", glm::vec4(1.0f))
+        ->raycastTarget = false;
+    ui->missionPrize = UiText(UiRect(rt, "Prize", mission, {0, 0}, {122, 10}, {200, 30}, {0, 0}), "0", 22,
+                              TextAnchor::MiddleLeft, true, kAccent);
+    IconButtonParts ok = UiIconButton(rt, mission, "MissionOk", {1, 0.5f}, {-50, 0}, {64, 64}, "circle", "check", 0.5f,
+                                      kGo);
+    const host::Ref<GameObject> missionRef(mission);
+    ok.button->onClick.AddPersistentListener([missionRef] {
+        if (missionRef) missionRef->SetActive(false);
+    });
+    ui->missionGO = mission;
+    mission->SetActive(false);
+
+    // ---- pause: resume, the garage and the two steering settings
+    GameObject* card = nullptr;
+    GameObject* pausePanel = Popup(rt, hud, "PausePanel", {560, 440}, &card);
+    Title(rt, card, T("PAUSED", "JEDA"), 160);
+    host::Button* resume =
+        UiCaptionButton(rt, card, "ResumeButton", {0, 70}, {340, 84}, kGo, "play", T("RESUME", "LANJUT"));
+    host::Button* pauseGarage =
+        UiCaptionButton(rt, card, "GarageButton", {0, -28}, {340, 72}, kGarage, "home", T("GARAGE", "GARASI"));
+    pauseGarage->onClick.AddPersistentListener(ui, garage);
+    host::Button* steerBtn = UiCaptionButton(rt, card, "SteerMethodButton", {-132, -138}, {244, 68}, kSetting,
+                                             "steering-wheel", "");
+    auto* steerButton = steerBtn->gameObject()->AddComponent<ButtonSteer>();
+    steerButton->btn = steerBtn;
+    steerButton->steerLabel = UiText(UiRect(rt, "Caption", steerBtn->gameObject(), {0.5f, 0.5f}, {20, 0}, {190, 60}),
+                                     "", 24);
+    steerButton->steerMethod = {"TOUCH", "TILT", "WHEEL"};
+    steerButton->steerMethodInd = {"TOMBOL", "TILT", "SETIR"};
+    host::Button* sideBtn = UiCaptionButton(rt, card, "SteerPosButton", {132, -138}, {244, 68}, kSetting, "", "");
+    auto* sideButton = sideBtn->gameObject()->AddComponent<ButtonSteerPosition>();
+    sideButton->btn = sideBtn;
+    sideButton->prefLabel = UiLabel(rt, sideBtn->gameObject(), "", 24);
+    pausePanel->SetActive(false);
+
+    const host::Ref<GameObject> pausePanelRef(pausePanel);
+    ui->pauseButton->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
+        if (UIManager::GameState != eGameState::STATE_PLAYING) return;
+        m.SetPause();
+        if (pausePanel) pausePanel->SetActive(true);
+    });
+    resume->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
+        if (pausePanel) pausePanel->SetActive(false);
+        m.ToggleControl();  // a method changed in the settings shows its controls now
+        m.Resume();
+    });
+
+    // ---- countdown
+    GameObject* countdown = UiRect(rt, "Countdown", hud, {0.5f, 0.5f}, {0, 60}, {210, 210});
+    UiImage(countdown, "circle", glm::vec4(0.04f, 0.06f, 0.1f, 0.7f))->raycastTarget = false;
+    ui->timingLabel = UiLabel(rt, countdown, "3", 110, TextAnchor::MiddleCenter, kAccent);
+    countdown->SetActive(false);
+
+    // ---- game over: the run's figures, its coins and score, retry and the garage
+    GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620}, &card);
+    Title(rt, card, "GAME OVER", 262, 48);
+    const Row dist = SummaryRow(rt, card, "DistanceRow", 190, T("Distance (km)", "Jarak (km)"), true);
+    const Row dur = SummaryRow(rt, card, "DurationRow", 140, T("High speed (s)", "Kecepatan tinggi (dtk)"), true);
+    const Row par = SummaryRow(rt, card, "ParapapRow", 90, "Parapap", true);
+    const Row opp = SummaryRow(rt, card, "OppositeRow", 40, T("Oncoming lane (km)", "Lawan arah (km)"), true);
+    const Row bonus = SummaryRow(rt, card, "BonusRow", -10, T("Overtake bonus", "Bonus salip"), false);
+    ui->distanceLabel = dist.figure;
+    ui->distanceMoneyLabel = dist.money;
+    ui->durationLabel = dur.figure;
+    ui->durationMoneyLabel = dur.money;
+    ui->parapapLabel = par.figure;
+    ui->parapapMoneyLabel = par.money;
+    ui->oppositeLabel = opp.caption;
+    ui->oppositeScoreLabel = opp.figure;
+    ui->oppositeMoneyLabel = opp.money;
+    ui->bonusCoinLabel = bonus.money;
+    // the oncoming-lane row is filled in TWO_WAY only
+    opp.caption->gameObject()->SetActive(false);
+    opp.figure->gameObject()->SetActive(false);
+    opp.money->gameObject()->parent()->SetActive(false);
+
+    GameObject* totalRow = UiRect(rt, "TotalRow", card, {0.5f, 0.5f}, {0, -72}, {560, 52});
+    UiImage(totalRow, "rounded-small", glm::vec4(1.0f, 0.82f, 0.3f, 0.14f))->raycastTarget = false;
+    UiText(UiRect(rt, "Caption", totalRow, {0, 0.5f}, {18, 0}, {250, 44}, {0, 0.5f}), T("COINS", "KOIN"), 26,
+           TextAnchor::MiddleLeft, true);
+    UiImage(UiRect(rt, "CoinIcon", totalRow, {1, 0.5f}, {-150, 0}, {32, 32}), "coin", glm::vec4(1.0f))
+        ->raycastTarget = false;
+    ui->totalMoneyLabel = UiText(UiRect(rt, "TotalMoney", totalRow, {1, 0.5f}, {-14, 0}, {120, 44}, {1, 0.5f}), "0", 30,
+                                 TextAnchor::MiddleRight, true, kAccent);
+
+    UiText(UiRect(rt, "ScoreCaption", card, {0.5f, 0.5f}, {-262, -140}, {200, 50}, {0, 0.5f}), T("SCORE", "SKOR"), 26,
+           TextAnchor::MiddleLeft, true, kSoft);
+    ui->totalScoreLabel = UiText(UiRect(rt, "TotalScore", card, {0.5f, 0.5f}, {0, -140}, {260, 60}), "0", 48);
+    GameObject* best = UiRect(rt, "NewHighscore", card, {0.5f, 0.5f}, {200, -140}, {180, 44});
+    UiImage(best, "pill", glm::vec4(0.9f, 0.2f, 0.15f, 0.95f))->raycastTarget = false;
+    UiImage(UiRect(rt, "Star", best, {0, 0.5f}, {24, 0}, {26, 26}), "star", kAccent)->raycastTarget = false;
+    UiText(UiRect(rt, "Caption", best, {0.5f, 0.5f}, {14, 0}, {140, 40}), T("NEW BEST", "REKOR BARU"), 18);
+    ui->newHighscore = best;
+    best->SetActive(false);
+
+    host::Button* retry =
+        UiCaptionButton(rt, card, "RetryButton", {-140, -236}, {250, 76}, kGo, "retry", T("RETRY", "ULANGI"));
+    retry->onClick.AddPersistentListener(ui, [](UIManager&) { Runtime::Current().LoadScene(kRunSceneBuildIndex); });
+    host::Button* overGarage =
+        UiCaptionButton(rt, card, "GarageButton", {140, -236}, {250, 76}, kGarage, "home", T("GARAGE", "GARASI"));
+    overGarage->onClick.AddPersistentListener(ui, garage);
+    ui->garageButton = overGarage;
+    ui->gameoverPopup = over;
+    over->SetActive(false);
+
+    out["resume"] = resume->gameObject();
+    out["pause-garage"] = pauseGarage->gameObject();
+    out["steer"] = steerBtn->gameObject();
+    out["steer-pos"] = sideBtn->gameObject();
+    out["retry"] = retry->gameObject();
+    out["garage"] = overGarage->gameObject();
+    out["mission-ok"] = ok.button->gameObject();
+    return out;
+}
+
+}  // namespace scenes

@@ -1,0 +1,79 @@
+#pragma once
+// The in-run screens of the run scene: the head-up display (distance card with the run's
+// coins, health bar or rush clock, speed, horn successes, high-speed time, oncoming-lane
+// distance, fuel-barrel indicator, pause, camera, horn and lamp buttons), and the panels
+// over it (pause, countdown, game over, mission complete, cabin notice). Also the small
+// widget helpers the scene builders share.
+#include "host/Object.h"
+#include "host/Runtime.h"
+#include "host/UiWidgets.h"
+
+#include <glm/glm.hpp>
+
+#include <map>
+#include <string>
+
+class CameraFollow;
+class PlayerController;
+class UIDashBoard;
+class UIManager;
+
+namespace scenes {
+
+inline constexpr int kMenuSceneBuildIndex = 1;
+inline constexpr const char* kMenuSceneName = "Menu";
+
+// ---------------------------------------------------------------- widget helpers
+
+// A rectangle anchored at one point of its parent.
+host::GameObject* UiRect(host::Runtime& rt, const std::string& name, host::GameObject* parent, glm::vec2 anchor,
+                         glm::vec2 pos, glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f));
+// A rectangle covering its parent.
+host::GameObject* UiFill(host::Runtime& rt, const std::string& name, host::GameObject* parent);
+// An image of a sprite ("" a plain rectangle; shapes such as "panel", "circle", "bar"; icons).
+host::Image* UiImage(host::GameObject* g, const std::string& sprite, glm::vec4 colour);
+host::Text* UiText(host::GameObject* g, const std::string& text, int size,
+                   host::TextAnchor align = host::TextAnchor::MiddleCenter, bool bold = true,
+                   glm::vec4 colour = glm::vec4(1.0f));
+// A text object filling `parent`.
+host::Text* UiLabel(host::Runtime& rt, host::GameObject* parent, const std::string& text, int size,
+                    host::TextAnchor align = host::TextAnchor::MiddleCenter, glm::vec4 colour = glm::vec4(1.0f));
+
+struct IconButtonParts {
+    host::Button* button = nullptr;
+    host::Image* back = nullptr;  // the button's own graphic (takes the presses)
+    host::Image* icon = nullptr;  // drawn over it, lets presses through
+};
+// A round or rounded button with an icon in its middle.
+IconButtonParts UiIconButton(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 anchor,
+                             glm::vec2 pos, glm::vec2 size, const std::string& backSprite, const std::string& icon,
+                             float iconScale = 0.55f, glm::vec4 backColour = glm::vec4(0.05f, 0.07f, 0.1f, 0.5f));
+// A wide button with an icon on its left and a caption.
+host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 pos,
+                              glm::vec2 size, glm::vec4 colour, const std::string& icon, const std::string& caption);
+
+// ---------------------------------------------------------------- the screens
+
+struct RunScreenRefs {
+    UIManager* ui = nullptr;
+    PlayerController* player = nullptr;
+    UIDashBoard* dashBoard = nullptr;  // may be null
+    CameraFollow* rig = nullptr;
+};
+
+// The head-up display, drawn under the control sets. Returns the widgets the scene's
+// controls press by name: "horn", "signal-left", "signal-right", "hazard", "camera", "pause"
+// and "cabin-tilt" (the notice offering tilt steering in the cabin view).
+std::map<std::string, host::GameObject*> BuildRunHud(host::Runtime& rt, host::GameObject* hud,
+                                                     const RunScreenRefs& refs);
+
+// The panels over everything: pause (with the two steering settings), countdown, game over,
+// mission complete. Returns "resume", "pause-garage", "steer", "steer-pos", "retry",
+// "garage" and "mission-ok".
+std::map<std::string, host::GameObject*> BuildRunPanels(host::Runtime& rt, host::GameObject* hud,
+                                                        const RunScreenRefs& refs);
+
+// The garage, or the run again while the game has no menu scene.
+void LoadGarage(host::Runtime& rt);
+
+}  // namespace scenes

@@ -1,0 +1,5 @@
+#include "world/KidController.h"
+
+void KidController::Happy() {
+    if (anim) anim->SetTrigger(kHappyTrigger);
+}

@@ -1,0 +1,114 @@
+// Whole runs through the command line, as a player's machine or CI starts them.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("PARAPAP_BIN");
+        if (!bin || !fs::exists(bin)) GTEST_SKIP() << "PARAPAP_BIN not set";
+        bin_ = bin;
+        dir_ = fs::temp_directory_path() /
+               ("parapap-headless-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    Result Run(const std::string& args) {
+        const std::string cmd = bin_ + " --headless --data-dir " + (dir_ / "data").string() + " --config-dir " +
+                                (dir_ / "config").string() + " " + args + " 2>" + (dir_ / "stderr.txt").string();
+        Result r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int status = ::pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+
+    // The summary is the last line of standard output.
+    static nlohmann::json Summary(const Result& r) {
+        std::string s = r.out;
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        const size_t nl = s.rfind('\n');
+        return nlohmann::json::parse(nl == std::string::npos ? s : s.substr(nl + 1));
+    }
+
+    std::string bin_;
+    fs::path dir_;
+};
+
+TEST_F(HeadlessRunTest, AutopilotRunInEachModeReportsItsRun) {
+    struct Case {
+        const char* mode;
+    } cases[] = {{"fuel"}, {"rush"}, {"two-way"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const Result r = Run(std::string("--mode ") + c.mode + " --autopilot --skip-tutorials --seed 3 --max-seconds 120");
+        ASSERT_EQ(r.code, 0) << r.out;
+        const nlohmann::json j = Summary(r);
+        for (const char* key : {"mode", "stage", "game_over", "seconds_played", "distance", "duration", "parapap",
+                                "opposite_distance", "money", "total_score", "new_best", "frames", "wall_seconds"})
+            EXPECT_TRUE(j.contains(key)) << key;
+        EXPECT_EQ(j["mode"], c.mode);
+        EXPECT_GT(j["distance"].get<double>(), 0.2) << "the autopilot drives";
+        EXPECT_LE(j["seconds_played"].get<double>(), 120.01);
+        const nlohmann::json& m = j["money"];
+        EXPECT_EQ(m["total"].get<int>(), m["distance"].get<int>() + m["duration"].get<int>() + m["parapap"].get<int>() +
+                                             m["opposite"].get<int>() + m["bonus"].get<int>());
+        if (std::string(c.mode) == "rush") {
+            // the clock ends a rush run at 90 s unless the bus is wrecked first
+            EXPECT_TRUE(j["game_over"].get<bool>());
+            EXPECT_LE(j["seconds_played"].get<double>(), 90.1);
+        }
+        if (std::string(c.mode) == "two-way") {
+            EXPECT_GT(j["opposite_distance"].get<double>(), 0.0) << "part of the run in the oncoming lanes";
+        } else {
+            EXPECT_EQ(j["opposite_distance"].get<double>(), 0.0);
+        }
+    }
+}
+
+TEST_F(HeadlessRunTest, SameSeedSameRun) {
+    const std::string args = "--mode two-way --autopilot --skip-tutorials --seed 7 --max-seconds 40";
+    nlohmann::json a = Summary(Run(args));
+    fs::remove_all(dir_ / "data");
+    fs::remove_all(dir_ / "config");
+    nlohmann::json b = Summary(Run(args));
+    a.erase("wall_seconds");
+    b.erase("wall_seconds");
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(HeadlessRunTest, BadOptionsStopWithAClearError) {
+    for (const char* args : {"--mode walk", "--stage 9", "--input /nonexistent/script.txt"}) {
+        SCOPED_TRACE(args);
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.empty()) << "no summary for a run that never started";
+    }
+}
+
+}  // namespace

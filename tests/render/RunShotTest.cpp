@@ -1,0 +1,161 @@
+// The game's own checks through its command line, on a display (Xvfb when there is none):
+// a screenshot of a real run driven by the autopilot, and the frame-time statistics.
+#include "render/XDisplay.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+class RunShotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("PARAPAP_BIN");
+        if (!bin || !fs::exists(bin)) GTEST_SKIP() << "PARAPAP_BIN not set";
+        if (!testing_render::EnsureDisplay()) GTEST_SKIP() << "no display and no Xvfb: " << testing_render::DisplayProblem();
+        bin_ = bin;
+        dir_ = fs::temp_directory_path() / ("parapap-runshot-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty() && !std::getenv("PARAPAP_KEEP_SHOTS")) fs::remove_all(dir_, ec);
+    }
+
+    Result Run(const std::string& args) {
+        const std::string cmd = bin_ + " --data-dir " + (dir_ / "data").string() + " --config-dir " +
+                                (dir_ / "config").string() + " " + args + " 2>" + (dir_ / "stderr.txt").string();
+        Result r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int status = ::pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+
+    std::string bin_;
+    fs::path dir_;
+};
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
+    float luma(int x, int y) const {
+        const unsigned char* p = at(x, y);
+        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+    }
+};
+
+Picture Load(const fs::path& file) {
+    Picture p;
+    int n = 0;
+    if (unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 3)) {
+        p.rgb.assign(data, data + static_cast<size_t>(p.w) * p.h * 3);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+// Brightness spread and number of distinct colours (5 bits a channel) of a region.
+struct Spread {
+    double stddev = 0.0;
+    size_t colours = 0;
+    int bright = 0;  // near-white pixels: text
+};
+Spread Measure(const Picture& p, int x0, int y0, int x1, int y1) {
+    double sum = 0, sq = 0, n = 0;
+    std::set<unsigned> colours;
+    Spread s;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const float l = p.luma(x, y);
+            sum += l;
+            sq += l * l;
+            n += 1;
+            const unsigned char* px = p.at(x, y);
+            colours.insert((px[0] >> 3) << 10 | (px[1] >> 3) << 5 | (px[2] >> 3));
+            if (px[0] > 225 && px[1] > 225 && px[2] > 225) ++s.bright;
+        }
+    s.stddev = std::sqrt(std::max(0.0, sq / n - (sum / n) * (sum / n)));
+    s.colours = colours.size();
+    return s;
+}
+
+TEST_F(RunShotTest, ScreenshotOfARushRunShowsTheRoadAndTheHudText) {
+    const fs::path shot = dir_ / "rush.png";
+    const Result r = Run("--screenshot " + shot.string() + " --frames 300 --mode rush --skip-tutorials");
+    ASSERT_EQ(r.code, 0);
+    const Picture p = Load(shot);
+    ASSERT_EQ(p.w, 1280);
+    ASSERT_EQ(p.h, 720);
+    // the whole frame: a drawn scene, not a cleared screen
+    const Spread all = Measure(p, 0, 0, p.w, p.h);
+    EXPECT_GT(all.stddev, 12.0);
+    EXPECT_GT(all.colours, 200u);
+    // the sky above the road and the road below the horizon differ
+    EXPECT_GT(std::fabs(p.luma(640, 200) - p.luma(640, 690)), 25.0f);
+    // the head-up display along the top holds text: white glyph pixels among its panels
+    const Spread hud = Measure(p, 0, 0, p.w, p.h / 5);
+    EXPECT_GT(hud.bright, 300);
+    EXPECT_GT(hud.colours, 60u);
+    // nothing but the one line about the missing sound device, if any, on stderr
+    std::FILE* err = std::fopen((dir_ / "stderr.txt").c_str(), "r");
+    ASSERT_NE(err, nullptr);
+    char line[512];
+    while (std::fgets(line, sizeof line, err)) EXPECT_EQ(std::string(line).find("rror"), std::string::npos) << line;
+    std::fclose(err);
+}
+
+TEST_F(RunShotTest, BenchFramesPrintsFrameTimeStatistics) {
+    const Result r = Run("--bench-frames 20 --mode rush --skip-tutorials --width 320 --height 180");
+    ASSERT_EQ(r.code, 0);
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j.at("frames"), 20);
+    EXPECT_EQ(j.at("width"), 320);
+    for (const char* key : {"median_ms", "p99_ms", "fps", "first_frame_s"}) {
+        ASSERT_TRUE(j.contains(key)) << key;
+        EXPECT_GT(j.at(key).get<double>(), 0.0) << key;
+    }
+    EXPECT_GE(j.at("p99_ms").get<double>(), j.at("median_ms").get<double>());
+}
+
+TEST_F(RunShotTest, DrawingChecksRefuseHeadlessAndBadFiles) {
+    EXPECT_EQ(Run("--headless --screenshot " + (dir_ / "x.png").string()).code, 2);
+    EXPECT_EQ(Run("--headless --bench-frames 5").code, 2);
+    // a screenshot that cannot be written is a failure, not a silent success
+    EXPECT_EQ(Run("--screenshot " + (dir_ / "no-such-dir" / "x.png").string() + " --frames 2 --skip-tutorials").code, 1);
+}
+
+}  // namespace

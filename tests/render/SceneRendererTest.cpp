@@ -1,0 +1,97 @@
+// What the 3D renderer takes from the scene besides the meshes: a vehicle body seen from
+// inside (the cabin view trailing the bus) is left out with its lamps, and the roadside
+// children's "trigHappy" starts their jump.
+#include "host/Animator.h"
+#include "host/Render.h"
+#include "host/Runtime.h"
+#include "render/Renderer.h"
+#include "render/XDisplay.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SceneRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing_render::EnsureDisplay()) GTEST_SKIP() << "no display and no Xvfb: " << testing_render::DisplayProblem();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window_ = SDL_CreateWindow("test", 0, 0, 160, 90, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        ASSERT_NE(context_, nullptr) << SDL_GetError();
+        renderer_ = std::make_unique<render::Renderer>();
+        std::string error;
+        ASSERT_TRUE(renderer_->Init(render::GlslDialect::Desktop330, &error)) << error;
+    }
+    void TearDown() override {
+        renderer_.reset();
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+    // One frame of the runtime, drawn; the opaque instances drawn.
+    int Draw(host::Runtime& rt) {
+        rt.Step(1.0f / 60.0f);
+        renderer_->Draw(rt, 160, 90);
+        return renderer_->scene().stats().instances;
+    }
+    static host::GameObject* Mesh(host::Runtime& rt, const char* name, const char* mesh, glm::vec3 at,
+                                  host::GameObject* parent = nullptr) {
+        host::GameObject* g = rt.CreateObject(name, parent);
+        g->transform().localPosition = at;
+        g->AddComponent<host::MeshRenderer>(mesh, host::MakeMaterial(name));
+        return g;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<render::Renderer> renderer_;
+};
+
+TEST_F(SceneRendererTest, AVehicleSeenFromInsideIsLeftOutWithItsLampsButNotItsLight) {
+    host::Runtime rt;
+    host::GameObject* bus = Mesh(rt, "Bus", "Bus_DEF", {0, 0, 0});
+    Mesh(rt, "BrakeLamp", "Lamp_Brake", {2.05f, 1.6f, -11.0f}, bus);
+    host::GameObject* head = Mesh(rt, "HeadLamp", "Lamp_Head", {1.75f, 1.5f, 11.05f}, bus);
+    auto* pool = head->AddComponent<host::Projector>();
+    pool->material = host::MakeMaterial("Pool", glm::vec4(1.0f));
+    Mesh(rt, "Car", "Car_Sedan", {0, 0, 40});
+    host::GameObject* eye = rt.CreateObject("Eye");
+    eye->AddComponent<host::Camera>();
+
+    // from behind and above: the bus, both lamps and the car ahead
+    eye->transform().localPosition = {0, 9.5f, -30};
+    EXPECT_EQ(Draw(rt), 4);
+    // at the driver's seat, trailing a little: only the car; the headlight still lights the road
+    eye->transform().localPosition = {1.3f, 4.4f, 6.0f};
+    EXPECT_EQ(Draw(rt), 1);
+    // the same inside rule does not hide a road piece the camera hovers over
+    Mesh(rt, "Road", "Road_Pantura", {0, 0, 0});
+    EXPECT_EQ(Draw(rt), 2);
+}
+
+TEST_F(SceneRendererTest, APleasedChildTakesItsTriggerAndJumps) {
+    host::Runtime rt;
+    host::GameObject* kid = Mesh(rt, "Kid", "Kid_A", {0, 0, 20});
+    auto* anim = kid->AddComponent<host::Animator>();
+    rt.CreateObject("Eye")->AddComponent<host::Camera>();
+    Draw(rt);
+    EXPECT_NE(anim->currentState(), "Jump");
+    anim->SetTrigger("trigHappy");
+    Draw(rt);
+    EXPECT_FALSE(anim->IsTriggerSet("trigHappy"));
+    EXPECT_EQ(anim->currentState(), "Jump");
+    EXPECT_EQ(anim->playCount(), 1);
+    Draw(rt);
+    EXPECT_EQ(anim->playCount(), 1);  // one trigger, one jump
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Whole RUSH runs of the run scene with its traffic: the run ends by the clock or by
+// crashes, and no traffic vehicle ever leaves the four lanes.
+#include "WorldFixture.h"
+#include "scenes/RunScene.h"
+#include "scenes/TrafficBuilder.h"
+#include "scenes/WorldBuilder.h"
+#include "world/AIController.h"
+#include "world/AIManager.h"
+#include "world/SalipManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class TrafficRunTest : public worldtest::WorldFixture {
+public:
+    void SetUp() override {
+        ResetAll();
+        WorldFixture::SetUp();
+    }
+    void TearDown() override {
+        WorldFixture::TearDown();
+        ResetAll();
+    }
+
+    struct Result {
+        bool over = false;
+        float health = 0.0f;
+        float timeLeft = 0.0f;
+        int maxLive = 0;
+        int spawned = 0;
+        int outside = 0;        // vehicle frames outside the lanes
+        int badLane = 0;        // vehicle frames with a lane id outside 0-3
+        int offCentre = 0;      // vehicle frames off their lane's centre outside a lane change
+        int changing = 0;       // vehicle frames inside a lane change
+        int crossings = 0;      // two-way: vehicle frames across the centre line from their start side
+        float farthestAhead = 0.0f;  // of the bus
+        int countMismatch = 0;  // frames where the label's count is not the live count
+        float worstX = 0.0f;
+        double seconds = 0.0;
+    };
+
+    enum class Style { Straight, Weave, Gentle };
+    // A RUSH run with the tutorial done. Straight: the gas held from the first frame.
+    // Weave: the same, and the bus steered one lane left or right now and then. Gentle:
+    // gas only while the bus is below 25, slower than any traffic.
+    Result Run(unsigned seed, Style style, eGameMode mode = eGameMode::RUSH) {
+        const bool weave = style == Style::Weave;
+        rt.reset();
+        ResetAll();
+        host::Runtime::Options o;
+        o.configDir = dir_ / ("config" + std::to_string(seed) + "-" + std::to_string(static_cast<int>(style)));
+        o.dataDir = dir_ / ("data" + std::to_string(seed) + "-" + std::to_string(static_cast<int>(style)));
+        o.seed = seed;
+        o.headless = true;
+        rt = std::make_unique<host::Runtime>(o);
+        prefs().SetInt("Mode", static_cast<int>(mode));
+        prefs().SetInt(AIManager::TutorialKey(mode), 1);
+        scenes::RegisterRunScene(*rt);
+        rt->LoadScene(scenes::kRunSceneBuildIndex);
+        rt->Step(kFrame);
+        Result r;
+        EXPECT_NE(AIManager::Instance.get(), nullptr);
+        EXPECT_NE(scenes::RunControls::Instance.get(), nullptr);
+        if (!AIManager::Instance || !scenes::RunControls::Instance) return r;
+        scenes::RunControls& controls = *scenes::RunControls::Instance;
+        controls.Hold("gas");
+        std::vector<AIController*> live;
+        const char* held = nullptr;
+        for (int frame = 0; frame < 110 * 60 && UIManager::GameState != eGameState::STATE_OVER; ++frame) {
+            if (style == Style::Gentle && PlayerController::Car()) {
+                if (PlayerController::Car()->speed < 25.0f)
+                    controls.Hold("gas");
+                else
+                    controls.Release("gas");
+            }
+            if (weave && frame % 240 == 120) {
+                held = (frame / 240) % 2 ? "left" : "right";
+                controls.Hold(held);
+            } else if (held && frame % 240 == 150) {
+                controls.Release(held);
+                held = nullptr;
+            }
+            rt->Step(kFrame);
+            live.clear();
+            host::FindObjectsOfType(live);
+            int count = 0;
+            for (AIController* v : live) {
+                if (v->gameObject()->pendingDestroy()) continue;
+                ++count;
+                const float x = v->transform().position().x;
+                if (std::fabs(x) > 10.5f + 1e-3f) {
+                    ++r.outside;
+                    if (std::fabs(x) > std::fabs(r.worstX)) r.worstX = x;
+                }
+                if (v->isChanginLane) ++r.changing;
+                if (mode == eGameMode::TWO_WAY && v->car && v->car->isReverse != (x > 0.0f)) ++r.crossings;
+                if (PlayerController::Car())
+                    r.farthestAhead = std::max(r.farthestAhead, v->transform().position().z - PlayerController::Car()->transform().position().z);
+                if (v->laneID < 0 || v->laneID > 3)
+                    ++r.badLane;
+                else if (!v->isChanginLane && std::fabs(x - AIController::kLaneX[v->laneID]) > 0.01f)
+                    ++r.offCentre;
+            }
+            r.maxLive = std::max(r.maxLive, count);
+            if (AIManager::Instance->totalAI != count) ++r.countMismatch;
+            r.seconds = rt->time();
+        }
+        r.over = UIManager::GameState == eGameState::STATE_OVER;
+        if (PlayerController::_Instance) r.health = PlayerController::_Instance->health;
+        if (UIManager::Instance) r.timeLeft = UIManager::Instance->TimeLeft();
+        r.spawned = AIManager::Instance ? AIManager::Instance->spawnedTotal : 0;
+        return r;
+    }
+    static void ResetAll() {
+        scenes::ResetDrivingStatics();
+        scenes::ResetTrafficStatics();
+        worldtest::ResetWorldStatics();
+    }
+
+    static constexpr float kFrame = 1.0f / 60.0f;
+};
+
+void ExpectInLanes(const TrafficRunTest::Result& r) {
+    EXPECT_GT(r.spawned, 0);
+    EXPECT_EQ(r.outside, 0) << "worst x " << r.worstX;
+    EXPECT_EQ(r.badLane, 0);
+    EXPECT_EQ(r.offCentre, 0);
+    EXPECT_EQ(r.countMismatch, 0) << "the label's count is the live count";
+    EXPECT_LE(r.farthestAhead, scenes::TrafficTuning().removeAhead + 1.0f) << "a vehicle that outran the bus was removed";
+}
+
+TEST_F(TrafficRunTest, RushRunEndsByTheClockOrByCrashesAndTrafficKeepsToTheLanes) {
+    int changing = 0;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        for (Style style : {Style::Straight, Style::Weave, Style::Gentle}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " style " + std::to_string(static_cast<int>(style)));
+            const Result r = Run(seed, style);
+            EXPECT_TRUE(r.over);
+            EXPECT_TRUE(r.health <= 0.0f || r.timeLeft <= 0.0f) << "health " << r.health << ", clock " << r.timeLeft;
+            if (style == Style::Gentle) {
+                EXPECT_GT(r.health, 0.0f) << "no traffic is slower than the bus";
+                EXPECT_LE(r.timeLeft, 0.0f);
+            }
+            ExpectInLanes(r);
+            changing += r.changing;
+        }
+    }
+    EXPECT_GT(changing, 0) << "the runs saw lane changes";
+}
+
+TEST_F(TrafficRunTest, TwoWayTrafficStaysOnItsSideOfTheCentreLine) {
+    for (Style style : {Style::Straight, Style::Gentle}) {
+        SCOPED_TRACE("style " + std::to_string(static_cast<int>(style)));
+        const Result r = Run(5, style, eGameMode::TWO_WAY);
+        ExpectInLanes(r);
+        EXPECT_EQ(r.crossings, 0);
+        EXPECT_GT(r.changing, 0);
+    }
+}
+
+}  // namespace

@@ -54,7 +54,9 @@ const char* HighscoreKey(eGameMode m) {
     return "Highscore";
 }
 
-nlohmann::ordered_json TraceLine(host::Runtime& rt) {
+// `lastVoice`: the newest sound already written. Each line lists every sound started since,
+// so one that a script action started between two frames shows in the line after it.
+nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
     nlohmann::ordered_json j;
     j["t"] = std::round(rt.time() * 1000.0) / 1000.0;
     j["state"] = static_cast<int>(UIManager::GameState);
@@ -75,8 +77,13 @@ nlohmann::ordered_json TraceLine(host::Runtime& rt) {
     }
     if (CameraFollow* cam = CameraFollow::Instance.get()) j["cam"] = cam->ActiveIndex();
     nlohmann::ordered_json audio = nlohmann::ordered_json::array();
-    if (host::RecordingBackend* rec = rt.audio().recording())
-        for (const auto& s : rec->StartedThisFrame()) audio.push_back(s.name);
+    if (host::RecordingBackend* rec = rt.audio().recording()) {
+        const auto& history = rec->history();
+        auto from = history.end();
+        while (from != history.begin() && std::prev(from)->voice > lastVoice) --from;
+        for (auto it = from; it != history.end(); ++it) audio.push_back(it->name);
+        if (!history.empty()) lastVoice = std::max(lastVoice, history.back().voice);
+    }
     j["audio"] = audio;
     return j;
 }
@@ -115,12 +122,13 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     const float dt = 1.0f / static_cast<float>(UIManager::kFrameRate);
     double playing = 0.0;
     const auto wallStart = std::chrono::steady_clock::now();
+    host::VoiceId lastVoice = 0;
     while (rt.time() < limit - 1e-9 && (run.maxFrames < 0 || rt.frameCount() < run.maxFrames)) {
         if (script) script->RunDue(rt.time(), target);
         if (pilot) pilot->Tick();
         rt.Step(dt);
         if (UIManager::GameState == eGameState::STATE_PLAYING) playing += dt;
-        if (trace.is_open()) trace << TraceLine(rt).dump() << '\n';
+        if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
         if (UIManager::GameState == eGameState::STATE_OVER) break;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

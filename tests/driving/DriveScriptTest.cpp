@@ -150,7 +150,7 @@ TEST_F(DriveScriptTest, BrakeStopsTheBus) {
 
 // The horn taps of the script start "Par_1" (the first tune) in the trace. A script action
 // runs between two frames, so the trace line after it must carry what it started.
-TEST_F(DriveScriptTest, DISABLED_HornTapsAreInTheTrace) {
+TEST_F(DriveScriptTest, HornTapsAreInTheTrace) {
     const auto horns = Starts("Par_1");
     ASSERT_EQ(horns.size(), 3u);
     EXPECT_NEAR(horns[0], 2.0, 0.05);

@@ -10,7 +10,10 @@ namespace app {
 const std::set<std::string>& InputScript::Buttons() {
     static const std::set<std::string> buttons = {
         "gas", "brake", "left", "right", "horn", "signal-left", "signal-right", "hazard", "camera", "pause",
-        "resume", "garage", "tutorial-horn", "tutorial-health", "tutorial-timer"};
+        // pause panel, game-over panel, mission banner, cabin notice
+        "resume", "pause-garage", "steer", "steer-pos", "retry", "garage", "mission-ok", "cabin-tilt",
+        // tutorial lessons
+        "tutorial-horn", "tutorial-health", "tutorial-timer"};
     return buttons;
 }
 

@@ -434,9 +434,26 @@ void BuildWorldLight(Runtime& rt) {
     host::RenderSettings::Current().skybox = host::MakeSkyMaterial(1);
 }
 
+// The garage's first-start credit while the run scene is the game's first scene: a new
+// record's stored coin is 0, which reads as minus the bias; one credit of the bias makes
+// the balance read 0, once per installation ("test01" marks it done).
+class FirstStartCredit : public host::Behaviour<FirstStartCredit> {
+public:
+    void Start() override {
+        host::PrefStore& prefs = Runtime::Current().prefs();
+        if (prefs.HasKey("test01") || !MemoryManager::Instance) return;
+        MemoryManager::Instance->GetMoney(MemoryManager::kCoinBias);
+        prefs.SetInt("test01", 0);
+    }
+};
+
 // Process-wide services a run needs when the run scene is the first scene loaded.
 void EnsureServices(Runtime& rt) {
-    if (!MemoryManager::Instance) rt.CreateObject("MemoryManager")->AddComponent<MemoryManager>();
+    if (!MemoryManager::Instance) {
+        GameObject* services = rt.CreateObject("MemoryManager");
+        services->AddComponent<MemoryManager>();
+        services->AddComponent<FirstStartCredit>();
+    }
     if (!BalancingLibrary::Instance) {
         auto* lib = rt.CreateObject("BalancingLibrary")->AddComponent<BalancingLibrary>();
         lib->LoadTables(TuningDataPath(BalancingLibrary::kFileName));

@@ -34,9 +34,12 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
-    Result Run(const std::string& args) {
-        const std::string cmd = bin_ + " --headless --data-dir " + (dir_ / "data").string() + " --config-dir " +
-                                (dir_ / "config").string() + " " + args + " 2>" + (dir_ / "stderr.txt").string();
+    // A headless game, or with `tool` a subcommand such as "save show".
+    Result Run(const std::string& args, const std::string& tool = "") {
+        const std::string dirs = " --data-dir " + (dir_ / "data").string() +
+                                 (tool.empty() ? " --config-dir " + (dir_ / "config").string() : "");
+        const std::string cmd = bin_ + (tool.empty() ? " --headless" : " " + tool) + dirs + " " + args + " 2>" +
+                                (dir_ / "stderr.txt").string();
         Result r;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return r;
@@ -89,6 +92,21 @@ TEST_F(HeadlessRunTest, AutopilotRunInEachModeReportsItsRun) {
             EXPECT_EQ(j["opposite_distance"].get<double>(), 0.0);
         }
     }
+}
+
+TEST_F(HeadlessRunTest, TwoRunsCreditBothRunsCoinsAndKeepTheBest) {
+    const std::string args = "--mode rush --autopilot --skip-tutorials --seed 2";
+    const nlohmann::json first = Summary(Run(args));
+    const nlohmann::json second = Summary(Run(args + " --max-seconds 30"));
+    ASSERT_TRUE(first["game_over"].get<bool>());
+    EXPECT_TRUE(first["new_best"].get<bool>()) << "a first score beats no score";
+    EXPECT_FALSE(second["game_over"].get<bool>()) << "stopped by the time limit";
+    const Result show = Run("--json", "save show");
+    ASSERT_EQ(show.code, 0) << show.out;
+    const nlohmann::json save = nlohmann::json::parse(show.out);
+    // a run stopped before its game over pays nothing; the first start's credit makes a new balance 0
+    EXPECT_EQ(save["balance"].get<int>(), first["money"]["total"].get<int>());
+    EXPECT_EQ(save["busesOwned"], nlohmann::json::array({0}));
 }
 
 TEST_F(HeadlessRunTest, SameSeedSameRun) {

@@ -155,6 +155,25 @@ bool Autopilot::KidsAhead(float busZ) {
     return false;
 }
 
+bool Autopilot::PlayLesson(double now) {
+    scenes::RunControls* controls = scenes::RunControls::Instance.get();
+    if (!controls) return false;
+    // a lesson popup waits for its button: read it for a moment, as a new player would, then tap
+    for (const char* name : {"tutorial-horn", "tutorial-health", "tutorial-timer"}) {
+        host::GameObject* button = controls->Widget(name);
+        if (!button || !button->activeInHierarchy()) continue;
+        if (lessonSeen_ < 0.0) lessonSeen_ = now;
+        if (now - lessonSeen_ >= kReadingTime) {
+            controls->Tap(name);
+            ++lessons_;
+            lessonSeen_ = -1.0;
+        }
+        return true;
+    }
+    lessonSeen_ = -1.0;
+    return false;
+}
+
 void Autopilot::Tick() {
     CarControl* car = PlayerController::Car();
     // the controls are laid out in the scene's first frame: a press before it would land on a
@@ -167,6 +186,7 @@ void Autopilot::Tick() {
     }
     const double now = rt_.time();
     const glm::vec3 p = car->transform().position();
+    if (PlayLesson(now)) return;
 
     if (GameManager::MODE == eGameMode::TWO_WAY && now >= oncomingSwitch_) {
         wantOncoming_ = !wantOncoming_;
@@ -241,7 +261,7 @@ void Autopilot::Tick() {
 }
 
 void Autopilot::Report(nlohmann::ordered_json& out) const {
-    out["autopilot"] = {{"lane_changes", laneChanges_}, {"horns", horns_}};
+    out["autopilot"] = {{"lane_changes", laneChanges_}, {"horns", horns_}, {"lessons", lessons_}};
 }
 
 }  // namespace app

@@ -24,6 +24,7 @@ public:
     static constexpr float kBusHalfLength = 7.0f;    // from the bus's centre to its nose
     static constexpr float kSideMargin = 6.0f;       // room kept behind the tail when moving over
     static constexpr float kPathHalfWidth = 3.4f;    // a vehicle this close sideways is in the bus's way
+    static constexpr double kReadingTime = 1.2;      // seconds a lesson popup is read before its button
     static constexpr float kCrawlSpeed = 18.0f;      // speed kept while moving over behind a vehicle
     static constexpr float kLaneTolerance = 0.6f;    // close enough to the lane centre
     static constexpr float kOncomingStretch = 12.0f; // seconds in, then out of, the oncoming lanes
@@ -43,6 +44,8 @@ private:
     int ChooseLane(int current, float busX, float busZ, float speed) const;
     bool TargetFuel(int& lane) const;
     bool KidsAhead(float busZ);
+    // Taps the button of a tutorial popup once it has been read; true while one is shown.
+    bool PlayLesson(double now);
 
     host::Runtime& rt_;
     std::mt19937 rng_;
@@ -53,6 +56,8 @@ private:
     std::map<std::string, bool> pressed_;
     double lastHorn_ = -100.0;
     double stoppedSince_ = -1.0;
+    double lessonSeen_ = -1.0;
+    int lessons_ = 0;
     double lastTick_ = -1.0;
     float lastX_ = 0.0f;
     int laneChanges_ = 0;

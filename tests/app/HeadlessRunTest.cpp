@@ -109,6 +109,15 @@ TEST_F(HeadlessRunTest, TwoRunsCreditBothRunsCoinsAndKeepTheBest) {
     EXPECT_EQ(save["busesOwned"], nlohmann::json::array({0}));
 }
 
+TEST_F(HeadlessRunTest, FirstRunOfAModePlaysItsTutorialTheNextNone) {
+    const std::string args = "--mode two-way --autopilot --seed 4 --max-seconds 60";
+    const nlohmann::json first = Summary(Run(args));
+    EXPECT_EQ(first["autopilot"]["lessons"], 2) << "the horn lesson and the health lesson";
+    const nlohmann::json second = Summary(Run(args));
+    EXPECT_EQ(second["autopilot"]["lessons"], 0);
+    EXPECT_GT(second["distance"].get<double>(), 0.2);
+}
+
 TEST_F(HeadlessRunTest, SameSeedSameRun) {
     const std::string args = "--mode two-way --autopilot --skip-tutorials --seed 7 --max-seconds 40";
     nlohmann::json a = Summary(Run(args));

@@ -85,7 +85,7 @@ void BM_RunFrame(benchmark::State& state) {
     for (auto _ : state) {
         run->bus->health = run->bus->maxHealth;  // crashes and the fuel drain never end the run
         run->rt->Step(kFrame);
-        if (run->Over()) {  // the rush clock ran out: a fresh run, off the clock
+        if (run->Over()) {  // should not happen (see Run); a fresh run, off the clock, counted
             state.PauseTiming();
             run.reset();
             run = std::make_unique<Run>(mode);

@@ -8,25 +8,48 @@
 #include "progress/ScoreManager.h"
 #include "world/GameManager.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
-void SetText(const host::Ref<host::Text>& label, std::string text) {
-    if (label) label->text = std::move(text);
+// Writes only a changed text, so an unchanged figure costs no string copy.
+void SetText(const host::Ref<host::Text>& label, const std::string& text) {
+    if (label && label->text != text) label->text = text;
+}
+
+// Fixed-point text of v with `decimals` (0 or 2) digits after the point, as "%.*f" prints
+// it. A float times 100 is exact in double, so rounding that product half to even is the
+// rounding printf applies to the exact value. Out-of-range values go to printf itself.
+std::string Fixed(float v, int decimals) {
+    const double scale = decimals == 2 ? 100.0 : 1.0;
+    const double scaled = std::fabs(static_cast<double>(v)) * scale;
+    if (!std::isfinite(scaled) || scaled >= 1e15) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+        return buf;
+    }
+    uint64_t n = static_cast<uint64_t>(std::nearbyint(scaled));
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (std::signbit(v)) *--p = '-';
+    return std::string(p, end);
 }
 }  // namespace
 
-std::string UIDashBoard::F2(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    return buf;
-}
+std::string UIDashBoard::F2(float v) { return Fixed(v, 2); }
 
-std::string UIDashBoard::F0(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));
-    return buf;
-}
+std::string UIDashBoard::F0(float v) { return Fixed(v, 0); }
 
 void UIDashBoard::Start() {
     // the oncoming-lane panel, once the two-way tutorial has been played
@@ -39,10 +62,10 @@ void UIDashBoard::Update() {
     CarControl* car = PlayerController::Car();
     if (!car || UIManager::GameState == eGameState::STATE_PAUSE || UIManager::GameState == eGameState::STATE_OVER)
         return;
-    SetText(oppositeLabel, F2(ScoreManager::OppositeDistance()));
-    const float speed = car->Speed();  // one integrating read, as every frame of the display
-    SetText(speedLabel, F0(speed));
-    SetText(distanceLabel, F2(ScoreManager::Distance()));
-    SetText(parapaplabel, std::to_string(ScoreManager::Parapap()));
-    SetText(highspeedLabel, F2(ScoreManager::Duration()));
+    if (oppositeLabel) SetText(oppositeLabel, F2(ScoreManager::OppositeDistance()));
+    const float speed = car->Speed();  // one integrating read every frame, shown or not
+    if (speedLabel) SetText(speedLabel, F0(speed));
+    if (distanceLabel) SetText(distanceLabel, F2(ScoreManager::Distance()));
+    if (parapaplabel) SetText(parapaplabel, std::to_string(ScoreManager::Parapap()));
+    if (highspeedLabel) SetText(highspeedLabel, F2(ScoreManager::Duration()));
 }

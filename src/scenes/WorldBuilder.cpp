@@ -133,6 +133,7 @@ host::MaterialRef RoadMaterial(int stage) {
 RoadClass* PieceTemplate(host::Runtime& rt, const std::string& mesh, float length, const RoadTuning& t,
                          const host::MaterialRef& material, bool separators) {
     host::GameObject* root = rt.CreateTemplate(mesh);
+    root->layer = t.roadLayer;
     root->AddComponent<host::MeshRenderer>(mesh, material);
     auto* trigger = root->AddComponent<host::BoxCollider>();
     trigger->isTrigger = true;
@@ -174,6 +175,7 @@ bool RoadTuning::FromJson(const nlohmann::json& f, RoadTuning& out, std::string*
         return false;
     }
     ReadInt(f, "amount", out.amount, ok, error, 1, 15);
+    ReadInt(f, "roadLayer", out.roadLayer, ok, error, 1, host::kLayerCount - 1);
     ReadFloat(f, "pieceWidth", out.pieceWidth, ok, error, true);
     ReadFloat(f, "triggerHeight", out.triggerHeight, ok, error, true);
     if (f.contains("separator")) {
@@ -295,7 +297,11 @@ World BuildWorld(host::Runtime& rt, host::GameObject* bus, const WorldOptions& o
     zone->size = t.limitSize;
     zone->center = {0.0f, t.limitSize.y * 0.5f, 0.0f};
     if (bus) w.limit->layer = bus->layer;  // no pairs with the bus's own colliders
-    if (!w.limit->GetComponentInParent<host::Rigidbody>()) w.limit->AddComponent<host::Rigidbody>();
+    w.limit->AddComponent<host::Rigidbody>();  // its own pairs: the bus hears nothing of them
+    if (t.roadLayer != w.limit->layer) {
+        for (int layer = 0; layer < host::kLayerCount; ++layer)
+            host::Physics::IgnoreLayerCollision(t.roadLayer, layer, layer != w.limit->layer);
+    }
 
     w.road = rt.CreateObject("RoadManager", w.root)->AddComponent<RoadManager>();
     w.road->amount = t.amount;

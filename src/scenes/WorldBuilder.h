@@ -49,6 +49,9 @@ struct RoadTuning {
         Stage{{"Road_Cipali_A", "Road_Cipali_B"}, "Road_Cipali_Long", {}},
         Stage{{"Road_Kota_A", "Road_Kota_B"}, "Road_Kota_Long", {"Simpang_Kota"}},
     };
+    // The pieces' triggers meet only the "Limit" zone (on the bus's layer), so traffic and
+    // the bus's own colliders make no pairs with them.
+    int roadLayer = 12;
     float limitOffsetZ = -30.0f;  // behind the bus
     glm::vec3 limitSize{60.0f, 30.0f, 2.0f};
     std::string fuelMesh = "FuelBarrel";

@@ -3,6 +3,11 @@
 
 #include "host/UiWidgets.h"
 
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 class UIDashBoardTest : public worldtest::WorldFixture {
@@ -78,6 +83,21 @@ TEST(UIDashBoardFormat, FixedDecimals) {
     EXPECT_EQ(UIDashBoard::F2(0.0f), "0.00");
     EXPECT_EQ(UIDashBoard::F2(2.5f), "2.50");
     EXPECT_EQ(UIDashBoard::F0(79.6f), "80");
+    // the display prints as printf's "%.2f" and "%.0f" do, ties and signs included
+    auto printed = [](float v, int decimals) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+        return std::string(buf);
+    };
+    std::vector<float> values{0.125f, 0.375f, 1.005f, 2.675f, 0.5f, 1.5f, 2.5f, 99.995f, -0.001f, -0.0f, -3.14159f,
+                              123456.789f, 3e9f, 1e20f, 0.0049999f, 0.005f, 79.5f, 80.5f};
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> small(0.0f, 100.0f), wide(-1e7f, 1e7f);
+    for (int i = 0; i < 20000; ++i) values.push_back(i % 2 ? small(gen) : wide(gen));
+    for (float v : values) {
+        ASSERT_EQ(UIDashBoard::F2(v), printed(v, 2)) << v;
+        ASSERT_EQ(UIDashBoard::F0(v), printed(v, 0)) << v;
+    }
 }
 
 }  // namespace

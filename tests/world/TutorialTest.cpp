@@ -23,11 +23,13 @@ class TutorialRunTest : public driving_test::DrivingTest {
 protected:
     void SetUp() override {
         DrivingTest::SetUp();
+        worldtest::ResetWorldStatics();
         scenes::ResetTrafficStatics();
         scenes::RegisterRunScene(*rt);
     }
     void TearDown() override {
         DrivingTest::TearDown();
+        worldtest::ResetWorldStatics();
         scenes::ResetTrafficStatics();
     }
     void Load(eGameMode mode) {
@@ -122,7 +124,7 @@ TEST_P(TutorialWalk, LessonsRunInOrderAndOnlyTheModesFlagIsStored) {
 
     Tap(rush ? "tutorial-timer" : "tutorial-health");
     EXPECT_TRUE(TutorialManager::FinishTut());
-    for (const char* key : kKeys) EXPECT_EQ(prefs().HasKey(key), key == TutorialManager::TutorialKey(mode)) << key;
+    for (const char* key : kKeys) EXPECT_EQ(prefs().HasKey(key), std::string(key) == TutorialManager::TutorialKey(mode)) << key;
     EXPECT_EQ(prefs().GetInt(TutorialManager::TutorialKey(mode), 0), 1);
     EXPECT_FALSE(Shown(tut->healthGO) || Shown(tut->timerGO));
     EXPECT_TRUE(Shown(tut->camera) && Shown(tut->distanceScore) && Shown(tut->highspeedScore) && Shown(tut->parapapScore));

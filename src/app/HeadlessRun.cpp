@@ -15,7 +15,10 @@
 #include "host/Runtime.h"
 #include "progress/ScoreManager.h"
 #include "scenes/RunScene.h"
+#include "world/AIManager.h"
 #include "world/GameManager.h"
+#include "world/KidManager.h"
+#include "world/SalipManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,15 +46,6 @@ const char* ModeName(eGameMode m) {
         case eGameMode::TWO_WAY: return "two-way";
     }
     return "?";
-}
-
-const char* HighscoreKey(eGameMode m) {
-    switch (m) {
-        case eGameMode::FUEL: return "Highscore";
-        case eGameMode::RUSH: return "HighscoreRush";
-        case eGameMode::TWO_WAY: return "HighscoreTwo";
-    }
-    return "Highscore";
 }
 
 // `lastVoice`: the newest sound already written. Each line lists every sound started since,
@@ -117,7 +111,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     SceneTarget target(rt);
 
     const eGameMode mode = GameManager::MODE;
-    const int bestBefore = rt.prefs().GetInt(HighscoreKey(mode), 0);
+    const int bestBefore = rt.prefs().GetInt(UIManager::HighscoreKey(mode), 0);
     const double limit = run.maxSeconds >= 0.0 ? run.maxSeconds : kLongestRun;
     const float dt = 1.0f / static_cast<float>(UIManager::kFrameRate);
     double playing = 0.0;
@@ -144,18 +138,22 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     out["parapap"] = ScoreManager::Parapap();
     out["opposite_distance"] = ScoreManager::OppositeDistance();
     const bool twoWay = mode == eGameMode::TWO_WAY;
-    const int total = ScoreManager::DistanceMoney() + ScoreManager::DurationMoney() + ScoreManager::ParapapMoney() +
-                      (twoWay ? ScoreManager::OppositeMoney() : 0) + ScoreManager::BonusCoin();
     out["money"] = {{"distance", ScoreManager::DistanceMoney()},
                     {"duration", ScoreManager::DurationMoney()},
                     {"parapap", ScoreManager::ParapapMoney()},
                     {"opposite", twoWay ? ScoreManager::OppositeMoney() : 0},
                     {"bonus", ScoreManager::BonusCoin()},
-                    {"total", total}};
+                    {"total", UIManager::TotalMoney()}};
     out["total_score"] = ScoreManager::TotalScore();
-    out["new_best"] = over && rt.prefs().GetInt(HighscoreKey(mode), 0) > bestBefore;
+    out["new_best"] = over && rt.prefs().GetInt(UIManager::HighscoreKey(mode), 0) > bestBefore;
     out["frames"] = rt.frameCount();
     out["wall_seconds"] = std::round(wall * 10000.0) / 10000.0;
+    const AIManager* traffic = AIManager::Instance.get();
+    const SalipManager* overtakes = SalipManager::Instance.get();
+    out["traffic_spawned"] = traffic ? traffic->spawnedTotal : 0;
+    out["overtakes"] = overtakes ? overtakes->overtakeTotal : 0;
+    out["kid_groups"] = KidManager::spawnedThisRun;
+    out["crashes"] = traffic ? traffic->playerCrashes : 0;
     if (pilot) pilot->Report(out);
     std::printf("%s\n", out.dump().c_str());
     rt.Quit();

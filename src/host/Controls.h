@@ -29,7 +29,8 @@ inline constexpr std::string_view Wheel = "wheel";
 // Implemented by a component of the scene whose controls the devices press (derive from
 // a Component and from this). Hold/Release pair up like a finger on a button; Tap is a
 // press and release in one (camera, pause, signals, hazard); Axis sets an analogue
-// control (the wheel from a stick). Names the scene does not know are ignored.
+// control (the wheel, from the stick and the steering keys, every frame while they steer).
+// Names the scene does not know are ignored.
 class ControlPresser {
 public:
     virtual ~ControlPresser() = default;

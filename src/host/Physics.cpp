@@ -259,6 +259,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             e->collider->physicsHandle = nullptr;
         }
         entries.clear();
+        rayBounds.clear();
     }
 
     PhysicsWorld& owner;
@@ -268,6 +269,12 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
 
     std::vector<std::unique_ptr<Entry>> entries;
+    // World bounds of each entry as last placed, index for index with `entries`: what a
+    // ray tests first, kept together so that a ray runs through them in one sweep.
+    struct Bounds {
+        glm::vec3 lo, hi;
+    };
+    std::vector<Bounds> rayBounds;
     std::unordered_map<const GameObject*, Rigidbody*> bodies;
     uint32_t ignored[kLayerCount] = {};
     uint32_t filterVersion = 1;
@@ -348,6 +355,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
     void Sync(Entry& e) {
         if (Place(e)) SetAabb(e);
+        rayBounds[e.index] = {e.lo, e.hi};
         e.trigger = e.collider->isTrigger;
         const GameObject* g = e.collider->gameObject();
         Rigidbody* body = FindBody(g);
@@ -380,6 +388,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         e->filterVersion = filterVersion;
         Insert(*e);
         c->physicsHandle = e.get();
+        rayBounds.push_back({e->lo, e->hi});
         entries.push_back(std::move(e));
     }
 
@@ -389,9 +398,11 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         const size_t i = e->index;
         if (i + 1 != entries.size()) {
             std::swap(entries[i], entries.back());
+            std::swap(rayBounds[i], rayBounds.back());
             entries[i]->index = i;
         }
         entries.pop_back();  // frees e
+        rayBounds.pop_back();
     }
 
     // ---- the step
@@ -586,14 +597,37 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         std::vector<RaycastHit>* all = nullptr;
 
         bool process(const btBroadphaseProxy* proxy) override {
-            const Entry* e = EntryOf(proxy);
-            if (!e || !e->active || !e->placed) return true;
-            if (e->collider->isTrigger && !hitTriggers) return true;
+            Consider(EntryOf(proxy));
+            return true;
+        }
+        // Cheap first test: the ray against a box's world bounds (a little widened, so
+        // that no hit on the box's surface is lost to rounding).
+        [[gnu::always_inline]] bool MissesBounds(const glm::vec3& boxLo, const glm::vec3& boxHi) const {
+            constexpr float kPad = 1.0e-3f;
+            float t0 = 0.0f, t1 = reach;
+            for (int k = 0; k < 3; ++k) {
+                const float lo = boxLo[k] - kPad, hi = boxHi[k] + kPad;
+                if (dir[k] == 0.0f) {
+                    if (origin[k] < lo || origin[k] > hi) return true;
+                    continue;
+                }
+                const float inv = m_rayDirectionInverse[k];
+                const float a = (lo - origin[k]) * inv, b = (hi - origin[k]) * inv;
+                t0 = std::max(t0, std::min(a, b));
+                t1 = std::min(t1, std::max(a, b));
+                if (t0 > t1) return true;
+            }
+            return false;
+        }
+        void Consider(const Entry* e) {
+            if (!e || !e->active || !e->placed) return;
+            if (e->collider->isTrigger && !hitTriggers) return;
             GameObject* g = e->collider->gameObject();
-            if (!InMask(g->layer, mask)) return true;
+            if (!InMask(g->layer, mask)) return;
+            if (MissesBounds(e->lo, e->hi)) return;
             float t;
             glm::vec3 n;
-            if (!RayBox(*e, origin, dir, reach, t, n)) return true;
+            if (!RayBox(*e, origin, dir, reach, t, n)) return;
             RaycastHit h;
             h.gameObject = g;
             h.collider = e->collider;
@@ -603,9 +637,12 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             if (all) all->push_back(h);
             if (!found || t < nearest->distance) *nearest = h;
             found = true;
-            return true;
         }
     };
+
+    // Up to this many colliders a ray simply tests each box's bounds: cheaper than walking
+    // the broadphase trees, whose long boxes (road, guards, zones) make every walk deep.
+    static constexpr size_t kDirectRayEntries = 256;
 
     bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask, bool hitTriggers,
               RaycastHit* nearest, std::vector<RaycastHit>* all) {
@@ -626,7 +663,11 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             cb.m_signs[k] = cb.m_rayDirectionInverse[k] < 0.0f;
         }
         cb.m_lambda_max = cb.reach;
-        broadphase.rayTest(ToBt(origin), ToBt(origin + cb.dir * cb.reach), cb);
+        if (entries.size() <= kDirectRayEntries) {
+            for (size_t i = 0; i < rayBounds.size(); ++i)
+                if (!cb.MissesBounds(rayBounds[i].lo, rayBounds[i].hi)) cb.Consider(entries[i].get());
+        } else
+            broadphase.rayTest(ToBt(origin), ToBt(origin + cb.dir * cb.reach), cb);
         if (all)
             std::stable_sort(all->begin(), all->end(),
                              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });

@@ -119,6 +119,8 @@ private:
     void HandleEvent(const SDL_Event& e);
     void Key(const SDL_KeyboardEvent& k, bool down);
     void PadAxis(const SDL_ControllerAxisEvent& a);
+    // Holds a control while `amount` is above `on`, lets go below `off`.
+    void Latch(bool& held, float amount, float on, float off, std::string_view control, const std::string& source);
     void PadButton(const SDL_ControllerButtonEvent& b, bool down);
     void Pointer(int id, host::PointerPhase phase, glm::vec2 windowPoint);
     void ToggleFullscreen();
@@ -140,6 +142,14 @@ private:
     int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
     GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
     bool triggerHeld_[2] = {false, false};
+    // steering from keys and the stick, for every control method: the steering buttons are
+    // held, the wheel turned and the tilt leaned (each method reads only its own)
+    void Steer(float dt);
+    int steerKeys_[2] = {0, 0};  // keys held for left, right
+    float keySteer_ = 0.0f;      // the keys' wheel position, ramped
+    float stickX_ = 0.0f;
+    bool stickHeld_[2] = {false, false};
+    bool steering_ = false;  // the wheel and the tilt were set last frame
     bool offscreen_ = false;
 };
 
@@ -164,6 +174,13 @@ bool Desktop::Open() {
     const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (offscreen_ ? 0u : SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
     if (SDL_Init(systems) != 0) {
         std::fprintf(stderr, "parapap: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drawing off screen: fine for the checks, but a
+    // game nobody can see would run on unseen, so the window refuses it.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!offscreen_ && o_.benchFrames <= 0 && (driver == "offscreen" || driver == "dummy")) {
+        std::fprintf(stderr, "parapap: no display to open the window on; use --headless, --screenshot or --bench-frames\n");
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -259,10 +276,15 @@ void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {
         if (down && !k.repeat) rt_.input.PressKey(name);
         else if (!down) rt_.input.ReleaseKey(name);
     }
-    if (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+    // a shortcut with a modifier presses nothing; a release always lets go
+    if (down && (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return;
     for (const KeyBinding& b : kKeys) {
         if (b.key != key) continue;
         const std::string source = std::string("key:") + (name ? name : "");
+        if (!k.repeat && (b.control == host::control::Left || b.control == host::control::Right)) {
+            int& n = steerKeys_[b.control == host::control::Left ? 0 : 1];
+            n = std::max(0, n + (down ? 1 : -1));
+        }
         if (b.tap) {
             if (down && !k.repeat) controls_.Tap(b.control);
         } else if (down) {
@@ -293,26 +315,48 @@ void Desktop::PadButton(const SDL_ControllerButtonEvent& e, bool down) {
     }
 }
 
+void Desktop::Latch(bool& held, float amount, float on, float off, std::string_view control, const std::string& source) {
+    if (!held && amount > on) {
+        held = true;
+        controls_.Hold(control, source);
+    } else if (held && amount < off) {
+        held = false;
+        controls_.Release(control, source);
+    }
+}
+
 void Desktop::PadAxis(const SDL_ControllerAxisEvent& e) {
     const float v = static_cast<float>(e.value) / 32767.0f;
     if (e.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT || e.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
         // triggers press the pedals, with a little hysteresis
         const int i = e.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? 0 : 1;
-        const std::string_view control = i == 0 ? host::control::Gas : host::control::Brake;
-        const std::string source = "trigger" + std::to_string(e.which) + ":" + std::to_string(i);
-        if (!triggerHeld_[i] && v > 0.3f) {
-            triggerHeld_[i] = true;
-            controls_.Hold(control, source);
-        } else if (triggerHeld_[i] && v < 0.2f) {
-            triggerHeld_[i] = false;
-            controls_.Release(control, source);
-        }
+        Latch(triggerHeld_[i], v, 0.3f, 0.2f, i == 0 ? host::control::Gas : host::control::Brake,
+              "trigger" + std::to_string(e.which) + ":" + std::to_string(i));
     } else if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        // the stick turns the steering wheel widget
+        // the stick turns the steering wheel widget (see Steer), and past half way holds a
+        // steering button
         const float dead = 0.15f;
         const float a = std::fabs(v) < dead ? 0.0f : (v - std::copysign(dead, v)) / (1.0f - dead);
-        controls_.Axis(host::control::Wheel, std::clamp(a, -1.0f, 1.0f));
+        stickX_ = std::clamp(a, -1.0f, 1.0f);
+        const std::string source = "stick" + std::to_string(e.which);
+        Latch(stickHeld_[0], -stickX_, 0.5f, 0.35f, host::control::Left, source);
+        Latch(stickHeld_[1], stickX_, 0.5f, 0.35f, host::control::Right, source);
     }
+}
+
+void Desktop::Steer(float dt) {
+    // the keys turn the wheel to full lock in about a third of a second, and back
+    constexpr float kKeyWheelRate = 3.0f;
+    const float target = static_cast<float>((steerKeys_[1] > 0) - (steerKeys_[0] > 0));
+    const float step = kKeyWheelRate * dt;
+    keySteer_ = std::fabs(target - keySteer_) <= step + 1e-6f ? target : keySteer_ + std::copysign(step, target - keySteer_);
+    // every frame while steering: the wheel widget springs back by itself when not held
+    const float s = std::clamp(stickX_ + keySteer_, -1.0f, 1.0f);
+    if (s == 0.0f && !steering_) return;
+    controls_.Axis(host::control::Wheel, s);
+    // the tilt method reads g sideways: the same amount of lean
+    rt_.input.acceleration.x = s;
+    steering_ = s != 0.0f;
 }
 
 void Desktop::HandleEvent(const SDL_Event& e) {
@@ -324,6 +368,10 @@ void Desktop::HandleEvent(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     controls_.ReleaseAll();
+                    steerKeys_[0] = steerKeys_[1] = 0;
+                    keySteer_ = stickX_ = 0.0f;
+                    stickHeld_[0] = stickHeld_[1] = false;
+                    triggerHeld_[0] = triggerHeld_[1] = false;
                     rt_.Focus(false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -395,6 +443,9 @@ void Desktop::HandleEvent(const SDL_Event& e) {
                 SDL_GameControllerClose(it->second);
                 pads_.erase(it);
                 controls_.ReleaseAll();
+                stickX_ = 0.0f;
+                stickHeld_[0] = stickHeld_[1] = false;
+                triggerHeld_[0] = triggerHeld_[1] = false;
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
@@ -462,6 +513,7 @@ int Desktop::Run() {
         float dt = fixedStep ? target : static_cast<float>(Seconds(start - last));
         dt = std::clamp(dt, 0.0f, 0.1f);
         last = start;
+        Steer(dt);
         if (o_.beforeFrame && !o_.beforeFrame()) break;
         rt_.Step(dt);
         const Clock::time_point stepped = Clock::now();

@@ -85,6 +85,7 @@ bool SceneRenderer::BuildWorld(WorldProgram& p, GlslDialect dialect, const char*
 
 void SceneRenderer::Prepare() {
     if (!catalogue_.valid()) catalogue_ = std::async(std::launch::async, BuildCatalogue);
+    if (!clouds_.valid()) clouds_ = std::async(std::launch::async, CloudNoise);
 }
 
 bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
@@ -101,7 +102,7 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
           glGetUniformLocation(s, "uRotation"),              glGetUniformLocation(s, "uClouds"),
           glGetUniformLocation(s, "uTime"),                  glGetUniformLocation(s, "uHorizonDrop"),
           glGetUniformLocation(s, "uCloudNoise")};
-    MakeCloudTexture();
+    MakeCloudTexture(clouds_.get());
 
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &skyVao_);
@@ -167,9 +168,10 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
     return true;
 }
 
-void SceneRenderer::MakeCloudTexture() {
-    // value noise in three octaves on a 256 × 256 torus, so it tiles
-    constexpr int n = 256;
+// Value noise in three octaves on a 256 × 256 torus, so it tiles, with its mipmap chain
+// (box-filtered here: a driver's own mipmap making can cost more than the whole start).
+std::vector<std::vector<uint8_t>> SceneRenderer::CloudNoise() {
+    constexpr int n = kCloudSize;
     auto lattice = [](int x, int y, int period) {
         x = ((x % period) + period) % period;
         y = ((y % period) + period) % period;
@@ -177,7 +179,8 @@ void SceneRenderer::MakeCloudTexture() {
         h = (h ^ (h >> 13)) * 1274126177u;
         return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
     };
-    std::vector<uint8_t> pixels(static_cast<size_t>(n) * n);
+    std::vector<std::vector<uint8_t>> levels(1, std::vector<uint8_t>(static_cast<size_t>(n) * n));
+    std::vector<uint8_t>& pixels = levels[0];
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float v = 0.0f, amp = 0.5f, total = 0.0f;
@@ -195,12 +198,30 @@ void SceneRenderer::MakeCloudTexture() {
             }
             pixels[static_cast<size_t>(y) * n + static_cast<size_t>(x)] = static_cast<uint8_t>(v / total * 255.0f);
         }
+    for (int size = n / 2; size >= 1; size /= 2) {
+        const std::vector<uint8_t>& up = levels.back();
+        std::vector<uint8_t> down(static_cast<size_t>(size) * size);
+        const auto at = [&](int x, int y) { return static_cast<int>(up[static_cast<size_t>(y) * size * 2 + x]); };
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                down[static_cast<size_t>(y) * size + x] = static_cast<uint8_t>(
+                    (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+        levels.push_back(std::move(down));
+    }
+    return levels;
+}
+
+void SceneRenderer::MakeCloudTexture(const std::vector<std::vector<uint8_t>>& levels) {
     glGenTextures(1, &cloudTexture_);
     glBindTexture(GL_TEXTURE_2D, cloudTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, n, n, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    for (size_t level = 0; level < levels.size(); ++level) {
+        const GLsizei size = kCloudSize >> level;
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     levels[level].data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -386,7 +407,8 @@ void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky) {
     glUniform3fv(s_.sun, 1, glm::value_ptr(col("_SunColor", {1.0f, 0.95f, 0.85f})));
     const glm::vec3 sunDir = sky ? host::SkySunDirection(*sky) : f.sunDirection;
     glUniform3fv(s_.sunDir, 1, glm::value_ptr(sunDir));
-    glUniform1f(s_.rotation, glm::radians(sky ? sky->GetFloat("_Rotation") : 0.0f));
+    const float turn = glm::radians(sky ? sky->GetFloat("_Rotation") : 0.0f);
+    glUniform2f(s_.rotation, std::cos(turn), std::sin(turn));
     glUniform1f(s_.clouds, sky ? sky->GetFloat("_Clouds", 0.3f) : 0.3f);
     glUniform1f(s_.time, static_cast<float>(std::fmod(f.time, 3600.0)));
     glUniform1f(s_.drop, 0.35f);
@@ -396,7 +418,10 @@ void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky) {
     glBindVertexArray(skyVao_);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    // the screen triangle winds the other way from the mirrored world: never culled
+    glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     ++stats_.drawCalls;

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -84,7 +85,9 @@ private:
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void DrawSky(const Frame& f, const host::Material* sky);
     void SetupWorldUniforms(const Frame& f);
-    void MakeCloudTexture();
+    static constexpr int kCloudSize = 256;
+    static std::vector<std::vector<uint8_t>> CloudNoise();  // levels 0..8
+    void MakeCloudTexture(const std::vector<std::vector<uint8_t>>& levels);
 
     // uniform locations of a world program
     struct WorldProgram {
@@ -95,6 +98,7 @@ private:
     bool BuildWorld(WorldProgram& p, GlslDialect dialect, const char* defines, std::string* error);
 
     std::future<Catalogue> catalogue_;
+    std::future<std::vector<std::vector<uint8_t>>> clouds_;
     WorldProgram world_[2];  // [0] lit per vertex, [1] with headlight pools per pixel
     const WorldProgram* active_ = &world_[0];
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0, cloudTexture_ = 0;

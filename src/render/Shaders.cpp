@@ -165,24 +165,24 @@ void main() {
 
 // ---------------------------------------------------------------- sky
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;  // rotation-only view
+out vec4 vRay;  // the view ray in homogeneous form: linear across the screen
 void main() {
     // one triangle covering the screen, at the far plane
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vRay = uInverseViewProjection * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;  // rotation-only view
+in vec4 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSun;
 uniform vec3 uSunDirection;
-uniform float uRotation;  // radians about y
+uniform vec2 uRotation;  // cos and sin of the turn about y
 uniform float uClouds;
 uniform float uTime;
 uniform float uHorizonDrop;  // how far below the horizon the ground colour starts
@@ -192,26 +192,37 @@ layout(location = 0) out vec4 fragColor;
 uniform sampler2D uCloudNoise;  // tileable noise, made at start
 
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w);
+    vec3 dir = normalize(vRay.xyz / vRay.w);
     float y = dir.y;
     vec3 color;
     if (y >= 0.0) {
-        color = mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), 0.45));
+        color = mix(uHorizon, uTop, sqrt(min(y, 1.0)));
     } else {
         color = mix(uHorizon, uGround, clamp(-y / uHorizonDrop, 0.0, 1.0));
     }
     // sun: disc and a wide glow
     float sd = max(dot(dir, uSunDirection), 0.0);
-    color += uSun * (pow(sd, 8.0) * 0.35 + pow(sd, 256.0) * 0.6 + smoothstep(0.9992, 0.9996, sd) * 1.5);
+    // (powers by squaring: the sky covers much of the screen, and a software renderer
+    // pays for every instruction of it)
+    float s8 = sd * sd;
+    s8 *= s8;
+    s8 *= s8;
+    float s256 = s8 * s8;
+    s256 *= s256;
+    s256 *= s256;
+    s256 *= s256;
+    s256 *= s256;
+    color += uSun * (s8 * 0.35 + s256 * 0.6 + smoothstep(0.9992, 0.9996, sd) * 1.5);
     // clouds on a plane above, turned with the sky
     if (uClouds > 0.0 && y > 0.01) {
-        float c = cos(uRotation), s = sin(uRotation);
+        float c = uRotation.x, s = uRotation.y;
         vec2 uv = vec2(c * dir.x - s * dir.z, s * dir.x + c * dir.z) / (y + 0.08);
         uv = uv * 0.35 + vec2(uTime * 0.002, 0.0);
         float n = texture(uCloudNoise, uv).r * 0.7 + texture(uCloudNoise, uv * 2.3 + 0.37).r * 0.3;
-        float cover = smoothstep(0.78 - uClouds * 0.3, 0.95 - uClouds * 0.2, n);
-        vec3 cloud = mix(uHorizon, vec3(1.0), 0.7) * (0.85 + 0.25 * sd) + uSun * 0.1;
+        float cover = smoothstep(0.64 - uClouds * 0.25, 0.82 - uClouds * 0.2, n);
+        // clouds as bright as the sky they sit in: white by day, dim grey at night
+        float lit = clamp(dot(uHorizon, vec3(0.3, 0.59, 0.11)) * 1.6, 0.22, 1.0);
+        vec3 cloud = (mix(uHorizon, vec3(1.0), 0.7) * (0.85 + 0.25 * sd) + uSun * 0.1) * lit;
         color = mix(color, cloud, cover * smoothstep(0.02, 0.3, y) * 0.9);
     }
     fragColor = vec4(color, 1.0);

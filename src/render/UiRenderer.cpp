@@ -69,6 +69,7 @@ WidgetEffect EffectOfState(const std::string& state, float t) {
 }
 
 UiRenderer::~UiRenderer() {
+    if (prepared_.valid()) prepared_.wait();  // the worker fills font_ and icons_
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     for (Program& p : programs_)

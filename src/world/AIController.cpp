@@ -33,6 +33,7 @@ void AIController::Awake() {
 void AIController::OnEnable() {
     changeLaneCD = static_cast<float>(LaneCD());
     isCrash = false;
+    hitPlayer_ = false;
     if (CarControl* c = car.get()) c->speed = static_cast<float>(host::Random::Range(kMinSpeed, kMaxSpeed));
     if (rigid) rigid->isKinematic = false;
     const float x = transform().position().x;
@@ -172,8 +173,9 @@ void AIController::OnCollisionEnter(const host::Collision& collision) {
     if (!player && !TaggedAs(collision.gameObject, "Vehicle")) return;
     if (player) {
         host::Audio::Play("KlaksonCrash");
-        if (!isCrash)
+        if (!hitPlayer_)  // the bus's body and bumper each report the same crash
             if (AIManager* m = AIManager::Instance.get()) ++m->playerCrashes;
+        hitPlayer_ = true;
     }
     isCrash = true;
     if (rigid) rigid->isKinematic = true;

@@ -76,4 +76,5 @@ private:
     void HoldLane(CarControl& c);
 
     bool holdLane_ = false;
+    bool hitPlayer_ = false;  // counted once in the spawner's run figure
 };

@@ -73,11 +73,14 @@ TEST_F(HeadlessRunTest, AutopilotRunInEachModeReportsItsRun) {
         ASSERT_EQ(r.code, 0) << r.out;
         const nlohmann::json j = Summary(r);
         for (const char* key : {"mode", "stage", "game_over", "seconds_played", "distance", "duration", "parapap",
-                                "opposite_distance", "money", "total_score", "new_best", "frames", "wall_seconds"})
+                                "opposite_distance", "money", "total_score", "new_best", "frames", "wall_seconds",
+                                "traffic_spawned", "overtakes", "kid_groups", "crashes"})
             EXPECT_TRUE(j.contains(key)) << key;
         EXPECT_EQ(j["mode"], c.mode);
         EXPECT_GT(j["distance"].get<double>(), 0.2) << "the autopilot drives";
         EXPECT_LE(j["seconds_played"].get<double>(), 120.01);
+        EXPECT_GT(j["traffic_spawned"].get<int>(), 5) << "traffic comes in waves";
+        EXPECT_GT(j["kid_groups"].get<int>(), 0) << "a group every 10 s of play";
         const nlohmann::json& m = j["money"];
         EXPECT_EQ(m["total"].get<int>(), m["distance"].get<int>() + m["duration"].get<int>() + m["parapap"].get<int>() +
                                              m["opposite"].get<int>() + m["bonus"].get<int>());

@@ -50,8 +50,8 @@ protected:
         if (!dir_.empty() && !std::getenv("PARAPAP_KEEP_SHOTS")) fs::remove_all(dir_, ec);
     }
 
-    Result Run(const std::string& args) {
-        const std::string cmd = bin_ + " --data-dir " + (dir_ / "data").string() + " --config-dir " +
+    Result Run(const std::string& args, const std::string& env = "") {
+        const std::string cmd = env + bin_ + " --data-dir " + (dir_ / "data").string() + " --config-dir " +
                                 (dir_ / "config").string() + " " + args + " 2>" + (dir_ / "stderr.txt").string();
         Result r;
         FILE* p = ::popen(cmd.c_str(), "r");
@@ -156,6 +156,9 @@ TEST_F(RunShotTest, DrawingChecksRefuseHeadlessAndBadFiles) {
     EXPECT_EQ(Run("--headless --bench-frames 5").code, 2);
     // a screenshot that cannot be written is a failure, not a silent success
     EXPECT_EQ(Run("--screenshot " + (dir_ / "no-such-dir" / "x.png").string() + " --frames 2 --skip-tutorials").code, 1);
+    // no display: the window says so and the game ends cleanly (the checks still draw off screen)
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    EXPECT_EQ(Run("--frames 5", noDisplay).code, 1);
 }
 
 }  // namespace

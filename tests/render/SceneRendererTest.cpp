@@ -70,7 +70,7 @@ TEST_F(SceneRendererTest, AVehicleSeenFromInsideIsLeftOutWithItsLampsButNotItsLi
     // from behind and above: the bus, both lamps and the car ahead
     eye->transform().localPosition = {0, 9.5f, -30};
     EXPECT_EQ(Draw(rt), 4);
-    // at the driver's seat, trailing a little: only the car; the headlight still lights the road
+    // at the driver's seat, trailing a little: only the car
     eye->transform().localPosition = {1.3f, 4.4f, 6.0f};
     EXPECT_EQ(Draw(rt), 1);
     // the same inside rule does not hide a road piece the camera hovers over

@@ -281,10 +281,27 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     d.frames = 9;
     d.vsync = false;
     ASSERT_EQ(platform::RunDesktop(rt, d), 0);
-    const std::vector<std::string> expected = {
-        "hold gas", "hold left", "tap camera", "release left", "release gas", "hold brake", "axis wheel -1.00",
-        "release brake", "hold right", "release right"};
-    EXPECT_EQ(rec->log, expected);
+    // the buttons, pressed as a finger would (the stick past half way holds "left")
+    std::vector<std::string> buttons;
+    std::vector<float> wheel;
+    for (const std::string& entry : rec->log) {
+        if (entry.rfind("axis wheel ", 0) != 0) buttons.push_back(entry);
+        else wheel.push_back(std::stof(entry.substr(11)));
+    }
+    const std::vector<std::string> expected = {"hold gas",     "hold left",     "tap camera", "release left",
+                                               "release gas",  "hold brake",    "hold left",  "release brake",
+                                               "hold right",   "release left",  "release right"};
+    EXPECT_EQ(buttons, expected);
+    // the wheel, every frame while steering (frame times vary here, so the ramp's steps do):
+    // A ramps it to the left, the stick turns it fully, D eases the stick's lock, and losing
+    // focus lets go of it
+    ASSERT_GE(wheel.size(), 4u);
+    EXPECT_LT(wheel.front(), 0.0f);
+    EXPECT_GT(wheel.front(), -0.5f);
+    const auto full = std::find(wheel.begin(), wheel.end(), -1.0f);
+    ASSERT_NE(full, wheel.end());
+    EXPECT_NE(std::find_if(full, wheel.end(), [](float v) { return v > -1.0f && v < -0.5f; }), wheel.end());
+    EXPECT_EQ(wheel.back(), 0.0f);
     EXPECT_TRUE(rec->escapeSeen);
     EXPECT_TRUE(rec->mSeen);
     ASSERT_EQ(rec->pointerDowns.size(), 1u);

@@ -37,6 +37,9 @@ public:
         int changing = 0;       // vehicle frames inside a lane change
         int crossings = 0;      // two-way: vehicle frames across the centre line from their start side
         float farthestAhead = 0.0f;  // of the bus
+        int overtakes = 0;           // the run figures of the summary
+        int crashes = 0;
+        int bonus = 0;
         int countMismatch = 0;  // frames where the label's count is not the live count
         float worstX = 0.0f;
         double seconds = 0.0;
@@ -112,6 +115,9 @@ public:
         if (PlayerController::_Instance) r.health = PlayerController::_Instance->health;
         if (UIManager::Instance) r.timeLeft = UIManager::Instance->TimeLeft();
         r.spawned = AIManager::Instance ? AIManager::Instance->spawnedTotal : 0;
+        r.crashes = AIManager::Instance ? AIManager::Instance->playerCrashes : 0;
+        r.overtakes = SalipManager::Instance ? SalipManager::Instance->overtakeTotal : -1;
+        r.bonus = ScoreManager::BonusCoin();
         return r;
     }
     static void ResetAll() {
@@ -133,7 +139,7 @@ void ExpectInLanes(const TrafficRunTest::Result& r) {
 }
 
 TEST_F(TrafficRunTest, RushRunEndsByTheClockOrByCrashesAndTrafficKeepsToTheLanes) {
-    int changing = 0;
+    int changing = 0, overtakes = 0;
     for (unsigned seed : {1u, 2u, 3u}) {
         for (Style style : {Style::Straight, Style::Weave, Style::Gentle}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " style " + std::to_string(static_cast<int>(style)));
@@ -141,14 +147,23 @@ TEST_F(TrafficRunTest, RushRunEndsByTheClockOrByCrashesAndTrafficKeepsToTheLanes
             EXPECT_TRUE(r.over);
             EXPECT_TRUE(r.health <= 0.0f || r.timeLeft <= 0.0f) << "health " << r.health << ", clock " << r.timeLeft;
             if (style == Style::Gentle) {
-                EXPECT_GT(r.health, 0.0f) << "no traffic is slower than the bus";
+                EXPECT_GT(r.health, 0.0f) << "the bus is slower than every vehicle ahead";
                 EXPECT_LE(r.timeLeft, 0.0f);
+                EXPECT_EQ(r.overtakes, 0) << "never fast enough for a close overtake";
+            } else {
+                overtakes += r.overtakes;
+                EXPECT_GE(r.bonus, r.overtakes) << "each close overtake pays 1 or 5";
+                EXPECT_LE(r.bonus, 5 * r.overtakes);
+                if (r.health <= 0.0f) {
+                    EXPECT_GE(r.crashes, 1);
+                }
             }
             ExpectInLanes(r);
             changing += r.changing;
         }
     }
     EXPECT_GT(changing, 0) << "the runs saw lane changes";
+    EXPECT_GT(overtakes, 0) << "the fast runs saw close overtakes";
 }
 
 TEST_F(TrafficRunTest, TwoWayTrafficStaysOnItsSideOfTheCentreLine) {

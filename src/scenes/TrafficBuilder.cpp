@@ -418,13 +418,16 @@ Traffic BuildTraffic(host::Runtime& rt, host::GameObject* bus, const TrafficOpti
     if (options.hud) {
         host::GameObject* label = rt.CreateObject("TrafficCount", options.hud);
         auto* rect = label->AddComponent<host::RectTransform>();
-        rect->anchorMin = rect->anchorMax = glm::vec2(0.0f, 1.0f);
-        rect->anchoredPosition = {60.0f, -112.0f};
-        rect->sizeDelta = {100.0f, 36.0f};
+        // a quiet counter under the speed, top right
+        rect->anchorMin = rect->anchorMax = glm::vec2(1.0f, 1.0f);
+        rect->pivot = glm::vec2(1.0f, 1.0f);
+        rect->anchoredPosition = {-40.0f, -190.0f};
+        rect->sizeDelta = {120.0f, 24.0f};
         out.totalLabel = label->AddComponent<host::Text>();
         out.totalLabel->text = "0";
-        out.totalLabel->fontSize = 22;
-        out.totalLabel->alignment = host::TextAnchor::MiddleCenter;
+        out.totalLabel->fontSize = 16;
+        out.totalLabel->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.55f);
+        out.totalLabel->alignment = host::TextAnchor::UpperRight;
         out.totalLabel->raycastTarget = false;
         out.manager->totalLabel = out.totalLabel;
     }

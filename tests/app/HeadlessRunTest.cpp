@@ -1,4 +1,6 @@
 // Whole runs through the command line, as a player's machine or CI starts them.
+#include "common/Command.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-};
+using Result = testing_common::CommandResult;
 
 class HeadlessRunTest : public ::testing::Test {
 protected:
@@ -40,15 +39,7 @@ protected:
                                  (tool.empty() ? " --config-dir " + (dir_ / "config").string() : "");
         const std::string cmd = bin_ + (tool.empty() ? " --headless" : " " + tool) + dirs + " " + args + " 2>" +
                                 (dir_ / "stderr.txt").string();
-        Result r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int status = ::pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+        return testing_common::RunCommand(cmd);
     }
 
     // The summary is the last line of standard output.

@@ -1,5 +1,6 @@
 // The game's own checks through its command line, on a display (Xvfb when there is none):
 // a screenshot of a real run driven by the autopilot, and the frame-time statistics.
+#include "common/Command.h"
 #include "render/XDisplay.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-};
+using Result = testing_common::CommandResult;
 
 class RunShotTest : public ::testing::Test {
 protected:
@@ -50,18 +48,12 @@ protected:
         if (!dir_.empty() && !std::getenv("PARAPAP_KEEP_SHOTS")) fs::remove_all(dir_, ec);
     }
 
+    // The drawing process keeps the GL driver's and the desktop bus's small allocations
+    // until exit, so a sanitizer build checks it without the leak report.
     Result Run(const std::string& args, const std::string& env = "") {
-        const std::string cmd = env + bin_ + " --data-dir " + (dir_ / "data").string() + " --config-dir " +
-                                (dir_ / "config").string() + " " + args + " 2>" + (dir_ / "stderr.txt").string();
-        Result r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int status = ::pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+        return testing_common::RunCommand("ASAN_OPTIONS=detect_leaks=0 " + env + bin_ + " --data-dir " +
+                                          (dir_ / "data").string() + " --config-dir " + (dir_ / "config").string() +
+                                          " " + args + " 2>" + (dir_ / "stderr.txt").string());
     }
 
     std::string bin_;

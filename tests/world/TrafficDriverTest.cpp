@@ -389,15 +389,30 @@ TEST_F(DriverTest, TheLimitZoneLeavingAVehicleCountsItOffAndRemovesIt) {
     EXPECT_EQ(spawner->spawnedTotal, 2);
 }
 
+// Leaves the road twice within one frame, as two zones reporting the same exit would.
+class DoubleExit : public host::Behaviour<DoubleExit> {
+public:
+    host::Ref<AIController> target;
+    void Update() override {
+        if (!target) return;
+        target->Disable();
+        target->Disable();
+        target.reset();
+    }
+};
+
 TEST_F(DriverTest, DisableCountsAVehicleOffOnce) {
     spawner->traffic.emplace_back(Template("Sedan", false, false));
     spawner->Spawn(0, 0);
     std::vector<AIController*> live;
     host::FindObjectsOfType(live);
     ASSERT_EQ(live.size(), 1u);
-    live[0]->Disable();
-    live[0]->Disable();  // a second exit in the same frame
+    rt->CreateObject("DoubleExit")->AddComponent<DoubleExit>()->target = live[0];
+    Frames(1);
     EXPECT_EQ(spawner->totalAI, 0);
+    live.clear();
+    host::FindObjectsOfType(live);
+    EXPECT_TRUE(live.empty());
 }
 
 // ---- traffic buses

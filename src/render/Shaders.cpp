@@ -107,8 +107,8 @@ void main() {
     vec3 color = albedo * light;
     if (paint || glass) {
         vec3 hv = normalize(uSunDirection + v);
-        float spec = pow(max(dot(n, hv), 0.0), glass ? 60.0 : 24.0);
-        color += uSunColor * spec * (glass ? 0.8 : 0.25);
+        float shine = pow(max(dot(n, hv), 0.0), glass ? 60.0 : 24.0);
+        color += uSunColor * shine * (glass ? 0.8 : 0.25);
     }
     if (glass) {
         // glazing mirrors the sky, more at grazing angles

@@ -19,14 +19,7 @@ namespace app {
 
 int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRunOptions& desktop) {
     std::optional<InputScript> script;
-    if (!run.inputPath.empty()) {
-        std::string error;
-        script = InputScript::Load(run.inputPath, &error);
-        if (!script) {
-            std::fprintf(stderr, "parapap: --input: %s\n", error.c_str());
-            return 2;
-        }
-    }
+    if (!LoadInputScript(run, script)) return 2;
     const bool check = !desktop.screenshotPath.empty() || desktop.benchFrames > 0;
     // The sound device is opened and every sound made on a worker thread while the window
     // opens; the game starts on the silent backend and changes over when the sounds are

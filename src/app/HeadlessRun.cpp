@@ -86,14 +86,7 @@ nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
 
 int RunHeadlessGame(const Options& common, const RunOptions& run) {
     std::optional<InputScript> script;
-    if (!run.inputPath.empty()) {
-        std::string error;
-        script = InputScript::Load(run.inputPath, &error);
-        if (!script) {
-            std::fprintf(stderr, "parapap: --input: %s\n", error.c_str());
-            return 2;
-        }
-    }
+    if (!LoadInputScript(run, script)) return 2;
     std::ofstream trace;
     if (!run.tracePath.empty()) {
         trace.open(run.tracePath, std::ios::trunc);

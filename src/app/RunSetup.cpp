@@ -5,6 +5,12 @@
 #include "platform/LocalAnalytics.h"
 #include "scenes/RunScene.h"
 #include "scenes/StartScene.h"
+#include "world/GameManager.h"
+#include "world/TutorialManager.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
 
 namespace app {
 
@@ -27,9 +33,19 @@ void SetUpRun(host::Runtime& rt, const RunOptions& run) {
     if (run.mode) rt.prefs().SetInt("Mode", *run.mode);
     if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
     if (run.skipTutorials)
-        for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt.prefs().SetInt(key, 1);
+        for (eGameMode mode : {eGameMode::FUEL, eGameMode::RUSH, eGameMode::TWO_WAY})
+            rt.prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
     scenes::RegisterScenes(rt);
     rt.LoadScene(scenes::kRunSceneName);
+}
+
+bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script) {
+    if (run.inputPath.empty()) return true;
+    std::string error;
+    script = InputScript::Load(run.inputPath, &error);
+    if (script) return true;
+    std::fprintf(stderr, "parapap: --input: %s\n", error.c_str());
+    return false;
 }
 
 void SceneTarget::Hold(const std::string& b) {

@@ -7,6 +7,8 @@
 #include "app/Options.h"
 #include "host/Runtime.h"
 
+#include <optional>
+
 namespace app {
 
 // The runtime options of a run. `headless` runs repeat (seed 1) unless a seed is given.
@@ -15,6 +17,10 @@ host::Runtime::Options RuntimeOptions(const Options& common, bool headless);
 // The analytics log, the mode, stage and tutorial choices of `run` stored as the game's own
 // settings, every scene registered, then the run scene loaded.
 void SetUpRun(host::Runtime& rt, const RunOptions& run);
+
+// Reads the input script named by `run` into `script` (left empty when none is named).
+// False, with a line on stderr, when the script cannot be read or understood.
+bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script);
 
 // Script actions reach the run scene's on-screen controls and the device input.
 class SceneTarget : public ScriptTarget {

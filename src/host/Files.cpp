@@ -22,7 +22,18 @@ void SetError(std::string* error, std::string text) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
+fs::path TempNameFor(const fs::path& file) {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = "." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter.fetch_add(1));
+    return file.parent_path() / name;
+}
+
+}  // namespace
+
+bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
+    const uint8_t* data = bytes.data();
+    size_t size = bytes.size();
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -35,24 +46,19 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-// Makes a finished rename durable. Some file systems cannot sync a directory; the
-// rename itself has already happened, so this is best effort.
+bool SyncFile(int fd) {
+    int rc;
+    while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+
 void SyncDir(const fs::path& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    while (::fsync(fd) != 0 && errno == EINTR) {
-    }
+    SyncFile(fd);
     ::close(fd);
 }
-
-fs::path TempNameFor(const fs::path& file) {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = "." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1));
-    return file.parent_path() / name;
-}
-
-}  // namespace
 
 bool WriteFileAtomic(const fs::path& file, std::span<const uint8_t> bytes, std::string* error) {
     if (file.filename().empty()) {
@@ -66,13 +72,8 @@ bool WriteFileAtomic(const fs::path& file, std::span<const uint8_t> bytes, std::
         return false;
     }
     const char* step = nullptr;
-    if (!WriteAll(fd, bytes.data(), bytes.size())) step = "write";
-    if (!step) {
-        int rc;
-        while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) step = "flush";
-    }
+    if (!WriteAllBytes(fd, bytes)) step = "write";
+    else if (!SyncFile(fd)) step = "flush";
     int savedErrno = errno;
     if (::close(fd) != 0 && !step) {
         step = "close";

@@ -18,6 +18,17 @@ namespace host {
 bool WriteFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                      std::string* error = nullptr);
 
+// The steps of a durable write, for writers that handle their files themselves. All retry
+// after a signal; on failure errno says why.
+// Writes all `bytes` to the open file `fd`.
+bool WriteAllBytes(int fd, std::span<const uint8_t> bytes);
+// Flushes the open file `fd` to disk.
+bool SyncFile(int fd);
+// Syncs a directory so that a finished rename in it survives a power cut (an empty path is
+// the working directory). Some file systems cannot sync a directory and the rename has
+// already happened, so this is best effort.
+void SyncDir(const std::filesystem::path& dir);
+
 // Reads a whole regular file. Empty optional (and `error`) when it is missing, not a
 // regular file, larger than `maxBytes` or unreadable.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& file,

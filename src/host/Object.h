@@ -360,6 +360,21 @@ void Destroy(Component* component);
 void DestroyImmediate(GameObject* object);
 void DontDestroyOnLoad(GameObject* object);
 
+// Keeps one instance of a component across scene loads: the first becomes `instance`,
+// moves to the root and survives loads; a later copy removes its own object. False for
+// such a copy.
+template <class T>
+bool KeepSingleInstance(T*& instance, T* self) {
+    if (instance && instance != self) {
+        Destroy(self->gameObject());
+        return false;
+    }
+    instance = self;
+    self->gameObject()->SetParent(nullptr);
+    DontDestroyOnLoad(self->gameObject());
+    return true;
+}
+
 GameObject* FindObject(std::string_view name);  // active objects only
 GameObject* FindWithTag(std::string_view tag);
 void FindObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out);

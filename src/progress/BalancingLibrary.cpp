@@ -85,15 +85,7 @@ bool BalancingTables::FromJson(const nlohmann::json& j, BalancingTables& out, st
     return true;
 }
 
-void BalancingLibrary::Awake() {
-    if (Instance && Instance != this) {
-        host::Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    gameObject()->SetParent(nullptr);
-    host::DontDestroyOnLoad(gameObject());
-}
+void BalancingLibrary::Awake() { host::KeepSingleInstance(Instance, this); }
 
 void BalancingLibrary::OnDestroy() {
     if (Instance == this) Instance = nullptr;

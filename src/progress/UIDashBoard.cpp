@@ -7,6 +7,7 @@
 #include "host/Runtime.h"
 #include "progress/ScoreManager.h"
 #include "world/GameManager.h"
+#include "world/TutorialManager.h"
 
 #include <cmath>
 #include <cstdint>
@@ -53,7 +54,7 @@ std::string UIDashBoard::F0(float v) { return Fixed(v, 0); }
 
 void UIDashBoard::Start() {
     // the oncoming-lane panel, once the two-way tutorial has been played
-    if (GameManager::MODE == eGameMode::TWO_WAY && host::Runtime::Current().prefs().HasKey("FinishTwoTut") &&
+    if (GameManager::MODE == eGameMode::TWO_WAY && host::Runtime::Current().prefs().HasKey(TutorialManager::TutorialKey(eGameMode::TWO_WAY)) &&
         oppositeLabel && oppositeLabel->gameObject()->parent())
         oppositeLabel->gameObject()->parent()->SetActive(true);
 }

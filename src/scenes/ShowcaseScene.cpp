@@ -3,6 +3,7 @@
 #include "host/Animator.h"
 #include "host/Ui.h"
 #include "host/UiWidgets.h"
+#include "scenes/RunScreens.h"
 
 #include <cmath>
 #include <cstdio>
@@ -138,42 +139,8 @@ public:
 
 // ---------------------------------------------------------------- HUD
 
-host::GameObject* Widget(host::Runtime& rt, host::GameObject* parent, const char* name, glm::vec2 anchor, glm::vec2 pos,
-                         glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
-    host::GameObject* g = rt.CreateObject(name, parent);
-    auto* r = g->AddComponent<host::RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    r->pivot = pivot;
-    return g;
-}
-host::Image* AddImage(host::GameObject* g, const std::string& sprite, glm::vec4 color) {
-    auto* img = g->AddComponent<host::Image>();
-    img->sprite = sprite;
-    img->color = color;
-    return img;
-}
-host::Text* AddText(host::GameObject* g, const std::string& text, int size, host::TextAnchor align, bool bold,
-                    glm::vec4 color = glm::vec4(1.0f)) {
-    auto* t = g->AddComponent<host::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = align;
-    t->bold = bold;
-    t->color = color;
-    t->raycastTarget = false;
-    return t;
-}
-
-void Button(host::Runtime& rt, host::GameObject* parent, const char* name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
-            const char* backSprite, const char* icon, float iconScale = 0.6f) {
-    host::GameObject* b = Widget(rt, parent, name, anchor, pos, size);
-    AddImage(b, backSprite, glm::vec4(0.05f, 0.07f, 0.1f, 0.45f));
-    b->AddComponent<host::Button>();
-    host::GameObject* i = Widget(rt, b, "Icon", glm::vec2(0.5f), glm::vec2(0.0f), size * iconScale);
-    AddImage(i, icon, glm::vec4(1.0f, 1.0f, 1.0f, 0.95f))->raycastTarget = false;
-}
+// the showcase's round buttons are a little lighter than the run's
+const glm::vec4 kButtonBack{0.05f, 0.07f, 0.1f, 0.45f};
 
 void BuildHud(host::Runtime& rt, ShowcaseDriver& d, Showcase& out) {
     host::GameObject* canvas = rt.CreateObject("HUD");
@@ -182,48 +149,48 @@ void BuildHud(host::Runtime& rt, ShowcaseDriver& d, Showcase& out) {
     c->matchWidthOrHeight = 0.5f;
 
     // top left: distance and coins
-    host::GameObject* panel = Widget(rt, canvas, "ScorePanel", {0, 1}, {24, -20}, {300, 104}, {0, 1});
-    AddImage(panel, "panel", glm::vec4(0.04f, 0.06f, 0.1f, 0.55f));
-    host::GameObject* dl = Widget(rt, panel, "DistanceLabel", {0, 1}, {20, -10}, {260, 24}, {0, 1});
-    AddText(dl, "JARAK", 18, host::TextAnchor::UpperLeft, true, glm::vec4(1.0f, 0.82f, 0.3f, 1.0f));
-    host::GameObject* dv = Widget(rt, panel, "Distance", {0, 1}, {20, -34}, {260, 40}, {0, 1});
-    out.distance = d.distance = AddText(dv, "0.00 km", 32, host::TextAnchor::UpperLeft, true);
-    host::GameObject* coin = Widget(rt, panel, "CoinIcon", {1, 1}, {-112, -14}, {28, 28}, {0, 1});
-    AddImage(coin, "coin", glm::vec4(1.0f));
-    host::GameObject* cv = Widget(rt, panel, "Coins", {1, 1}, {-78, -14}, {70, 28}, {0, 1});
-    AddText(cv, "1.250", 20, host::TextAnchor::UpperLeft, true);
+    host::GameObject* panel = UiRect(rt, "ScorePanel", canvas, {0, 1}, {24, -20}, {300, 104}, {0, 1});
+    UiImage(panel, "panel", glm::vec4(0.04f, 0.06f, 0.1f, 0.55f));
+    host::GameObject* dl = UiRect(rt, "DistanceLabel", panel, {0, 1}, {20, -10}, {260, 24}, {0, 1});
+    UiText(dl, "JARAK", 18, host::TextAnchor::UpperLeft, true, glm::vec4(1.0f, 0.82f, 0.3f, 1.0f));
+    host::GameObject* dv = UiRect(rt, "Distance", panel, {0, 1}, {20, -34}, {260, 40}, {0, 1});
+    out.distance = d.distance = UiText(dv, "0.00 km", 32, host::TextAnchor::UpperLeft, true);
+    host::GameObject* coin = UiRect(rt, "CoinIcon", panel, {1, 1}, {-112, -14}, {28, 28}, {0, 1});
+    UiImage(coin, "coin", glm::vec4(1.0f));
+    host::GameObject* cv = UiRect(rt, "Coins", panel, {1, 1}, {-78, -14}, {70, 28}, {0, 1});
+    UiText(cv, "1.250", 20, host::TextAnchor::UpperLeft, true);
 
     // top centre: health bar with its fuel icon
-    host::GameObject* bar = Widget(rt, canvas, "HealthBar", {0.5f, 1}, {0, -36}, {360, 30});
-    AddImage(bar, "bar", glm::vec4(0.05f, 0.06f, 0.09f, 0.65f));
-    host::GameObject* fill = Widget(rt, bar, "Fill", {0.5f, 0.5f}, {0, 0}, {350, 20});
-    out.health = d.health = AddImage(fill, "bar", Rgb(92, 214, 92));
+    host::GameObject* bar = UiRect(rt, "HealthBar", canvas, {0.5f, 1}, {0, -36}, {360, 30});
+    UiImage(bar, "bar", glm::vec4(0.05f, 0.06f, 0.09f, 0.65f));
+    host::GameObject* fill = UiRect(rt, "Fill", bar, {0.5f, 0.5f}, {0, 0}, {350, 20});
+    out.health = d.health = UiImage(fill, "bar", Rgb(92, 214, 92));
     d.health->fillAmount = 0.7f;
-    host::GameObject* fuel = Widget(rt, bar, "FuelIcon", {0, 0.5f}, {-30, 0}, {34, 34});
-    AddImage(fuel, "fuel", glm::vec4(1.0f));
+    host::GameObject* fuel = UiRect(rt, "FuelIcon", bar, {0, 0.5f}, {-30, 0}, {34, 34});
+    UiImage(fuel, "fuel", glm::vec4(1.0f));
     bar->AddComponent<host::Animator>()->defaultState = "Idle";
 
     // top right: pause and camera
-    Button(rt, canvas, "Pause", {1, 1}, {-58, -56}, {76, 76}, "circle", "pause", 0.5f);
-    Button(rt, canvas, "Camera", {1, 1}, {-146, -56}, {76, 76}, "circle", "camera", 0.5f);
+    UiIconButton(rt, canvas, "Pause", {1, 1}, {-58, -56}, {76, 76}, "circle", "pause", 0.5f, kButtonBack);
+    UiIconButton(rt, canvas, "Camera", {1, 1}, {-146, -56}, {76, 76}, "circle", "camera", 0.5f, kButtonBack);
 
     // bottom: steering buttons, horn with signals, pedals, speed
-    Button(rt, canvas, "Left", {0, 0}, {100, 110}, {140, 140}, "rounded-large", "arrow-left", 0.5f);
-    Button(rt, canvas, "Right", {0, 0}, {260, 110}, {140, 140}, "rounded-large", "arrow-right", 0.5f);
-    Button(rt, canvas, "Horn", {0.5f, 0}, {0, 90}, {120, 120}, "circle", "horn", 0.55f);
-    Button(rt, canvas, "SignalLeft", {0.5f, 0}, {-120, 70}, {64, 64}, "circle", "signal-left", 0.55f);
-    Button(rt, canvas, "SignalRight", {0.5f, 0}, {120, 70}, {64, 64}, "circle", "signal-right", 0.55f);
-    Button(rt, canvas, "Hazard", {0.5f, 0}, {190, 70}, {64, 64}, "circle", "hazard", 0.55f);
-    host::GameObject* brake = Widget(rt, canvas, "Brake", {1, 0}, {-250, 105}, {150, 120});
-    AddImage(brake, "pedal-brake", glm::vec4(0.92f, 0.92f, 0.95f, 0.85f))->preserveAspect = true;
+    UiIconButton(rt, canvas, "Left", {0, 0}, {100, 110}, {140, 140}, "rounded-large", "arrow-left", 0.5f, kButtonBack);
+    UiIconButton(rt, canvas, "Right", {0, 0}, {260, 110}, {140, 140}, "rounded-large", "arrow-right", 0.5f, kButtonBack);
+    UiIconButton(rt, canvas, "Horn", {0.5f, 0}, {0, 90}, {120, 120}, "circle", "horn", 0.55f, kButtonBack);
+    UiIconButton(rt, canvas, "SignalLeft", {0.5f, 0}, {-120, 70}, {64, 64}, "circle", "signal-left", 0.55f, kButtonBack);
+    UiIconButton(rt, canvas, "SignalRight", {0.5f, 0}, {120, 70}, {64, 64}, "circle", "signal-right", 0.55f, kButtonBack);
+    UiIconButton(rt, canvas, "Hazard", {0.5f, 0}, {190, 70}, {64, 64}, "circle", "hazard", 0.55f, kButtonBack);
+    host::GameObject* brake = UiRect(rt, "Brake", canvas, {1, 0}, {-250, 105}, {150, 120});
+    UiImage(brake, "pedal-brake", glm::vec4(0.92f, 0.92f, 0.95f, 0.85f))->preserveAspect = true;
     brake->AddComponent<host::Button>();
-    host::GameObject* gas = Widget(rt, canvas, "Gas", {1, 0}, {-95, 120}, {110, 190});
-    AddImage(gas, "pedal-gas", glm::vec4(0.92f, 0.92f, 0.95f, 0.85f))->preserveAspect = true;
+    host::GameObject* gas = UiRect(rt, "Gas", canvas, {1, 0}, {-95, 120}, {110, 190});
+    UiImage(gas, "pedal-gas", glm::vec4(0.92f, 0.92f, 0.95f, 0.85f))->preserveAspect = true;
     gas->AddComponent<host::Button>();
-    host::GameObject* speed = Widget(rt, canvas, "Speed", {1, 1}, {-40, -112}, {200, 60}, {1, 1});
-    d.speedLabel = AddText(speed, "0", 44, host::TextAnchor::UpperRight, true);
-    host::GameObject* unit = Widget(rt, canvas, "SpeedUnit", {1, 1}, {-40, -160}, {200, 26}, {1, 1});
-    AddText(unit, "km/h", 18, host::TextAnchor::UpperRight, false, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
+    host::GameObject* speed = UiRect(rt, "Speed", canvas, {1, 1}, {-40, -112}, {200, 60}, {1, 1});
+    d.speedLabel = UiText(speed, "0", 44, host::TextAnchor::UpperRight, true);
+    host::GameObject* unit = UiRect(rt, "SpeedUnit", canvas, {1, 1}, {-40, -160}, {200, 26}, {1, 1});
+    UiText(unit, "km/h", 18, host::TextAnchor::UpperRight, false, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
 }
 
 }  // namespace

@@ -18,15 +18,7 @@ int32_t ClampToInt32(int64_t v) {
 }
 }  // namespace
 
-void MemoryManager::Awake() {
-    if (Instance && Instance != this) {
-        host::Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    gameObject()->SetParent(nullptr);
-    host::DontDestroyOnLoad(gameObject());
-}
+void MemoryManager::Awake() { host::KeepSingleInstance(Instance, this); }
 
 void MemoryManager::Start() {
     if (Instance != this) return;

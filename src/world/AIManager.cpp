@@ -9,18 +9,11 @@
 #include "progress/ScoreManager.h"
 #include "world/GameManager.h"
 #include "world/ObjectPoolExtensions.h"
+#include "world/TutorialManager.h"
 
 #include <string>
 
 host::Ref<AIManager> AIManager::Instance;
-
-const char* AIManager::TutorialKey(eGameMode mode) {
-    switch (mode) {
-        case eGameMode::FUEL: return "FinishTut";
-        case eGameMode::RUSH: return "FinishTimerTut";
-        default: return "FinishTwoTut";
-    }
-}
 
 void AIManager::Awake() { Instance = this; }
 
@@ -32,7 +25,7 @@ void AIManager::ResetStatics() { Instance.reset(); }
 
 void AIManager::Start() {
     // without the tutorial flag the spawner waits for the tutorial to call ResetCoolDown
-    if (host::Runtime::Current().prefs().HasKey(TutorialKey(GameManager::MODE))) ResetCoolDown();
+    if (host::Runtime::Current().prefs().HasKey(TutorialManager::TutorialKey(GameManager::MODE))) ResetCoolDown();
 }
 
 void AIManager::ResetCoolDown() {

@@ -33,9 +33,6 @@ public:
     static constexpr int kGroupSize = 5;      // the weighted group before the last template
     static constexpr int kMinTemplates = kGroupSize + 2;
 
-    // The preference key that marks the mode's tutorial as done.
-    static const char* TutorialKey(eGameMode mode);
-
     void ResetCoolDown();
     // A wave of `total` vehicles in distinct random lanes.
     void Spawn(int total);

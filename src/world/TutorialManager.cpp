@@ -144,10 +144,10 @@ void TutorialManager::FinishHealth() {
     Show(highspeedScore, true);
     host::PrefStore& prefs = host::Runtime::Current().prefs();
     if (GameManager::MODE == eGameMode::TWO_WAY) {
-        prefs.SetInt("FinishTwoTut", 1);
+        prefs.SetInt(TutorialKey(eGameMode::TWO_WAY), 1);
         Show(opposite, true);
     } else if (GameManager::MODE == eGameMode::FUEL) {
-        prefs.SetInt("FinishTut", 1);
+        prefs.SetInt(TutorialKey(eGameMode::FUEL), 1);
     }
     Show(camera, true);
     finishTut = true;
@@ -162,7 +162,7 @@ void TutorialManager::FinishTimer() {
     Show(timerGO, false);
     Show(distanceScore, true);
     Show(highspeedScore, true);
-    host::Runtime::Current().prefs().SetInt("FinishTimerTut", 1);
+    host::Runtime::Current().prefs().SetInt(TutorialKey(eGameMode::RUSH), 1);
     finishTut = true;
     if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
     else UIManager::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused

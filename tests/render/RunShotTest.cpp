@@ -1,7 +1,7 @@
 // The game's own checks through its command line, on a display (Xvfb when there is none):
 // a screenshot of a real run driven by the autopilot, and the frame-time statistics.
 #include "common/Command.h"
-#include "render/XDisplay.h"
+#include "render/DrawingTest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,35 +17,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
-
 namespace fs = std::filesystem;
 
 namespace {
 
 using Result = testing_common::CommandResult;
 
-class RunShotTest : public ::testing::Test {
+using testing_render::Picture;
+
+class RunShotTest : public testing_render::DrawingTest {
 protected:
     void SetUp() override {
         const char* bin = std::getenv("PARAPAP_BIN");
         if (!bin || !fs::exists(bin)) GTEST_SKIP() << "PARAPAP_BIN not set";
-        if (!testing_render::EnsureDisplay()) GTEST_SKIP() << "no display and no Xvfb: " << testing_render::DisplayProblem();
         bin_ = bin;
-        dir_ = fs::temp_directory_path() / ("parapap-runshot-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty() && !std::getenv("PARAPAP_KEEP_SHOTS")) fs::remove_all(dir_, ec);
+        SetUpDrawing("parapap-runshot-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
     // The drawing process keeps the GL driver's and the desktop bus's small allocations
@@ -57,28 +44,7 @@ protected:
     }
 
     std::string bin_;
-    fs::path dir_;
 };
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
-    float luma(int x, int y) const {
-        const unsigned char* p = at(x, y);
-        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
-    }
-};
-
-Picture Load(const fs::path& file) {
-    Picture p;
-    int n = 0;
-    if (unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 3)) {
-        p.rgb.assign(data, data + static_cast<size_t>(p.w) * p.h * 3);
-        stbi_image_free(data);
-    }
-    return p;
-}
 
 // Brightness spread and number of distinct colours (5 bits a channel) of a region.
 struct Spread {
@@ -109,7 +75,7 @@ TEST_F(RunShotTest, ScreenshotOfARushRunShowsTheRoadAndTheHudText) {
     const fs::path shot = dir_ / "rush.png";
     const Result r = Run("--screenshot " + shot.string() + " --frames 300 --mode rush --skip-tutorials");
     ASSERT_EQ(r.code, 0);
-    const Picture p = Load(shot);
+    const Picture p = testing_render::LoadPicture(shot);
     ASSERT_EQ(p.w, 1280);
     ASSERT_EQ(p.h, 720);
     // the whole frame: a drawn scene, not a cleared screen

@@ -7,7 +7,7 @@
 #include "host/UiWidgets.h"
 #include "platform/Desktop.h"
 #include "render/Renderer.h"
-#include "render/XDisplay.h"
+#include "render/DrawingTest.h"
 #include "scenes/ShowcaseScene.h"
 
 #include <SDL.h>
@@ -22,50 +22,15 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
-
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
-    float luma(int x, int y) const {
-        const unsigned char* p = at(x, y);
-        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
-    }
-};
+using testing_render::Picture;
 
-Picture Load(const fs::path& file) {
-    Picture p;
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 3);
-    if (data) {
-        p.rgb.assign(data, data + static_cast<size_t>(p.w) * p.h * 3);
-        stbi_image_free(data);
-    }
-    return p;
-}
-
-class RenderTest : public ::testing::Test {
+class RenderTest : public testing_render::DrawingTest {
 protected:
-    void SetUp() override {
-        if (!testing_render::EnsureDisplay()) GTEST_SKIP() << "no display and no Xvfb: " << testing_render::DisplayProblem();
-        dir_ = fs::temp_directory_path() / ("parapap-render-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty() && !std::getenv("PARAPAP_KEEP_SHOTS")) fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { SetUpDrawing("parapap-render-" + std::to_string(::getpid())); }
     host::Runtime::Options Options() const {
         host::Runtime::Options o;
         o.dataDir = dir_ / "data";
@@ -74,7 +39,6 @@ protected:
         o.headless = false;
         return o;
     }
-    fs::path dir_;
 };
 
 // A shot of the showcase: the picture, plus where the HUD distance label sits.
@@ -96,7 +60,7 @@ Shot TakeShot(const host::Runtime::Options& ro, const fs::path& file, const scen
     d.frames = frames;
     shot.code = platform::RunDesktop(rt, d);
     shot.label = s.distance->GetComponent<host::RectTransform>()->frame().ScreenBounds();
-    shot.picture = Load(file);
+    shot.picture = testing_render::LoadPicture(file);
     return shot;
 }
 

@@ -1,6 +1,7 @@
 // The roadside kids: the spawn timer with pause and tutorial, placement, the horn's reach
 // and speed test, the cheer, the disappointed sound played once, the sound switch, the
 // "ParapapLimit" zone and reuse through a pool, and whole runs of the run scene.
+#include "RunFixture.h"
 #include "WorldFixture.h"
 #include "host/Animator.h"
 #include "host/AudioRecording.h"
@@ -331,37 +332,10 @@ TEST_F(KidTest, AGroupTakenBackFromAPoolWaitsAfreshAtTheEndOfTheList) {
 
 // ---------------------------------------------------------------- whole runs
 
-class KidRunTest : public worldtest::WorldFixture {
-protected:
-    void SetUp() override {
-        ResetAll();
-        WorldFixture::SetUp();
-    }
-    void TearDown() override {
-        WorldFixture::TearDown();
-        ResetAll();
-    }
-    static void ResetAll() {
-        scenes::ResetDrivingStatics();
-        scenes::ResetTrafficStatics();
-        worldtest::ResetWorldStatics();
-    }
-};
+class KidRunTest : public worldtest::RunFixture {};
 
 TEST_F(KidRunTest, RushRunPlacesAGroupEveryTenSecondsThatCheersToTheHornOrSoundsDisappointed) {
-    rt.reset();
-    ResetAll();
-    host::Runtime::Options o;
-    o.configDir = dir_ / "run-config";
-    o.dataDir = dir_ / "run-data";
-    o.seed = 7;
-    o.headless = true;
-    rt = std::make_unique<host::Runtime>(o);
-    prefs().SetInt("Mode", static_cast<int>(eGameMode::RUSH));
-    prefs().SetInt(TutorialManager::TutorialKey(eGameMode::RUSH), 1);
-    scenes::RegisterRunScene(*rt);
-    rt->LoadScene(scenes::kRunSceneBuildIndex);
-    rt->Step(kFrame);
+    StartRun("run", 7, eGameMode::RUSH);
     ASSERT_TRUE(KidManager::Instance);
     ASSERT_TRUE(scenes::RunControls::Instance);
     KidManager& kids = *KidManager::Instance;

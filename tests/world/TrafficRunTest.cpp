@@ -1,11 +1,12 @@
 // Whole RUSH runs of the run scene with its traffic: the run ends by the clock or by
 // crashes, and no traffic vehicle ever leaves the four lanes.
-#include "WorldFixture.h"
+#include "RunFixture.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
+#include "world/TutorialManager.h"
 #include "world/SalipManager.h"
 
 #include <algorithm>
@@ -14,16 +15,8 @@
 
 namespace {
 
-class TrafficRunTest : public worldtest::WorldFixture {
+class TrafficRunTest : public worldtest::RunFixture {
 public:
-    void SetUp() override {
-        ResetAll();
-        WorldFixture::SetUp();
-    }
-    void TearDown() override {
-        WorldFixture::TearDown();
-        ResetAll();
-    }
 
     struct Result {
         bool over = false;
@@ -51,19 +44,7 @@ public:
     // gas only while the bus is below 25, slower than any traffic.
     Result Run(unsigned seed, Style style, eGameMode mode = eGameMode::RUSH) {
         const bool weave = style == Style::Weave;
-        rt.reset();
-        ResetAll();
-        host::Runtime::Options o;
-        o.configDir = dir_ / ("config" + std::to_string(seed) + "-" + std::to_string(static_cast<int>(style)));
-        o.dataDir = dir_ / ("data" + std::to_string(seed) + "-" + std::to_string(static_cast<int>(style)));
-        o.seed = seed;
-        o.headless = true;
-        rt = std::make_unique<host::Runtime>(o);
-        prefs().SetInt("Mode", static_cast<int>(mode));
-        prefs().SetInt(AIManager::TutorialKey(mode), 1);
-        scenes::RegisterRunScene(*rt);
-        rt->LoadScene(scenes::kRunSceneBuildIndex);
-        rt->Step(kFrame);
+        StartRun(std::to_string(seed) + "-" + std::to_string(static_cast<int>(style)), seed, mode);
         Result r;
         EXPECT_NE(AIManager::Instance.get(), nullptr);
         EXPECT_NE(scenes::RunControls::Instance.get(), nullptr);
@@ -120,12 +101,6 @@ public:
         r.bonus = ScoreManager::BonusCoin();
         return r;
     }
-    static void ResetAll() {
-        scenes::ResetDrivingStatics();
-        scenes::ResetTrafficStatics();
-        worldtest::ResetWorldStatics();
-    }
-
     static constexpr float kFrame = 1.0f / 60.0f;
 };
 

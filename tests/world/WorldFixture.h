@@ -7,6 +7,7 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "progress/ScoreManager.h"
+#include "scenes/WorldBuilder.h"
 #include "services/AdMobController.h"
 #include "services/GameServices.h"
 #include "services/save/SaveLoad.h"
@@ -25,15 +26,9 @@
 
 namespace worldtest {
 
+// The world's statics (as the run scene resets them), the player's bus, the HUD and the save.
 inline void ResetWorldStatics() {
-    ObjectPool::ResetStatics();
-    RoadManager::ResetStatics();
-    GameManager::ResetStatics();
-    KidManager::ResetStatics();
-    TutorialManager::ResetStatics();
-    ScoreManager::ResetStatics();
-    AdMobController::ResetStatics();
-    GameServices::ResetStatics();
+    scenes::ResetWorldStatics();
     PlayerController::ResetStatics();
     UIManager::ResetStatics();
     SaveLoad::Reset();

@@ -1,5 +1,7 @@
 #include "services/save/SaveFile.h"
 
+#include "host/Files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,34 +27,6 @@ bool Injected(SaveFile::Step step) {
         return true;
     }
     return false;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool Sync(int fd) {
-    int rc;
-    while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
-    }
-    return rc == 0;
-}
-
-// Some file systems cannot sync a directory; the rename has happened, so this is best effort.
-void SyncDir(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    Sync(fd);
-    ::close(fd);
 }
 
 std::string LocalStamp(std::chrono::system_clock::time_point now) {
@@ -82,10 +56,10 @@ bool SaveFile::WriteAtomic(const fs::path& dir, const std::string& name, std::sp
                             std::strerror(errno);
         return false;
     }
-    if (Injected(Step::WriteTemp) || !WriteAll(fd, bytes.data(), bytes.size())) {
+    if (Injected(Step::WriteTemp) || !host::WriteAllBytes(fd, bytes)) {
         step = "write";
         err = errno;
-    } else if (Injected(Step::SyncTemp) || !Sync(fd)) {
+    } else if (Injected(Step::SyncTemp) || !host::SyncFile(fd)) {
         step = "flush";
         err = errno;
     }
@@ -102,7 +76,7 @@ bool SaveFile::WriteAtomic(const fs::path& dir, const std::string& name, std::sp
         if (error) *error = "cannot write '" + file.string() + "' (" + step + "): " + std::strerror(err);
         return false;
     }
-    SyncDir(dir);
+    host::SyncDir(dir);
     return true;
 }
 
@@ -122,7 +96,7 @@ fs::path SaveFile::MoveAside(const fs::path& file, std::chrono::system_clock::ti
             if (error) *error = std::strerror(errno);
             return {};
         }
-        SyncDir(file.parent_path());
+        host::SyncDir(file.parent_path());
         return aside;
     }
     if (error) *error = "too many damaged files named '" + base + "'";

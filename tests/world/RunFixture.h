@@ -1,0 +1,51 @@
+#pragma once
+// Whole headless runs of the run scene: every static the scene sets is reset around each
+// test and before each run.
+#include "WorldFixture.h"
+#include "scenes/RunScene.h"
+#include "scenes/TrafficBuilder.h"
+#include "scenes/WorldBuilder.h"
+#include "world/TutorialManager.h"
+
+#include <memory>
+#include <string>
+
+namespace worldtest {
+
+class RunFixture : public WorldFixture {
+protected:
+    void SetUp() override {
+        ResetAll();
+        WorldFixture::SetUp();
+    }
+    void TearDown() override {
+        WorldFixture::TearDown();
+        ResetAll();
+    }
+    static void ResetAll() {
+        scenes::ResetDrivingStatics();
+        scenes::ResetTrafficStatics();
+        ResetWorldStatics();
+    }
+
+    // A fresh headless runtime with `seed` (its folders `tag`-config and `tag`-data), the
+    // mode chosen with its tutorial already played, and the run scene loaded and stepped
+    // one frame.
+    void StartRun(const std::string& tag, unsigned seed, eGameMode mode) {
+        rt.reset();
+        ResetAll();
+        host::Runtime::Options o;
+        o.configDir = dir_ / (tag + "-config");
+        o.dataDir = dir_ / (tag + "-data");
+        o.seed = seed;
+        o.headless = true;
+        rt = std::make_unique<host::Runtime>(o);
+        prefs().SetInt("Mode", static_cast<int>(mode));
+        prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+        scenes::RegisterRunScene(*rt);
+        rt->LoadScene(scenes::kRunSceneBuildIndex);
+        rt->Step(1.0f / 60.0f);
+    }
+};
+
+}  // namespace worldtest

@@ -91,6 +91,16 @@ public:
     const std::string& db() const { return db_; }
     const std::filesystem::path& dir() const { return dir_; }
     std::string Log() const { return ReadWhole(dir_ / "server.log"); }
+    // The log once it holds `fragment` (a request's line is written just after its reply),
+    // or as it is after two seconds.
+    std::string LogWith(const std::string& fragment) const {
+        std::string text = Log();
+        for (int i = 0; i < 200 && text.find(fragment) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            text = Log();
+        }
+        return text;
+    }
     httplib::Client Client() const {
         httplib::Client c("127.0.0.1", port_);
         c.set_read_timeout(10, 0);

@@ -83,7 +83,7 @@ TEST_P(ServiceTest, RegisterThenSignInWithTheRightPasswordOnly) {
     EXPECT_EQ(Post("/accounts/signin", {{"email", "nobody@example.com"}, {"password", "correct horse"}}).first, 401);
 
     // Neither the password nor the address nor the token reaches the log.
-    const std::string log = server->Log();
+    const std::string log = server->LogWith("POST /accounts/signin 401");
     EXPECT_NE(log.find("POST /accounts/signin 401"), std::string::npos) << log;
     for (const std::string& secret : {std::string("correct horse"), std::string("rider@example.com"), token.substr(0, 20)})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
@@ -266,7 +266,13 @@ TEST_P(ServiceTest, IncrementalAchievementsUnlockAtTheirStepCount) {
 TEST_P(ServiceTest, MetricsCountRequestsByEndpoint) {
     Post("/cloud/download", {{"email", "x@example.com"}});
     Post("/cloud/download", {{"email", "x@example.com"}});
-    const std::string text = server->Client().Get("/metrics")->body;
+    // A request is counted as its reply goes out, so the second may lag a moment.
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        text = server->Client().Get("/metrics")->body;
+        if (text.find("parapap_requests_total{endpoint=\"/cloud/download\"} 2") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_NE(text.find("parapap_requests_total{endpoint=\"/cloud/download\"} 2"), std::string::npos) << text;
     EXPECT_NE(text.find("parapap_requests_refused_total{endpoint=\"/cloud/download\"} 2"), std::string::npos);
     EXPECT_NE(text.find("parapap_request_seconds_bucket{endpoint=\"/cloud/download\",le=\"+Inf\"} 2"),
@@ -318,7 +324,7 @@ TEST(ServiceLifecycle, SigtermFinishesTheRequestInFlight) {
     slow.join();
     EXPECT_EQ(reply.first, 200) << reply.second;
     EXPECT_EQ(server.Stop(), 0);
-    EXPECT_NE(server.Log().find("parapap-server: stopped"), std::string::npos);
+    EXPECT_NE(server.LogWith("parapap-server: stopped").find("parapap-server: stopped"), std::string::npos);
 }
 
 TEST(ServiceLifecycle, ReopeningAppliesNoMigrationTwice) {

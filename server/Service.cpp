@@ -23,6 +23,7 @@ struct Endpoint {
 const Endpoint kEndpoints[] = {
     {"POST", "/accounts/register", "email, password[, name] -> {token, expires, email, name}; 409 when taken"},
     {"POST", "/accounts/signin", "email, password -> {token, expires, email, name}; 401 when wrong"},
+    {"POST", "/accounts/me", "token -> {email, name}; 401 when the sign-in expired"},
     {"POST", "/cloud/upload", "email, data, token -> \"Saved\"; keeps the last ten uploads"},
     {"POST", "/cloud/download", "email, token -> \"Data not found\" or {player_email, player_data, player_last_save}"},
     {"POST", "/leaderboards/submit", "token, board, score -> {board, best, rank}"},
@@ -184,6 +185,7 @@ void Service::Install(httplib::Server& http) {
     };
     http.Post("/accounts/register", bind(&Service::Register));
     http.Post("/accounts/signin", bind(&Service::SignIn));
+    http.Post("/accounts/me", bind(&Service::Me));
     http.Post("/cloud/upload", bind(&Service::CloudUpload));
     http.Post("/cloud/download", bind(&Service::CloudDownload));
     http.Post("/leaderboards/submit", bind(&Service::SubmitScore));
@@ -236,6 +238,11 @@ void Service::SignIn(const httplib::Request& req, httplib::Response& res) {
     const bool ok = auth_.CheckPassword(account ? account->passwordHash : dummyHash_, *password);
     if (!account || !ok) return Text(res, 401, "Wrong e-mail address or password");
     Json(res, TokenReply(auth_.Issue(account->email, UnixNow()), *account));
+}
+
+void Service::Me(const httplib::Request& req, httplib::Response& res) {
+    const auto account = SignedIn(req, res);
+    if (account) Json(res, json{{"email", account->email}, {"name", account->name}});
 }
 
 std::optional<Account> Service::SignedIn(const httplib::Request& req, httplib::Response& res) {

@@ -29,6 +29,7 @@ private:
     };
     void Register(const httplib::Request& req, httplib::Response& res);
     void SignIn(const httplib::Request& req, httplib::Response& res);
+    void Me(const httplib::Request& req, httplib::Response& res);
     void CloudUpload(const httplib::Request& req, httplib::Response& res);
     void CloudDownload(const httplib::Request& req, httplib::Response& res);
     void SubmitScore(const httplib::Request& req, httplib::Response& res);

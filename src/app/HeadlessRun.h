@@ -17,6 +17,8 @@ struct RunOptions {
     std::string tracePath;
     double maxSeconds = -1.0;  // game time; < 0: until game over (and at most an hour)
     long long maxFrames = -1;
+    // The game's service ("http://host:port"); empty: the one in <config>/service.json, if any.
+    std::string serverUrl;
 };
 
 // "fuel" | "rush" | "two-way" to the mode number.

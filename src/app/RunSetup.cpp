@@ -3,6 +3,9 @@
 #include "host/Files.h"
 #include "host/PrefStore.h"
 #include "platform/LocalAnalytics.h"
+#include "platform/ServiceGamesClient.h"
+#include "services/CheckInternetConnection.h"
+#include "services/CloudDataManager.h"
 #include "scenes/RunScene.h"
 #include "scenes/StartScene.h"
 #include "world/GameManager.h"
@@ -56,8 +59,22 @@ host::Runtime::Options RuntimeOptions(const Options& common, bool headless) {
     return ro;
 }
 
+void SetUpServices(host::Runtime& rt, const RunOptions& run) {
+    const std::filesystem::path configDir = rt.prefs().File().parent_path();
+    std::string error;
+    platform::ServiceSettings settings = platform::ServiceSettings::Load(configDir, &error);
+    if (!error.empty()) std::fprintf(stderr, "parapap: %s\n", error.c_str());
+    if (!run.serverUrl.empty()) settings.server = run.serverUrl;
+    CloudDataManager::serviceAddress = settings.server;
+    CloudDataManager::testAddress = settings.testUrl;
+    CheckInternetConnection::probeAddress = settings.probeUrl;
+    rt.SetPlayGames(std::make_unique<platform::ServiceGamesClient>(rt.http(), settings.server,
+                                                                   configDir / "service-token.json"));
+}
+
 void SetUpRun(host::Runtime& rt, const RunOptions& run) {
     rt.SetAnalytics(std::make_unique<platform::LocalAnalytics>(rt.data().path() / "analytics.jsonl"));
+    SetUpServices(rt, run);
     if (run.mode) rt.prefs().SetInt("Mode", *run.mode);
     if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
     if (run.skipTutorials)

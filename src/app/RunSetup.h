@@ -28,7 +28,11 @@ int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock)
 // The runtime options of a run. `headless` runs repeat (seed 1) unless a seed is given.
 host::Runtime::Options RuntimeOptions(const Options& common, bool headless);
 
-// The analytics log, the mode, stage and tutorial choices of `run` stored as the game's own
+// The game-services client on the service of `run` (or of the configuration), and the
+// cloud screen's addresses.
+void SetUpServices(host::Runtime& rt, const RunOptions& run);
+
+// The analytics log, the game services, the mode, stage and tutorial choices of `run` stored as the game's own
 // settings, every scene registered, then the run scene loaded.
 void SetUpRun(host::Runtime& rt, const RunOptions& run);
 

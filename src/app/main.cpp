@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
     cli.add_option("--trace", run.tracePath, "write one JSON object per frame to this file");
+    cli.add_option("--server", run.serverUrl, "the game's service for sign-in, leaderboards and the cloud copy, "
+                                              "e.g. http://127.0.0.1:8080 (default: service.json in the config dir)");
     cli.add_option("--max-seconds", run.maxSeconds, "stop after this much game time")
         ->check(CLI::Validator(PositiveSeconds, "SECONDS"));
     cli.add_option("--screenshot", desktop.screenshotPath,

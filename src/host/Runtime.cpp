@@ -1,6 +1,7 @@
 #include "host/Runtime.h"
 
 #include "host/Analytics.h"
+#include "host/PlayGames.h"
 #include "host/Audio.h"
 #include "host/Files.h"
 #include "host/Http.h"
@@ -42,6 +43,7 @@ Runtime::~Runtime() {
         if (r.handle) r.handle.destroy();
     routines_.clear();
     timers_.clear();
+    playGames_.reset();  // it may use the HTTP client
     http_.reset();
     audio_.reset();
     ui_.reset();
@@ -86,6 +88,11 @@ AnalyticsService& Runtime::analytics() {
     return *analytics_;
 }
 void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) { analytics_ = std::move(service); }
+PlayGamesClient& Runtime::playGames() {
+    if (!playGames_) playGames_ = std::make_unique<UnavailablePlayGames>();
+    return *playGames_;
+}
+void Runtime::SetPlayGames(std::unique_ptr<PlayGamesClient> client) { playGames_ = std::move(client); }
 
 int Runtime::RandomRange(int a, int b) {
     if (b <= a) return a;
@@ -119,6 +126,7 @@ void Runtime::Step(float dt) {
     ++frameCount_;
 
     if (http_) http_->Poll();
+    if (playGames_) playGames_->Poll();
     if (ui_) ui_->ProcessPointers(input.TakePointerEvents());
     else input.TakePointerEvents();
 

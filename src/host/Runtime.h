@@ -26,6 +26,7 @@ class UiSystem;
 class AudioSystem;
 class HttpClient;
 class AnalyticsService;
+class PlayGamesClient;
 
 class Scene {
 public:
@@ -76,11 +77,18 @@ public:
     void ReleaseKey(const std::string& key) { held_.erase(key); }
     void QueuePointer(const PointerEvent& e) { pointers_.push_back(e); }
     std::vector<PointerEvent> TakePointerEvents() { return std::exchange(pointers_, {}); }
-    void EndFrame() { down_.clear(); }
+    // Text typed since the last frame (UTF-8), for the focused text field.
+    void TypeText(const std::string& utf8) { typed_ += utf8; }
+    const std::string& typedText() const { return typed_; }
+    void EndFrame() {
+        down_.clear();
+        typed_.clear();
+    }
 
 private:
     std::set<std::string> down_, held_;
     std::vector<PointerEvent> pointers_;
+    std::string typed_;
 };
 
 class Runtime {
@@ -177,6 +185,10 @@ public:
     // Outside services; each has an in-memory stand-in until the platform installs its own.
     AnalyticsService& analytics();
     void SetAnalytics(std::unique_ptr<AnalyticsService> service);
+    // The game-services client; polled once per frame (after HTTP) so its callbacks run on
+    // the main thread. Without one installed, no service is available.
+    PlayGamesClient& playGames();
+    void SetPlayGames(std::unique_ptr<PlayGamesClient> client);
     const Options& options() const { return options_; }
 
     // random: integers from [a, b), floats from [a, b]
@@ -279,6 +291,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AnalyticsService> analytics_;
+    std::unique_ptr<PlayGamesClient> playGames_;
 };
 
 // RAII build scope on the current runtime.

@@ -393,6 +393,9 @@ void Desktop::HandleEvent(const SDL_Event& e) {
         case SDL_KEYUP:
             Key(e.key, e.type == SDL_KEYDOWN);
             break;
+        case SDL_TEXTINPUT:
+            rt_.input.TypeText(e.text.text);  // for the focused text field
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 mouseDown_ = true;

@@ -1,7 +1,7 @@
 #pragma once
-// The play-games client as the run's report sees it: achievements and leaderboards by
-// identifier. Until the real client exists, a recording client keeps every call so the
-// report can be checked; it is never signed in unless told.
+// The play-games reports as the run's score sees them: achievements and leaderboards by
+// identifier. They go to GooglePlayGameServices (and through it to the runtime's
+// game-services client) unless a test sets a recording client of its own.
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,19 +60,16 @@ public:
     }
 };
 
-// The process's client; a recording client until another is set.
+// The reports go to GooglePlayGameServices unless a client is set.
 class GameServices {
 public:
-    static GameServicesClient& Client() {
-        if (!Slot()) Slot() = std::make_shared<RecordingGameServices>();
-        return *Slot();
-    }
     static void SetClient(std::shared_ptr<GameServicesClient> client) { Slot() = std::move(client); }
-    static bool LoggedIn() { return Client().LoggedIn(); }
-    static void ReportScore(const std::string& id, long long score) { Client().ReportScore(id, score); }
-    static void UnlockAchievement(const std::string& id) { Client().UnlockAchievement(id); }
-    static void IncrementAchievement(const std::string& id, int steps) { Client().IncrementAchievement(id, steps); }
-    static void ResetStatics() { Slot().reset(); }
+    static bool LoggedIn();
+    static void ReportScore(const std::string& id, long long score);
+    static void UnlockAchievement(const std::string& id);
+    static void IncrementAchievement(const std::string& id, int steps);
+    // Forgets the set client and the sign-in state (each test starts clean).
+    static void ResetStatics();
 
 private:
     static std::shared_ptr<GameServicesClient>& Slot() {

@@ -81,6 +81,7 @@ TEST_P(ServiceTest, RegisterThenSignInWithTheRightPasswordOnly) {
     EXPECT_EQ(json::parse(body).at("email"), "rider@example.com");
     EXPECT_EQ(Post("/accounts/signin", {{"email", "rider@example.com"}, {"password", "wrong horse"}}).first, 401);
     EXPECT_EQ(Post("/accounts/signin", {{"email", "nobody@example.com"}, {"password", "correct horse"}}).first, 401);
+    EXPECT_EQ(json::parse(Post("/accounts/me", {{"token", token}}).second).at("email"), "rider@example.com");
 
     // Neither the password nor the address nor the token reaches the log.
     const std::string log = server->LogWith("POST /accounts/signin 401");

@@ -1,0 +1,178 @@
+#pragma once
+// The game-services client: sign-in, score and achievement reports, and the achievements
+// and leaderboard screens. Every callback runs on the main thread, from Poll() (which the
+// runtime calls once per frame), never from inside the call that started it.
+//
+// Beyond the calls a phone's client offers, the desktop client lets the game draw what a
+// phone's client would draw itself: the sign-in popup (e-mail and password) and the
+// leaderboard and achievement screens, which it asks for through the hooks below.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class SignInStatus { Success, Canceled, NotAvailable, NetworkError, Failed };
+
+struct LeaderboardEntry {
+    int64_t rank = 0;
+    std::string name;
+    int64_t score = 0;
+};
+
+struct LeaderboardPage {
+    bool ok = false;
+    std::string error;  // why not, when !ok
+    std::vector<LeaderboardEntry> entries;
+    std::optional<LeaderboardEntry> player;  // the signed-in player's own place
+};
+
+struct AchievementEntry {
+    std::string id;
+    int64_t steps = 0;
+    int64_t total = 0;  // 0: unlocked by a single report
+    bool unlocked = false;
+};
+
+struct AchievementList {
+    bool ok = false;
+    std::string error;
+    std::vector<AchievementEntry> entries;
+};
+
+// Why an e-mail and password sign-in did not succeed.
+enum class PasswordSignInError { None, WrongPassword, AccountExists, BadInput, NoService, Network, Refused };
+
+class PlayGamesClient {
+public:
+    using BoolCallback = std::function<void(bool)>;
+    virtual ~PlayGamesClient() = default;
+
+    virtual void Activate() {}
+    virtual void Authenticate(std::function<void(SignInStatus)> callback) = 0;
+    virtual bool IsAuthenticated() const = 0;
+    virtual void IncrementAchievement(const std::string& id, int steps, BoolCallback callback) = 0;
+    virtual void ReportProgress(const std::string& id, double percent, BoolCallback callback) = 0;
+    virtual void ReportScore(int64_t score, const std::string& board, BoolCallback callback) = 0;
+    virtual void ShowAchievementsUI() = 0;
+    virtual void ShowLeaderboardUI() = 0;
+
+    // The signed-in account's e-mail address and its proof of sign-in (empty when not
+    // signed in); the cloud copy sends both.
+    virtual std::string Email() const { return {}; }
+    virtual std::string Token() const { return {}; }
+    // Whether a service stands behind this client at all.
+    virtual bool Available() const { return false; }
+
+    // The desktop account popup: finishes a pending Authenticate on success.
+    virtual void SignInWithPassword(const std::string& /*email*/, const std::string& /*password*/,
+                                    bool /*createAccount*/,
+                                    std::function<void(PasswordSignInError, const std::string&)> callback) {
+        Defer([callback] { callback(PasswordSignInError::NoService, "no game service"); });
+    }
+    // The player closed the popup: a pending Authenticate ends as Canceled.
+    virtual void CancelSignIn() {}
+    virtual void SignOut() {}
+    virtual void LoadScores(const std::string& /*board*/, int /*count*/,
+                            std::function<void(const LeaderboardPage&)> callback) {
+        Defer([callback] { callback(LeaderboardPage{false, "no game service", {}, std::nullopt}); });
+    }
+    virtual void LoadAchievements(std::function<void(const AchievementList&)> callback) {
+        Defer([callback] { callback(AchievementList{false, "no game service", {}}); });
+    }
+
+    // What the game draws in place of the client's own screens; empty hooks do nothing.
+    std::function<void()> signInPrompt;      // Authenticate needs the player's e-mail and password
+    std::function<void()> showLeaderboards;  // ShowLeaderboardUI
+    std::function<void()> showAchievements;  // ShowAchievementsUI
+
+    // Delivers the callbacks that are due. Called once per frame on the main thread.
+    virtual void Poll() { RunDeferred(); }
+
+protected:
+    // Runs `fn` at the next Poll().
+    void Defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
+    void RunDeferred() {
+        std::vector<std::function<void()>> due;
+        due.swap(deferred_);
+        for (auto& fn : due) fn();
+    }
+
+private:
+    std::vector<std::function<void()>> deferred_;
+};
+
+// No service: sign-in fails at once (as a cancelled one), reports fail, screens stay shut.
+// The runtime's client until the platform installs another, so the game plays offline.
+class UnavailablePlayGames : public PlayGamesClient {
+public:
+    void Authenticate(std::function<void(SignInStatus)> callback) override {
+        Defer([callback] { callback(SignInStatus::NotAvailable); });
+    }
+    bool IsAuthenticated() const override { return false; }
+    void IncrementAchievement(const std::string&, int, BoolCallback cb) override { Fail(cb); }
+    void ReportProgress(const std::string&, double, BoolCallback cb) override { Fail(cb); }
+    void ReportScore(int64_t, const std::string&, BoolCallback cb) override { Fail(cb); }
+    void ShowAchievementsUI() override {}
+    void ShowLeaderboardUI() override {}
+
+private:
+    void Fail(const BoolCallback& cb) {
+        if (cb) Defer([cb] { cb(false); });
+    }
+};
+
+// A client that tests steer: each Authenticate takes the next scripted outcome (Canceled
+// when none is left), every call is recorded, reports succeed unless told otherwise.
+class ScriptedPlayGames : public PlayGamesClient {
+public:
+    struct Call {
+        std::string kind;  // "authenticate", "increment", "progress", "score", "showAchievements", "showLeaderboard"
+        std::string id;
+        double value = 0;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<SignInStatus> outcomes;
+    bool reportsSucceed = true;
+    std::string email = "player@example.com";
+    std::vector<Call> calls;
+
+    void Authenticate(std::function<void(SignInStatus)> callback) override {
+        calls.push_back({"authenticate", "", 0});
+        SignInStatus s = SignInStatus::Canceled;
+        if (!outcomes.empty()) {
+            s = outcomes.front();
+            outcomes.erase(outcomes.begin());
+        }
+        Defer([this, s, callback] {
+            signedIn_ = s == SignInStatus::Success;
+            callback(s);
+        });
+    }
+    bool IsAuthenticated() const override { return signedIn_; }
+    void IncrementAchievement(const std::string& id, int steps, BoolCallback cb) override {
+        Report({"increment", id, double(steps)}, cb);
+    }
+    void ReportProgress(const std::string& id, double percent, BoolCallback cb) override {
+        Report({"progress", id, percent}, cb);
+    }
+    void ReportScore(int64_t score, const std::string& board, BoolCallback cb) override {
+        Report({"score", board, double(score)}, cb);
+    }
+    void ShowAchievementsUI() override { calls.push_back({"showAchievements", "", 0}); }
+    void ShowLeaderboardUI() override { calls.push_back({"showLeaderboard", "", 0}); }
+    std::string Email() const override { return signedIn_ ? email : ""; }
+    std::string Token() const override { return signedIn_ ? "scripted-token" : ""; }
+    bool Available() const override { return true; }
+
+private:
+    void Report(Call c, const BoolCallback& cb) {
+        calls.push_back(std::move(c));
+        if (cb) Defer([cb, ok = reportsSucceed] { cb(ok); });
+    }
+    bool signedIn_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,210 @@
+#include "scenes/ServiceScreens.h"
+
+#include "host/PrefStore.h"
+#include "host/UiInputField.h"
+#include "host/UiWidgets.h"
+#include "scenes/RunScreens.h"
+#include "services/AchievementScreen.h"
+#include "services/CheckInternetConnection.h"
+#include "services/CloudDataManager.h"
+#include "services/GooglePlayGameServices.h"
+#include "services/LeaderboardScreen.h"
+#include "services/SignInPopup.h"
+
+using host::GameObject;
+using host::Runtime;
+using host::TextAnchor;
+
+namespace scenes {
+namespace {
+
+const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
+const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.96f};
+const glm::vec4 kField{0.12f, 0.15f, 0.22f, 1.0f};
+const glm::vec4 kGo{0.16f, 0.62f, 0.32f, 1.0f};
+const glm::vec4 kPlain{0.22f, 0.32f, 0.52f, 1.0f};
+const glm::vec4 kClose{0.55f, 0.18f, 0.18f, 1.0f};
+const glm::vec4 kSoft{0.8f, 0.85f, 0.95f, 1.0f};
+
+// The text of the current language (a label the screen sets once, when built).
+std::string T(Runtime& rt, const char* english, const char* indonesian) {
+    return rt.prefs().GetInt("Localization", 1) != 0 ? indonesian : english;
+}
+
+// A dimmed full-screen popup with a card in its middle; starts hidden.
+GameObject* Popup(Runtime& rt, GameObject* canvas, const std::string& name, glm::vec2 size, GameObject** card) {
+    GameObject* popup = UiFill(rt, name, canvas);
+    UiImage(popup, "", kDim);  // takes the presses meant for the garage below
+    *card = UiRect(rt, "Card", popup, glm::vec2(0.5f), glm::vec2(0.0f), size);
+    UiImage(*card, "panel", kCard);
+    popup->SetActive(false);
+    return popup;
+}
+
+host::Text* Line(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
+                 const std::string& text, int fontSize, TextAnchor align = TextAnchor::MiddleCenter,
+                 glm::vec4 colour = glm::vec4(1.0f)) {
+    return UiText(UiRect(rt, name, parent, glm::vec2(0.5f), pos, size), text, fontSize, align, false, colour);
+}
+
+host::InputField* Field(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos,
+                        const std::string& placeholder, host::InputField::ContentType type) {
+    GameObject* g = UiRect(rt, name, parent, glm::vec2(0.5f), pos, glm::vec2(520, 60));
+    UiImage(g, "rounded", kField);
+    auto* field = g->AddComponent<host::InputField>();
+    field->contentType = type;
+    field->placeholder = placeholder;
+    field->characterLimit = type == host::InputField::ContentType::Password ? 128 : 254;
+    field->textComponent = Line(rt, g, "Text", glm::vec2(0.0f), glm::vec2(490, 56), placeholder, 26, TextAnchor::MiddleLeft, kSoft);
+    return field;
+}
+
+void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host) {
+    GameObject* card = nullptr;
+    GameObject* popup = Popup(rt, canvas, "SignInPopup", glm::vec2(640, 470), &card);
+    auto* sign = host->AddComponent<SignInPopup>();
+    sign->panel = popup;
+    Line(rt, card, "Title", {0, 185}, {600, 50}, T(rt, "Sign in to the game service", "Masuk ke layanan game"), 32);
+    sign->emailField = Field(rt, card, "sign-in-email", {0, 105}, T(rt, "E-mail address", "Alamat e-mail"),
+                             host::InputField::ContentType::Email);
+    sign->passwordField = Field(rt, card, "sign-in-password", {0, 30}, T(rt, "Password", "Kata sandi"),
+                                host::InputField::ContentType::Password);
+    sign->emailField->next = sign->passwordField.get();
+    sign->passwordField->next = sign->emailField.get();
+    sign->passwordField->onSubmit = [ref = host::Ref<SignInPopup>(sign)] {
+        if (ref) ref->SignIn();
+    };
+    sign->messageLabel = Line(rt, card, "Message", {0, -40}, {600, 60}, "", 22, TextAnchor::MiddleCenter,
+                              glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
+    sign->signInButton = UiCaptionButton(rt, card, "sign-in-ok", {-150, -125}, {270, 72}, kGo, "check",
+                                         T(rt, "SIGN IN", "MASUK"));
+    sign->signInButton->onClick.AddPersistentListener(sign, &SignInPopup::SignIn);
+    sign->createButton = UiCaptionButton(rt, card, "sign-in-create", {150, -125}, {270, 72}, kPlain, "plus",
+                                         T(rt, "NEW ACCOUNT", "AKUN BARU"));
+    sign->createButton->onClick.AddPersistentListener(sign, &SignInPopup::CreateAccount);
+    host::Button* close = UiCaptionButton(rt, card, "sign-in-close", {0, -200}, {270, 56}, kClose, "close",
+                                          T(rt, "NOT NOW", "NANTI SAJA"));
+    close->onClick.AddPersistentListener(sign, &SignInPopup::Close);
+}
+
+void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host) {
+    GameObject* card = nullptr;
+    GameObject* popup = Popup(rt, canvas, "LeaderboardScreen", glm::vec2(760, 640), &card);
+    auto* screen = host->AddComponent<LeaderboardScreen>();
+    screen->panel = popup;
+    screen->titleLabel = Line(rt, card, "Title", {0, 280}, {700, 50}, "", 32);
+    const char* names[] = {"leaderboard-fuel", "leaderboard-rush", "leaderboard-two-way"};
+    const std::string captions[] = {T(rt, "ONE WAY", "SATU ARAH"), T(rt, "RUSH", "SIBUK"), T(rt, "TWO WAY", "DUA ARAH")};
+    for (int m = 0; m < 3; ++m) {
+        host::Button* tab =
+            UiCaptionButton(rt, card, names[m], {-240.0f + 240.0f * m, 215}, {220, 56}, kPlain, "", captions[m]);
+        tab->onClick.AddPersistentListener(screen, &LeaderboardScreen::ShowMode, m);
+    }
+    screen->statusLabel = Line(rt, card, "Status", {0, 160}, {700, 40}, "", 22, TextAnchor::MiddleCenter, kSoft);
+    for (int i = 0; i < LeaderboardScreen::kRows; ++i)
+        screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {0, 120.0f - 36.0f * i}, {620, 34}, "",
+                                       24, TextAnchor::MiddleLeft));
+    screen->playerLabel = Line(rt, card, "Player", {0, -250}, {700, 40}, "", 24, TextAnchor::MiddleCenter,
+                               glm::vec4(1.0f, 0.82f, 0.3f, 1.0f));
+    UiCaptionButton(rt, card, "leaderboard-close", {320, 280}, {70, 56}, kClose, "close", "")
+        ->onClick.AddPersistentListener(screen, &LeaderboardScreen::Close);
+}
+
+void BuildAchievements(Runtime& rt, GameObject* canvas, GameObject* host) {
+    GameObject* card = nullptr;
+    GameObject* popup = Popup(rt, canvas, "AchievementScreen", glm::vec2(760, 660), &card);
+    auto* screen = host->AddComponent<AchievementScreen>();
+    screen->panel = popup;
+    Line(rt, card, "Title", {0, 290}, {700, 50}, T(rt, "Achievements", "Pencapaian"), 32);
+    screen->statusLabel = Line(rt, card, "Status", {0, 245}, {700, 36}, "", 22, TextAnchor::MiddleCenter, kSoft);
+    for (int i = 0; i < 13; ++i)
+        screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {0, 200.0f - 36.0f * i}, {640, 34}, "",
+                                       23, TextAnchor::MiddleLeft));
+    UiCaptionButton(rt, card, "achievements-close", {320, 290}, {70, 56}, kClose, "close", "")
+        ->onClick.AddPersistentListener(screen, &AchievementScreen::Close);
+}
+
+void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button* opener) {
+    auto* cloud = host->AddComponent<CloudDataManager>();
+    const std::string service = CloudDataManager::serviceAddress;
+    cloud->uploadUrl = service.empty() ? "" : service + "/cloud/upload";
+    cloud->downloadUrl = service.empty() ? "" : service + "/cloud/download";
+    cloud->testURL = CloudDataManager::testAddress;
+    auto* probe = host->AddComponent<CheckInternetConnection>();
+    probe->resource = CheckInternetConnection::probeAddress;
+
+    const std::string captions = T(rt, "Coins\nBuses\nBodies\nHorn tunes", "Koin\nBus\nBodi\nKlakson");
+    GameObject* card = nullptr;
+    GameObject* screen = Popup(rt, canvas, "CloudScreen", glm::vec2(620, 460), &card);
+    Line(rt, card, "Title", {0, 185}, {560, 50}, T(rt, "Cloud save", "Simpan di cloud"), 32);
+    Line(rt, card, "Captions", {-120, 40}, {220, 170}, captions, 26, TextAnchor::MiddleRight, kSoft);
+    cloud->currentDataLabel1 = Line(rt, card, "Local", {110, 40}, {220, 170}, "", 26, TextAnchor::MiddleLeft);
+    cloud->debug = Line(rt, card, "Debug", {0, -80}, {580, 50}, "", 20, TextAnchor::MiddleCenter,
+                        glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
+    host::Button* check = UiCaptionButton(rt, card, "cloud-check", {-130, -170}, {250, 68}, kGo, "arrow-up",
+                                          T(rt, "CLOUD", "CLOUD"));
+    UiCaptionButton(rt, card, "cloud-close", {130, -170}, {250, 68}, kClose, "close", T(rt, "CLOSE", "TUTUP"))
+        ->onClick.AddPersistentListener(screen, [](GameObject& s) { s.SetActive(false); });
+
+    GameObject* confirmCard = nullptr;
+    GameObject* confirm = Popup(rt, canvas, "CloudConfirm", glm::vec2(820, 520), &confirmCard);
+    cloud->emailLabel = Line(rt, confirmCard, "Email", {0, 210}, {780, 40}, "", 24, TextAnchor::MiddleCenter, kSoft);
+    Line(rt, confirmCard, "LocalTitle", {-200, 150}, {380, 40}, T(rt, "This device", "Perangkat ini"), 28);
+    Line(rt, confirmCard, "ServerTitle", {200, 150}, {380, 40}, T(rt, "Cloud copy", "Salinan cloud"), 28);
+    Line(rt, confirmCard, "LocalCaptions", {-290, 30}, {190, 170}, captions, 24, TextAnchor::MiddleRight, kSoft);
+    cloud->currentDataLabel = Line(rt, confirmCard, "Local", {-110, 30}, {160, 170}, "", 24, TextAnchor::MiddleLeft);
+    Line(rt, confirmCard, "ServerCaptions", {110, 30}, {190, 170}, captions, 24, TextAnchor::MiddleRight, kSoft);
+    cloud->serverDataLabel = Line(rt, confirmCard, "Server", {300, 30}, {200, 170}, "", 24, TextAnchor::MiddleLeft);
+    cloud->cloudSaveNotif = Line(rt, confirmCard, "Notice", {0, -90}, {780, 44}, "", 24, TextAnchor::MiddleCenter,
+                                 glm::vec4(0.6f, 1.0f, 0.6f, 1.0f));
+    cloud->cloudSaveNotif->gameObject()->SetActive(false);
+    host::Button* upload = UiCaptionButton(rt, confirmCard, "cloud-upload", {-260, -190}, {240, 68}, kGo, "arrow-up",
+                                           T(rt, "UPLOAD", "UNGGAH"));
+    upload->onClick.AddPersistentListener(cloud, &CloudDataManager::SaveConfirmation);
+    host::Button* restore = UiCaptionButton(rt, confirmCard, "cloud-restore", {0, -190}, {240, 68}, kPlain,
+                                            "arrow-down", T(rt, "RESTORE", "PULIHKAN"));
+    restore->onClick.AddPersistentListener(cloud, &CloudDataManager::LoadConfirmation);
+    cloud->saveButton = upload;
+    cloud->loadButton = restore;
+    upload->interactable = false;
+    restore->interactable = false;
+    UiCaptionButton(rt, confirmCard, "cloud-confirm-close", {260, -190}, {240, 68}, kClose, "close",
+                    T(rt, "CLOSE", "TUTUP"))
+        ->onClick.AddPersistentListener(confirm, [](GameObject& c) { c.SetActive(false); });
+
+    opener->onClick.AddPersistentListener(cloud, [screen](CloudDataManager& c) {
+        screen->SetActive(true);
+        c.ShowCurrentData();
+        if (c.debug) c.debug->text.clear();
+    });
+    check->onClick.AddPersistentListener(cloud, [confirm](CloudDataManager& c) {
+        confirm->SetActive(true);
+        if (c.cloudSaveNotif) c.cloudSaveNotif->gameObject()->SetActive(false);
+        if (c.serverDataLabel) c.serverDataLabel->text.clear();
+        c.ShowConfirmation();
+    });
+}
+
+}  // namespace
+
+void BuildServiceScreens(Runtime& rt, GameObject* canvas) {
+    GameObject* services = UiRect(rt, "GameServices", canvas, glm::vec2(0.0f, 0.5f), glm::vec2(70, -20), glm::vec2(110, 330));
+    auto* account = services->AddComponent<GooglePlayGameServices>();
+    account->debugLabel = Line(rt, services, "SignInState", {0, -190}, {220, 30}, "", 16, TextAnchor::MiddleCenter, kSoft);
+
+    host::Button* leaderboard = scenes::UiIconButton(rt, services, "services-leaderboard", glm::vec2(0.5f),
+                                                     glm::vec2(0, 110), glm::vec2(96), "circle", "trophy").button;
+    host::Button* achievements = scenes::UiIconButton(rt, services, "services-achievements", glm::vec2(0.5f),
+                                                      glm::vec2(0, 0), glm::vec2(96), "circle", "star").button;
+    host::Button* cloud = scenes::UiIconButton(rt, services, "services-cloud", glm::vec2(0.5f), glm::vec2(0, -110),
+                                               glm::vec2(96), "circle", "arrow-up").button;
+    leaderboard->onClick.AddPersistentListener(account, &GooglePlayGameServices::ShowLeaderboard);
+    achievements->onClick.AddPersistentListener(account, &GooglePlayGameServices::ShowAchievements);
+
+    BuildLeaderboards(rt, canvas, services);
+    BuildAchievements(rt, canvas, services);
+    BuildCloud(rt, canvas, services, cloud);
+    BuildSignIn(rt, canvas, services);  // last: it lies over the screens that ask for it
+}
+
+}  // namespace scenes

@@ -1,0 +1,92 @@
+#include "services/LeaderboardScreen.h"
+
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "services/GameServices.h"
+
+namespace {
+
+host::PlayGamesClient& Client() { return host::Runtime::Current().playGames(); }
+bool Indonesian() { return host::Runtime::Current().prefs().GetInt("Localization", 1) != 0; }
+
+struct ModeTitle {
+    const char* english;
+    const char* indonesian;
+};
+constexpr ModeTitle kTitles[] = {{"Best scores: one way", "Skor terbaik: satu arah"},
+                                 {"Best scores: rush hour", "Skor terbaik: jam sibuk"},
+                                 {"Best scores: two way", "Skor terbaik: dua arah"}};
+
+std::string Thousands(int64_t v) {
+    std::string digits = std::to_string(v < 0 ? -v : v), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return (v < 0 ? "-" : "") + out;
+}
+
+}  // namespace
+
+const char* LeaderboardScreen::Board(int m) {
+    return m == 1 ? GPGSIds::leaderboard_rush_hour_2 : m == 2 ? GPGSIds::leaderboard_two_way_2 : GPGSIds::leaderboard_one_way_2;
+}
+
+std::string LeaderboardScreen::RowText(const host::LeaderboardEntry& e) {
+    return std::to_string(e.rank) + ".  " + e.name + "  " + Thousands(e.score);
+}
+
+// The newest screen answers the client's hook; an older one going away leaves it alone.
+LeaderboardScreen* LeaderboardScreen::current_ = nullptr;
+
+void LeaderboardScreen::Awake() {
+    current_ = this;
+    Client().showLeaderboards = [self = host::Ref<LeaderboardScreen>(this)] {
+        if (self) self->Open();
+    };
+}
+
+void LeaderboardScreen::OnDestroy() {
+    if (current_ != this) return;
+    current_ = nullptr;
+    if (host::Runtime* rt = host::Runtime::CurrentOrNull()) rt->playGames().showLeaderboards = nullptr;
+}
+
+void LeaderboardScreen::Open() {
+    if (panel) panel->SetActive(true);
+    ShowMode(mode);
+}
+
+void LeaderboardScreen::Close() {
+    ++request_;
+    if (panel) panel->SetActive(false);
+}
+
+void LeaderboardScreen::ShowMode(int m) {
+    mode = m < 0 || m > 2 ? 0 : m;
+    if (titleLabel) titleLabel->text = Indonesian() ? kTitles[mode].indonesian : kTitles[mode].english;
+    if (statusLabel) statusLabel->text = Indonesian() ? "Memuat..." : "Loading...";
+    for (auto& r : rows)
+        if (r) r->text.clear();
+    if (playerLabel) playerLabel->text.clear();
+    const uint64_t request = ++request_;
+    Client().LoadScores(Board(mode), kRows, [self = host::Ref<LeaderboardScreen>(this), request](const host::LeaderboardPage& page) {
+        if (self && self->request_ == request) self->Fill(page);
+    });
+}
+
+void LeaderboardScreen::Fill(const host::LeaderboardPage& page) {
+    if (!page.ok) {
+        if (statusLabel)
+            statusLabel->text = std::string(Indonesian() ? "Papan skor tidak tersedia: " : "The leaderboard is not available: ") +
+                                page.error;
+        return;
+    }
+    if (statusLabel)
+        statusLabel->text = page.entries.empty() ? (Indonesian() ? "Belum ada skor" : "No scores yet") : "";
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]) rows[i]->text = i < page.entries.size() ? RowText(page.entries[i]) : "";
+    if (playerLabel)
+        playerLabel->text = page.player ? std::string(Indonesian() ? "Peringkat Anda: " : "Your place: ") + RowText(*page.player)
+                                        : (Indonesian() ? "Anda belum punya skor di sini" : "You have no score here yet");
+}

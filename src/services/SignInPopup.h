@@ -1,0 +1,37 @@
+#pragma once
+// The desktop sign-in popup of the game-services account: e-mail and password fields, sign
+// in or create an account, and the reason in the current language when it does not work.
+// It opens when the game-services client needs the player's e-mail and password, and a
+// close ends that sign-in as cancelled.
+#include "host/Object.h"
+#include "host/PlayGames.h"
+#include "host/UiInputField.h"
+#include "host/UiWidgets.h"
+
+class SignInPopup : public host::Behaviour<SignInPopup> {
+public:
+    host::Ref<host::GameObject> panel;
+    host::Ref<host::InputField> emailField;
+    host::Ref<host::InputField> passwordField;
+    host::Ref<host::Text> messageLabel;
+    host::Ref<host::Button> signInButton;
+    host::Ref<host::Button> createButton;
+
+    void Open();
+    void Close();  // the player gave up: the pending sign-in fails as cancelled
+    void SignIn();
+    void CreateAccount();
+    bool IsOpen() const;
+
+    // The message shown for a refusal.
+    static std::string Explain(host::PasswordSignInError error, const std::string& detail, int language);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    static SignInPopup* current_;
+    void Send(bool create);
+    void Say(const char* english, const char* indonesian, const std::string& tail = "");
+    void SetBusy(bool busy);
+};

@@ -5,6 +5,7 @@
 #include "host/Files.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "scenes/DataFileCheck.h"
 #include "scenes/StartScene.h"
 
 #include <CLI/CLI.hpp>
@@ -90,16 +91,18 @@ int main(int argc, char** argv) {
     if (stage >= 0) run.stage = stage;
     run.maxFrames = o.frames;
     if (o.demo) run.autopilot = true;
-    if (o.headless) {
-        if (!desktop.screenshotPath.empty() || desktop.benchFrames > 0) {
-            std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");
-            return 2;
-        }
-        return app::RunHeadlessGame(o, run);
+    if (o.headless && (!desktop.screenshotPath.empty() || desktop.benchFrames > 0)) {
+        std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");
+        return 2;
     }
-    if (!run.tracePath.empty()) {
+    if (!o.headless && !run.tracePath.empty()) {
         std::fprintf(stderr, "parapap: --trace is for --headless runs\n");
         return 2;
     }
-    return app::RunDesktopGame(o, run, desktop);
+    // a game without its data would play with empty tables or an empty road
+    if (std::string error; !scenes::CheckDataFiles(&error)) {
+        std::fprintf(stderr, "parapap: %s\n", error.c_str());
+        return 1;
+    }
+    return o.headless ? app::RunHeadlessGame(o, run) : app::RunDesktopGame(o, run, desktop);
 }

@@ -19,6 +19,7 @@
 #include "host/Render.h"
 #include "host/TuningFiles.h"
 #include "host/Ui.h"
+#include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
@@ -521,6 +522,7 @@ void ResetDrivingStatics() {
     SteeringWheel::ResetStatics();
     ButtonSteerPosition::ResetStatics();
     RunControls::ResetStatics();
+    AndroidBackButtonHandler::ResetStatics();
 }
 
 }  // namespace scenes

@@ -139,6 +139,9 @@ void Service::Install(httplib::Server& http) {
     http.set_write_timeout(5, 0);
     const int threads = config_.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Replies go out as they are written: without TCP_NODELAY the body waits behind the
+    // headers for the client's delayed acknowledgement, some 40 ms a request.
+    http.set_tcp_nodelay(true);
 
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         requestStart = Clock::now();

@@ -20,6 +20,9 @@ public:
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
+        // Writers never copy the log back into the database themselves (that stalls every
+        // writer behind one); the store's checkpoint thread does it.
+        Exec("PRAGMA wal_autocheckpoint=0");
         // Statements are prepared lazily: the schema they name may only exist after the
         // migrations that this very connection runs.
         sql_ = statements;

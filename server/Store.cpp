@@ -144,6 +144,35 @@ Store::Store(const DbTarget& target, int connections) : backend_(target.backend)
         if (i == 0) Migrate(*open.back());
     }
     pool_ = std::make_unique<Pool>(std::move(open));
+    if (backend_ == Backend::Sqlite) {
+        checkpointer_ = OpenSqlite(target.where, {});
+        checkpointThread_ = std::thread([this] { Checkpoints(); });
+    }
+}
+
+Store::~Store() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
+    if (checkpointThread_.joinable()) checkpointThread_.join();
+    try {
+        if (checkpointer_) checkpointer_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const DbError&) {
+        // another process holds the database; its own checkpoints finish the log
+    }
+}
+
+void Store::Checkpoints() {
+    std::unique_lock lock(stopMutex_);
+    while (!stopSignal_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+        try {
+            checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const DbError&) {
+            // busy or locked by another process: the next round does it
+        }
+    }
 }
 
 int Store::SchemaVersion() { return std::end(kMigrations)[-1].version; }

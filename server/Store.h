@@ -4,9 +4,11 @@
 // to date by numbered migrations when the store opens.
 #include "Db.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +53,7 @@ public:
     // Opens `target` with `connections` connections and applies the missing migrations.
     // Throws DbError when the database cannot be opened or migrated.
     Store(const DbTarget& target, int connections);
+    ~Store();
 
     // The number of the newest migration (the schema version a store opens with).
     static int SchemaVersion();
@@ -94,9 +97,18 @@ private:
     template <typename F>
     auto Write(F&& work);
 
+    // SQLite: once a second, copies the write-ahead log back into the database file
+    // without holding up readers or writers.
+    void Checkpoints();
+
     Backend backend_;
     std::unique_ptr<Pool> pool_;
     std::mutex sqliteWriter_;
+    std::unique_ptr<Connection> checkpointer_;
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
+    std::thread checkpointThread_;
 };
 
 }  // namespace server

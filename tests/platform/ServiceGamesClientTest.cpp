@@ -11,14 +11,17 @@ namespace {
 
 class ServiceGamesClientTest : public ServiceFixture {
 protected:
+    // The outcome, or Failed when the popup was asked for instead (the answer then comes
+    // later, into `status`).
     SignInStatus Authenticate() {
-        std::optional<SignInStatus> status;
+        status.reset();
         const int before = prompts;
-        client->Authenticate([&](SignInStatus s) { status = s; });
+        client->Authenticate([this](SignInStatus s) { status = s; });
         EXPECT_TRUE(StepUntil([&] { return status.has_value() || prompts > before; }));
-        return status.value_or(SignInStatus::Failed);  // the popup was asked for
+        return status.value_or(SignInStatus::Failed);
     }
     int prompts = 0;
+    std::optional<SignInStatus> status;
 };
 
 TEST_F(ServiceGamesClientTest, PasswordSignInKeepsAnOwnerOnlyTokenThatSignsInTheNextStart) {
@@ -62,6 +65,7 @@ TEST_F(ServiceGamesClientTest, AStaleTokenAsksAgainAndNoServiceFailsAtOnce) {
     EXPECT_EQ(prompts, 1);
     EXPECT_FALSE(std::filesystem::exists(tokenFile()));
     client->CancelSignIn();
+    EXPECT_EQ(status, SignInStatus::Canceled);
 
     InstallClient("");
     EXPECT_EQ(Authenticate(), SignInStatus::NotAvailable);

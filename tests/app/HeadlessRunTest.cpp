@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -19,9 +21,8 @@ using Result = testing_common::CommandResult;
 class HeadlessRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("PARAPAP_BIN");
-        if (!bin || !fs::exists(bin)) GTEST_SKIP() << "PARAPAP_BIN not set";
-        bin_ = bin;
+        bin_ = testing_common::GameBinary();
+        ASSERT_FALSE(bin_.empty()) << "no game binary: set PARAPAP_BIN or build the parapap target";
         dir_ = fs::temp_directory_path() /
                ("parapap-headless-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -48,6 +49,12 @@ protected:
         while (!s.empty() && s.back() == '\n') s.pop_back();
         const size_t nl = s.rfind('\n');
         return nlohmann::json::parse(nl == std::string::npos ? s : s.substr(nl + 1));
+    }
+
+    static nlohmann::json ReadJson(const fs::path& file) {
+        std::ifstream in(file);
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        return j.is_discarded() ? nlohmann::json::object() : j;
     }
 
     std::string bin_;
@@ -89,18 +96,43 @@ TEST_F(HeadlessRunTest, AutopilotRunInEachModeReportsItsRun) {
 }
 
 TEST_F(HeadlessRunTest, TwoRunsCreditBothRunsCoinsAndKeepTheBest) {
-    const std::string args = "--mode rush --autopilot --skip-tutorials --seed 2";
-    const nlohmann::json first = Summary(Run(args));
-    const nlohmann::json second = Summary(Run(args + " --max-seconds 30"));
+    const nlohmann::json first = Summary(Run("--mode rush --autopilot --skip-tutorials --seed 2"));
+    const nlohmann::json second = Summary(Run("--mode rush --autopilot --skip-tutorials --seed 5"));
     ASSERT_TRUE(first["game_over"].get<bool>());
+    ASSERT_TRUE(second["game_over"].get<bool>());
     EXPECT_TRUE(first["new_best"].get<bool>()) << "a first score beats no score";
-    EXPECT_FALSE(second["game_over"].get<bool>()) << "stopped by the time limit";
+    const int best = std::max(first["total_score"].get<int>(), second["total_score"].get<int>());
+    EXPECT_EQ(second["new_best"].get<bool>(), second["total_score"].get<int>() > first["total_score"].get<int>());
     const Result show = Run("--json", "save show");
     ASSERT_EQ(show.code, 0) << show.out;
     const nlohmann::json save = nlohmann::json::parse(show.out);
-    // a run stopped before its game over pays nothing; the first start's credit makes a new balance 0
-    EXPECT_EQ(save["balance"].get<int>(), first["money"]["total"].get<int>());
+    // the first start's credit makes a new balance 0; then each run's coins are added
+    EXPECT_EQ(save["balance"].get<int>(), first["money"]["total"].get<int>() + second["money"]["total"].get<int>());
     EXPECT_EQ(save["busesOwned"], nlohmann::json::array({0}));
+    const nlohmann::json prefs = ReadJson(dir_ / "config" / "prefs.json");
+    EXPECT_EQ(prefs.value("HighscoreRush", -1), best);
+    EXPECT_FALSE(prefs.contains("Highscore")) << "only the rush mode's best";
+}
+
+TEST_F(HeadlessRunTest, ANewPlayerHoldingOnlyTheGasFinishesEachModesTutorial) {
+    // each script holds the gas and taps what each lesson asks for when it shows
+    struct Case {
+        const char* mode;
+        const char* key;
+    } cases[] = {{"fuel", "FinishTut"}, {"rush", "FinishTimerTut"}, {"two-way", "FinishTwoTut"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(dir_ / "data");
+        fs::remove_all(dir_ / "config");
+        const fs::path script = fs::path(__FILE__).parent_path() / "data" / ("gas-only-" + std::string(c.mode) + ".txt");
+        const Result r = Run(std::string("--mode ") + c.mode + " --max-seconds 200 --input " + script.string());
+        ASSERT_EQ(r.code, 0) << r.out;
+        const nlohmann::json prefs = ReadJson(dir_ / "config" / "prefs.json");
+        EXPECT_EQ(prefs.value(c.key, 0), 1) << prefs.dump();
+        const nlohmann::json j = Summary(r);
+        EXPECT_GT(j["distance"].get<double>(), 0.0) << "the run counted once the lessons were over";
+        EXPECT_GT(j["money"]["total"].get<int>(), 0);
+    }
 }
 
 TEST_F(HeadlessRunTest, FirstRunOfAModePlaysItsTutorialTheNextNone) {

@@ -2,6 +2,8 @@
 // Runs a shell command line for tests that drive the parapap executable: its standard
 // output and its exit code.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -11,6 +13,18 @@ struct CommandResult {
     int code = -1;  // exit code; -1 when it could not start or did not exit normally
     std::string out;
 };
+
+// The game's executable: $PARAPAP_BIN when set, else the one this test was built with.
+// Empty when neither exists (a test should fail on that, not skip).
+inline std::string GameBinary() {
+    const char* env = std::getenv("PARAPAP_BIN");
+    std::string bin = env && *env ? env : "";
+#ifdef PARAPAP_GAME_BINARY
+    if (bin.empty()) bin = PARAPAP_GAME_BINARY;
+#endif
+    std::error_code ec;
+    return !bin.empty() && std::filesystem::exists(bin, ec) ? bin : std::string();
+}
 
 inline CommandResult RunCommand(const std::string& commandLine) {
     CommandResult r;

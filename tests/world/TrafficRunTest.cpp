@@ -27,6 +27,7 @@ public:
         int outside = 0;        // vehicle frames outside the lanes
         int badLane = 0;        // vehicle frames with a lane id outside 0-3
         int offCentre = 0;      // vehicle frames off their lane's centre outside a lane change
+                                // (the lane figures count driving vehicles, not wrecks)
         int changing = 0;       // vehicle frames inside a lane change
         int crossings = 0;      // two-way: vehicle frames across the centre line from their start side
         float farthestAhead = 0.0f;  // of the bus
@@ -74,6 +75,7 @@ public:
             for (AIController* v : live) {
                 if (v->gameObject()->pendingDestroy()) continue;
                 ++count;
+                if (v->isCrash) continue;  // a wreck is knocked out of the bus's way, off its lane
                 const float x = v->transform().position().x;
                 if (std::fabs(x) > 10.5f + 1e-3f) {
                     ++r.outside;

@@ -8,6 +8,8 @@
 #include "world/AIManager.h"
 #include "world/TutorialManager.h"
 #include "world/SalipManager.h"
+#include "host/AudioRecording.h"
+#include "host/Physics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +153,35 @@ TEST_F(TrafficRunTest, TwoWayTrafficStaysOnItsSideOfTheCentreLine) {
         EXPECT_EQ(r.crossings, 0);
         EXPECT_GT(r.changing, 0);
     }
+}
+
+// The run scene's bus, with its own collider, bumper and upper body, driven into the back of
+// an ordinary car: one crash horn, and the wreck is knocked clear of the bus instead of
+// ending up inside it.
+TEST_F(TrafficRunTest, ACarHitByTheBusHonksOnceAndEndsUpBesideIt) {
+    StartRun("crash", 4, eGameMode::FUEL);
+    AIManager& traffic = *AIManager::Instance;
+    traffic.cdValue = 0.0f;  // no waves: only this car
+    CarControl* hit = traffic.Spawn(1, 1);  // in the bus's lane
+    ASSERT_NE(hit, nullptr);
+    std::vector<host::BoxCollider*> all, busBoxes;
+    PlayerController::Car()->gameObject()->GetComponentsInChildren(all);
+    for (host::BoxCollider* b : all)
+        if (!b->isTrigger) busBoxes.push_back(b);
+    ASSERT_GE(busBoxes.size(), 3u) << "own collider, bumper and upper body";
+    host::RecordingBackend& audio = *rt->audio().recording();
+    audio.ClearHistory();
+    scenes::RunControls::Instance->Hold("gas");
+    AIController* driver = hit->GetComponent<AIController>();
+    for (int i = 0; i < 30 * 60 && !driver->isCrash; ++i) rt->Step(kFrame);
+    ASSERT_TRUE(driver->isCrash) << "the bus caught up with it";
+    const float halfWidths = 0.5f * (busBoxes[0]->size.x + hit->GetComponent<host::BoxCollider>()->size.x);
+    for (int i = 0; i < 3 * 60; ++i) rt->Step(kFrame);
+    EXPECT_EQ(audio.CountStarted("KlaksonCrash"), 1) << "one crash, one horn";
+    const float dx = hit->transform().position().x - PlayerController::Car()->transform().position().x;
+    EXPECT_GE(std::fabs(dx), halfWidths) << "knocked out of the bus's way";
+    EXPECT_LE(std::fabs(hit->transform().position().x), AIController::kRoadEdge);
+    EXPECT_EQ(traffic.playerCrashes, 1);
 }
 
 }  // namespace

@@ -14,16 +14,13 @@ struct CommandResult {
     std::string out;
 };
 
-// The game's executable: $PARAPAP_BIN when set, else the one this test was built with.
-// Empty when neither exists (a test should fail on that, not skip).
+// The game's executable: $PARAPAP_BIN when ctest names it, else the one built beside this
+// test binary.
 inline std::string GameBinary() {
-    const char* env = std::getenv("PARAPAP_BIN");
-    std::string bin = env && *env ? env : "";
-#ifdef PARAPAP_GAME_BINARY
-    if (bin.empty()) bin = PARAPAP_GAME_BINARY;
-#endif
+    if (const char* bin = std::getenv("PARAPAP_BIN"); bin && *bin) return bin;
     std::error_code ec;
-    return !bin.empty() && std::filesystem::exists(bin, ec) ? bin : std::string();
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path() / "parapap").string();
 }
 
 inline CommandResult RunCommand(const std::string& commandLine) {

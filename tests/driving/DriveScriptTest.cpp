@@ -26,8 +26,8 @@ protected:
     // The script runs once for all tests of the suite.
     static void SetUpTestSuite() {
         const std::string bin = testing_common::GameBinary();
-        if (bin.empty()) {
-            why_ = "no game binary: set PARAPAP_BIN or build the parapap target";
+        if (!fs::exists(bin)) {
+            why_ = bin + " is not built";
             return;
         }
         std::string pattern = (fs::temp_directory_path() / "parapap-drive-XXXXXX").string();

@@ -29,7 +29,7 @@ class RunShotTest : public testing_render::DrawingTest {
 protected:
     void SetUp() override {
         bin_ = testing_common::GameBinary();
-        ASSERT_FALSE(bin_.empty()) << "no game binary: set PARAPAP_BIN or build the parapap target";
+        ASSERT_TRUE(fs::exists(bin_)) << bin_ << " is not built";
         SetUpDrawing("parapap-runshot-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }

@@ -176,11 +176,14 @@ TEST_F(TrafficRunTest, ACarHitByTheBusHonksOnceAndEndsUpBesideIt) {
     for (int i = 0; i < 30 * 60 && !driver->isCrash; ++i) rt->Step(kFrame);
     ASSERT_TRUE(driver->isCrash) << "the bus caught up with it";
     const float halfWidths = 0.5f * (busBoxes[0]->size.x + hit->GetComponent<host::BoxCollider>()->size.x);
-    for (int i = 0; i < 3 * 60; ++i) rt->Step(kFrame);
-    EXPECT_EQ(audio.CountStarted("KlaksonCrash"), 1) << "one crash, one horn";
-    const float dx = hit->transform().position().x - PlayerController::Car()->transform().position().x;
+    const host::Ref<CarControl> wreck(hit);
+    for (int i = 0; i < 30; ++i) rt->Step(kFrame);
+    ASSERT_TRUE(wreck) << "still on the road beside the bus";
+    const float dx = wreck->transform().position().x - PlayerController::Car()->transform().position().x;
     EXPECT_GE(std::fabs(dx), halfWidths) << "knocked out of the bus's way";
-    EXPECT_LE(std::fabs(hit->transform().position().x), AIController::kRoadEdge);
+    EXPECT_LE(std::fabs(wreck->transform().position().x), AIController::kRoadEdge);
+    for (int i = 0; i < 3 * 60; ++i) rt->Step(kFrame);  // the bus drives on past it
+    EXPECT_EQ(audio.CountStarted("KlaksonCrash"), 1) << "one crash, one horn";
     EXPECT_EQ(traffic.playerCrashes, 1);
 }
 

@@ -188,16 +188,19 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
 }  // namespace
 
 void BuildServiceScreens(Runtime& rt, GameObject* canvas) {
-    GameObject* services = UiRect(rt, "GameServices", canvas, glm::vec2(0.0f, 0.5f), glm::vec2(70, -20), glm::vec2(110, 330));
+    // A row of three buttons in the garage's bottom-left corner, under the stat panel, and
+    // the sign-in state beside them.
+    GameObject* services =
+        UiRect(rt, "GameServices", canvas, glm::vec2(0.0f), glm::vec2(28, 18), glm::vec2(330, 84), glm::vec2(0.0f));
     auto* account = services->AddComponent<GooglePlayGameServices>();
-    account->debugLabel = Line(rt, services, "SignInState", {0, -190}, {220, 30}, "", 16, TextAnchor::MiddleCenter, kSoft);
-
-    host::Button* leaderboard = scenes::UiIconButton(rt, services, "services-leaderboard", glm::vec2(0.5f),
-                                                     glm::vec2(0, 110), glm::vec2(96), "circle", "trophy").button;
-    host::Button* achievements = scenes::UiIconButton(rt, services, "services-achievements", glm::vec2(0.5f),
-                                                      glm::vec2(0, 0), glm::vec2(96), "circle", "star").button;
-    host::Button* cloud = scenes::UiIconButton(rt, services, "services-cloud", glm::vec2(0.5f), glm::vec2(0, -110),
-                                               glm::vec2(96), "circle", "arrow-up").button;
+    account->debugLabel = Line(rt, services, "SignInState", {265, 0}, {200, 30}, "", 16, TextAnchor::MiddleLeft, kSoft);
+    auto opener = [&](const char* name, float x, const char* icon) {
+        return UiIconButton(rt, services, name, glm::vec2(0.0f, 0.5f), glm::vec2(x, 0), glm::vec2(76), "circle", icon)
+            .button;
+    };
+    host::Button* leaderboard = opener("services-leaderboard", 40, "trophy");
+    host::Button* achievements = opener("services-achievements", 125, "star");
+    host::Button* cloud = opener("services-cloud", 210, "arrow-up");
     leaderboard->onClick.AddPersistentListener(account, &GooglePlayGameServices::ShowLeaderboard);
     achievements->onClick.AddPersistentListener(account, &GooglePlayGameServices::ShowAchievements);
 

@@ -1,6 +1,6 @@
 // Labels in the 3D world (the close-overtake number over the bus) reach the screen: the
 // run scene's own label, spawned by a real overtake, is listed for drawing above the bus.
-#include "driving/CarControl.h"
+#include "driving/DrivingFixture.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
@@ -16,57 +16,39 @@
 #include "world/SalipManager.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <memory>
 
 namespace {
 
-class WorldTextTest : public ::testing::Test {
+class WorldTextTest : public driving_test::DrivingTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parapap-worldtext-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        host::Log::SetEcho(false);
-        Reset();
-        host::Runtime::Options o;
-        o.dataDir = dir_ / "data";
-        o.configDir = dir_ / "config";
-        o.seed = 3;
-        rt_ = std::make_unique<host::Runtime>(o);
-    }
-    void TearDown() override {
-        rt_.reset();
-        Reset();
-        std::filesystem::remove_all(dir_);
-    }
-    static void Reset() {
-        scenes::ResetDrivingStatics();
+        DrivingTest::SetUp();
         scenes::ResetTrafficStatics();
         scenes::ResetWorldStatics();
     }
-    std::filesystem::path dir_;
-    std::unique_ptr<host::Runtime> rt_;
+    void TearDown() override {
+        DrivingTest::TearDown();
+        scenes::ResetTrafficStatics();
+        scenes::ResetWorldStatics();
+    }
 };
 
 TEST_F(WorldTextTest, TheOvertakeNumberIsListedForDrawingAboveTheBus) {
-    for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt_->prefs().SetInt(key, 1);
-    scenes::RegisterRunScene(*rt_);
-    rt_->LoadScene(scenes::kRunSceneBuildIndex);
-    rt_->Step(1.0f / 60.0f);
+    for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt->prefs().SetInt(key, 1);
+    scenes::RegisterRunScene(*rt);
+    rt->LoadScene(scenes::kRunSceneBuildIndex);
+    rt->Step(1.0f / 60.0f);
     const glm::vec2 screen(1280.0f, 720.0f);
-    EXPECT_TRUE(render::WorldTextItems(*rt_, screen).empty()) << "the screen's own labels are not world labels";
+    EXPECT_TRUE(render::WorldTextItems(*rt, screen).empty()) << "the screen's own labels are not world labels";
 
     AIManager::Instance->cdValue = 0.0f;
     CarControl* passed = AIManager::Instance->Spawn(1, 0);
     ASSERT_NE(passed, nullptr);
     PlayerController::Car()->speed = 80.0f;
     SalipManager::Instance->OnTriggerExit(*passed->GetComponent<host::BoxCollider>());
-    rt_->Step(1.0f / 60.0f);
+    rt->Step(1.0f / 60.0f);
 
-    const std::vector<host::UiDrawItem> items = render::WorldTextItems(*rt_, screen);
+    const std::vector<host::UiDrawItem> items = render::WorldTextItems(*rt, screen);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].text->text, "+1");
     const glm::vec3 bus = host::Camera::main()->WorldToScreenPoint(PlayerController::Car()->transform().position(), screen);
@@ -78,8 +60,8 @@ TEST_F(WorldTextTest, TheOvertakeNumberIsListedForDrawingAboveTheBus) {
     EXPECT_LT(em, 120.0f);
 
     // it rises and is gone after about 1.4 s
-    for (int i = 0; i < 120; ++i) rt_->Step(1.0f / 60.0f);
-    EXPECT_TRUE(render::WorldTextItems(*rt_, screen).empty());
+    for (int i = 0; i < 120; ++i) rt->Step(1.0f / 60.0f);
+    EXPECT_TRUE(render::WorldTextItems(*rt, screen).empty());
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ void Runtime::Step(float dt) {
     if (http_) http_->Poll();
     if (ui_) ui_->ProcessPointers(input.TakePointerEvents());
     else input.TakePointerEvents();
+    if (ui_) ui_->ProcessKeys(input);
 
     RunStarts();
     accumulator_ += std::min(dt, maximumDeltaTime);

@@ -8,6 +8,7 @@
 #include "host/Physics.h"
 #include "host/PrefStore.h"
 #include "host/Ui.h"
+#include "host/WebAddress.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -86,6 +87,12 @@ AnalyticsService& Runtime::analytics() {
     return *analytics_;
 }
 void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) { analytics_ = std::move(service); }
+
+WebAddressOpener& Runtime::webAddresses() {
+    if (!webAddresses_) webAddresses_ = std::make_unique<RecordingWebAddressOpener>();
+    return *webAddresses_;
+}
+void Runtime::SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener) { webAddresses_ = std::move(opener); }
 
 int Runtime::RandomRange(int a, int b) {
     if (b <= a) return a;

@@ -26,6 +26,7 @@ class UiSystem;
 class AudioSystem;
 class HttpClient;
 class AnalyticsService;
+class WebAddressOpener;
 
 class Scene {
 public:
@@ -177,6 +178,8 @@ public:
     // Outside services; each has an in-memory stand-in until the platform installs its own.
     AnalyticsService& analytics();
     void SetAnalytics(std::unique_ptr<AnalyticsService> service);
+    WebAddressOpener& webAddresses();
+    void SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener);
     const Options& options() const { return options_; }
 
     // random: integers from [a, b), floats from [a, b]
@@ -279,6 +282,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AnalyticsService> analytics_;
+    std::unique_ptr<WebAddressOpener> webAddresses_;
 };
 
 // RAII build scope on the current runtime.

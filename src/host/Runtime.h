@@ -27,6 +27,8 @@ class AudioSystem;
 class HttpClient;
 class AnalyticsService;
 class WebAddressOpener;
+class AdvertisingProvider;
+class MainThreadQueue;
 
 class Scene {
 public:
@@ -180,6 +182,10 @@ public:
     void SetAnalytics(std::unique_ptr<AnalyticsService> service);
     WebAddressOpener& webAddresses();
     void SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener);
+    AdvertisingProvider& adverts();
+    void SetAdverts(std::unique_ptr<AdvertisingProvider> provider);
+    // Callbacks of outside services, run on this thread at the start of every frame.
+    MainThreadQueue& mainThread();
     const Options& options() const { return options_; }
 
     // random: integers from [a, b), floats from [a, b]
@@ -259,6 +265,7 @@ private:
     std::vector<GameObject*> pendingObjectDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     int buildDepth_ = 0;
+    int wakeDepth_ = 0;  // inside EndBuild's waking of components
     bool liveDirty_ = false;
 
     std::vector<Timer> timers_;
@@ -283,6 +290,8 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<WebAddressOpener> webAddresses_;
+    std::unique_ptr<MainThreadQueue> mainThread_;
+    std::unique_ptr<AdvertisingProvider> adverts_;
 };
 
 // RAII build scope on the current runtime.

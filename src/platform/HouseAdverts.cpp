@@ -3,13 +3,11 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/UiWidgets.h"
-#include "scenes/RunScreens.h"
-#include "services/save/GarageCounts.h"
+#include "host/TuningFiles.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 
 using host::GameObject;
 using host::TextAnchor;
@@ -121,16 +119,13 @@ bool HouseAdvertOptions::FromJson(const nlohmann::json& j, HouseAdvertOptions& o
 
 HouseAdvertOptions HouseAdvertOptions::Load() {
     HouseAdvertOptions o;
-    const auto path = TuningDataPath("adverts.json");
-    std::ifstream in(path, std::ios::binary);
-    std::string error = "cannot be read";
-    if (in) {
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-        if (j.is_discarded()) error = "is not JSON";
-        else if (!j.is_object() || !j.contains("houseAdverts")) error = "has no 'houseAdverts'";
-        else if (FromJson(j["houseAdverts"], o, &error)) return o;
+    std::string error;
+    if (const auto j = host::TuningFiles::Read(kFileName, &error)) {
+        std::string why = "no 'houseAdverts'";
+        if (j->contains("houseAdverts") && FromJson((*j)["houseAdverts"], o, &why)) return o;
+        error = std::string("data file '") + kFileName + "': " + why;
     }
-    host::Log::Error("Adverts: " + path.string() + " " + error + "; built-in house adverts are used");
+    host::Log::Error(error + "; built-in house adverts are used");
     o.cards = {BuiltInCard()};
     return o;
 }
@@ -251,10 +246,47 @@ public:
     }
 };
 
+// A rectangle at `anchor` of its parent (pivot = anchor unless given); a full-size one
+// when `size` is zero.
+GameObject* Rect(host::Runtime& rt, const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
+                 glm::vec2 size, std::optional<glm::vec2> pivot = std::nullopt) {
+    GameObject* g = rt.CreateObject(name, parent);
+    auto* r = g->AddComponent<host::RectTransform>();
+    const bool fill = size == glm::vec2(0.0f);
+    r->anchorMin = fill ? glm::vec2(0.0f) : anchor;
+    r->anchorMax = fill ? glm::vec2(1.0f) : anchor;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    r->pivot = pivot.value_or(fill ? glm::vec2(0.5f) : anchor);
+    return g;
+}
+
+host::Image* Picture(GameObject* g, const std::string& sprite, glm::vec4 colour, bool takesPresses = false) {
+    auto* i = g->AddComponent<host::Image>();
+    i->sprite = sprite;
+    i->color = colour;
+    i->raycastTarget = takesPresses;
+    i->preserveAspect = !sprite.empty() && sprite != "panel" && sprite != "pill" && sprite != "rounded-small";
+    return i;
+}
+
+host::Text* Words(GameObject* g, int size, TextAnchor align, bool bold, glm::vec4 colour = glm::vec4(1.0f),
+                  const std::string& text = "") {
+    auto* t = g->AddComponent<host::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->alignment = align;
+    t->bold = bold;
+    t->color = colour;
+    t->raycastTarget = false;
+    return t;
+}
+
 GameObject* AdBadge(host::Runtime& rt, GameObject* parent, glm::vec2 anchor, glm::vec2 pos) {
-    GameObject* badge = scenes::UiRect(rt, "AdBadge", parent, anchor, pos, {46, 26}, anchor);
-    scenes::UiImage(badge, "pill", kAccent)->raycastTarget = false;
-    scenes::UiLabel(rt, badge, "AD", 16, TextAnchor::MiddleCenter, glm::vec4(0.1f, 0.1f, 0.1f, 1.0f));
+    GameObject* badge = Rect(rt, "AdBadge", parent, anchor, pos, {46, 26});
+    Picture(badge, "pill", kAccent);
+    Words(Rect(rt, "Label", badge, {}, {}, {}), 16, TextAnchor::MiddleCenter, true, glm::vec4(0.1f, 0.1f, 0.1f, 1.0f),
+          "AD");
     return badge;
 }
 
@@ -293,43 +325,39 @@ void HouseAdverts::EnsureScreen() {
     w_ = std::make_unique<Widgets>();
 
     // the banner: a strip at the top centre
-    GameObject* banner = scenes::UiRect(rt_, "AdBanner", root, {0.5f, 1}, {0, 0}, {640, 64}, {0.5f, 1});
-    w_->bannerBack = scenes::UiImage(banner, "rounded-small", glm::vec4(0.2f, 0.4f, 0.8f, 0.97f));
-    GameObject* bIcon = scenes::UiRect(rt_, "Icon", banner, {0, 0.5f}, {40, 0}, {44, 44});
-    scenes::UiImage(bIcon, "bus", glm::vec4(1.0f))->raycastTarget = false;
-    w_->bannerIcon = bIcon;
-    w_->bannerTitle = scenes::UiText(scenes::UiRect(rt_, "Title", banner, {0, 1}, {78, -6}, {470, 28}, {0, 1}), "", 22,
-                                     TextAnchor::MiddleLeft, true);
-    w_->bannerText = scenes::UiText(scenes::UiRect(rt_, "Text", banner, {0, 0}, {78, 6}, {470, 24}, {0, 0}), "", 17,
-                                    TextAnchor::MiddleLeft, false, kSoft);
+    GameObject* banner = Rect(rt_, "AdBanner", root, {0.5f, 1}, {0, 0}, {640, 64});
+    w_->bannerBack = Picture(banner, "rounded-small", glm::vec4(0.2f, 0.4f, 0.8f, 0.97f), true);
+    w_->bannerIcon = Rect(rt_, "Icon", banner, {0, 0.5f}, {40, 0}, {44, 44}, glm::vec2(0.5f));
+    Picture(w_->bannerIcon.get(), "bus", glm::vec4(1.0f));
+    w_->bannerTitle = Words(Rect(rt_, "Title", banner, {0, 1}, {78, -6}, {470, 28}), 22, TextAnchor::MiddleLeft, true);
+    w_->bannerText = Words(Rect(rt_, "Text", banner, {0, 0}, {78, 6}, {470, 24}), 17, TextAnchor::MiddleLeft, false, kSoft);
     AdBadge(rt_, banner, {1, 0.5f}, {-14, 0});
     banner->SetActive(false);
     w_->banner = banner;
 
     // the full-screen card: interstitial and rewarded
-    GameObject* full = scenes::UiFill(rt_, "AdFullScreen", root);
-    scenes::UiImage(full, "", kDim);  // takes every press meant for the game below
-    GameObject* card = scenes::UiRect(rt_, "AdCard", full, {0.5f, 0.5f}, {0, 0}, {820, 520});
-    scenes::UiImage(card, "panel", kCardBack)->raycastTarget = false;
-    GameObject* band = scenes::UiRect(rt_, "Band", card, {0.5f, 1}, {0, 0}, {820, 250}, {0.5f, 1});
-    w_->cardBand = scenes::UiImage(band, "panel", glm::vec4(0.2f, 0.4f, 0.8f, 1.0f));
-    w_->cardBand->raycastTarget = false;
-    GameObject* cIcon = scenes::UiRect(rt_, "Icon", band, {0.5f, 0.5f}, {0, 0}, {170, 170});
-    scenes::UiImage(cIcon, "bus", glm::vec4(1.0f))->raycastTarget = false;
-    w_->cardIcon = cIcon;
-    w_->cardTitle = scenes::UiText(scenes::UiRect(rt_, "Title", card, {0.5f, 0.5f}, {0, -40}, {760, 64}), "", 46,
-                                   TextAnchor::MiddleCenter, true, kAccent);
-    w_->cardText = scenes::UiText(scenes::UiRect(rt_, "Text", card, {0.5f, 0.5f}, {0, -104}, {760, 44}), "", 26,
-                                  TextAnchor::MiddleCenter, false);
-    w_->countdown = scenes::UiText(scenes::UiRect(rt_, "Countdown", card, {0.5f, 0}, {0, 44}, {700, 40}), "", 24,
-                                   TextAnchor::MiddleCenter, true, kSoft);
+    GameObject* full = Rect(rt_, "AdFullScreen", root, {}, {}, {});
+    Picture(full, "", kDim, true);  // takes every press meant for the game below
+    GameObject* card = Rect(rt_, "AdCard", full, {0.5f, 0.5f}, {0, 0}, {820, 520});
+    Picture(card, "panel", kCardBack);
+    GameObject* band = Rect(rt_, "Band", card, {0.5f, 1}, {0, 0}, {820, 250});
+    w_->cardBand = Picture(band, "panel", glm::vec4(0.2f, 0.4f, 0.8f, 1.0f));
+    w_->cardIcon = Rect(rt_, "Icon", band, {0.5f, 0.5f}, {0, 0}, {170, 170});
+    Picture(w_->cardIcon.get(), "bus", glm::vec4(1.0f));
+    w_->cardTitle = Words(Rect(rt_, "Title", card, {0.5f, 0.5f}, {0, -40}, {760, 64}), 46, TextAnchor::MiddleCenter,
+                          true, kAccent);
+    w_->cardText = Words(Rect(rt_, "Text", card, {0.5f, 0.5f}, {0, -104}, {760, 44}), 26, TextAnchor::MiddleCenter,
+                         false);
+    w_->countdown = Words(Rect(rt_, "Countdown", card, {0.5f, 0}, {0, 44}, {700, 40}), 24, TextAnchor::MiddleCenter,
+                          true, kSoft);
     AdBadge(rt_, card, {0, 1}, {16, -16});
-    scenes::IconButtonParts close = scenes::UiIconButton(rt_, card, "AdCloseButton", {1, 1}, {-40, -40}, {60, 60},
-                                                         "circle", "close", 0.45f, glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
-    close.button->onClick.AddListener([life = OwnerHandle(life_)] {
+    GameObject* close = Rect(rt_, "AdCloseButton", card, {1, 1}, {-40, -40}, {60, 60}, glm::vec2(0.5f));
+    Picture(close, "circle", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f), true);
+    Picture(Rect(rt_, "Icon", close, {0.5f, 0.5f}, {0, 0}, {27, 27}), "close", glm::vec4(1.0f));
+    close->AddComponent<host::Button>()->onClick.AddListener([life = OwnerHandle(life_)] {
         if (HouseAdverts* o = life.get()) o->CloseOpen();
     });
-    w_->close = close.button->gameObject();
+    w_->close = close;
     w_->card = card;
     full->SetActive(false);
     w_->full = full;

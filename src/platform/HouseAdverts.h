@@ -51,7 +51,8 @@ struct HouseAdvertOptions {
     // The "houseAdverts" object of data/adverts.json; false with `error` when a value is
     // missing or out of range (`out` is then untouched).
     static bool FromJson(const nlohmann::json& j, HouseAdvertOptions& out, std::string* error);
-    // data/adverts.json; the built-in values and one error line when it cannot be used.
+    static constexpr const char* kFileName = "adverts.json";
+    // The game's data file; the built-in values and one error line when it cannot be used.
     static HouseAdvertOptions Load();
 };
 

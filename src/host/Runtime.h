@@ -27,6 +27,9 @@ class AudioSystem;
 class HttpClient;
 class AnalyticsService;
 class PlayGamesClient;
+class WebAddressOpener;
+class AdvertisingProvider;
+class MainThreadQueue;
 
 class Scene {
 public:
@@ -60,10 +63,14 @@ struct PointerEvent {
     glm::vec2 position{0.0f};  // window pixels, origin bottom-left
 };
 
+// The kind of device the player used last (on-screen hints name its keys or buttons).
+enum class InputDevice { Pointer, Keyboard, Gamepad };
+
 // Device input as the game reads it: keys by name ("M", "Escape", "Space"...), pointers,
 // the accelerometer, the back key (Escape).
 class Input {
 public:
+    InputDevice lastDevice = InputDevice::Pointer;
     bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
     bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
@@ -189,6 +196,12 @@ public:
     // the main thread. Without one installed, no service is available.
     PlayGamesClient& playGames();
     void SetPlayGames(std::unique_ptr<PlayGamesClient> client);
+    WebAddressOpener& webAddresses();
+    void SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener);
+    AdvertisingProvider& adverts();
+    void SetAdverts(std::unique_ptr<AdvertisingProvider> provider);
+    // Callbacks of outside services, run on this thread at the start of every frame.
+    MainThreadQueue& mainThread();
     const Options& options() const { return options_; }
 
     // random: integers from [a, b), floats from [a, b]
@@ -268,6 +281,7 @@ private:
     std::vector<GameObject*> pendingObjectDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     int buildDepth_ = 0;
+    int wakeDepth_ = 0;  // inside EndBuild's waking of components
     bool liveDirty_ = false;
 
     std::vector<Timer> timers_;
@@ -292,6 +306,9 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<PlayGamesClient> playGames_;
+    std::unique_ptr<WebAddressOpener> webAddresses_;
+    std::unique_ptr<MainThreadQueue> mainThread_;
+    std::unique_ptr<AdvertisingProvider> adverts_;
 };
 
 // RAII build scope on the current runtime.

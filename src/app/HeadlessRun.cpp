@@ -2,6 +2,7 @@
 
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
+#include "app/OfferAnswers.h"
 #include "app/RunSetup.h"
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
@@ -38,6 +39,7 @@ std::optional<int> ParseMode(const std::string& text) {
 namespace {
 
 constexpr double kLongestRun = 3600.0;  // a run the autopilot never ends stops after an hour
+constexpr double kOfferSeconds = 60.0;   // at most this long is waited for the offers after a game over
 
 const char* ModeName(eGameMode m) {
     switch (m) {
@@ -102,6 +104,10 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     std::unique_ptr<Autopilot> pilot;
     if (run.autopilot) pilot = std::make_unique<Autopilot>(rt, ro.seed);
     SceneTarget target(rt);
+    // the offers are declined unless asked otherwise, or left to the script that plays
+    std::unique_ptr<OfferAnswers> answers;
+    if (const auto a = ParseOfferAnswer(run.offers)) answers = std::make_unique<OfferAnswers>(rt, *a);
+    else if (!script) answers = std::make_unique<OfferAnswers>(rt, OfferAnswer::Decline);
 
     const eGameMode mode = GameManager::MODE;
     const int bestBefore = rt.prefs().GetInt(UIManager::HighscoreKey(mode), 0);
@@ -113,10 +119,21 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     while (rt.time() < limit - 1e-9 && (run.maxFrames < 0 || rt.frameCount() < run.maxFrames)) {
         if (script) script->RunDue(rt.time(), target);
         if (pilot) pilot->Tick();
+        if (answers) answers->Tick();
         rt.Step(dt);
         if (UIManager::GameState == eGameState::STATE_PLAYING) playing += dt;
         if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
         if (UIManager::GameState == eGameState::STATE_OVER) break;
+    }
+    // after the game over, the end-of-run offers are answered
+    if (UIManager::GameState == eGameState::STATE_OVER && (answers || script)) {
+        const double until = rt.time() + kOfferSeconds;
+        while (!OfferAnswers::Settled(rt) && rt.time() < until) {
+            if (script) script->RunDue(rt.time(), target);
+            if (answers) answers->Tick();
+            rt.Step(dt);
+            if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
+        }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const bool over = UIManager::GameState == eGameState::STATE_OVER;
@@ -147,6 +164,13 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     out["overtakes"] = overtakes ? overtakes->overtakeTotal : 0;
     out["kid_groups"] = KidManager::spawnedThisRun;
     out["crashes"] = traffic ? traffic->playerCrashes : 0;
+    if (const UIManager* ui = UIManager::Instance.get()) {
+        const UIManager::OfferRecord& o = ui->offers();
+        out["offers"] = {{"revive", o.revive},
+                         {"end", over ? o.end : "none"},
+                         {"double_credited", o.doubleCredited},
+                         {"interstitial", o.interstitial}};
+    }
     if (pilot) pilot->Report(out);
     std::printf("%s\n", out.dump().c_str());
     rt.Quit();

@@ -17,6 +17,8 @@ struct RunOptions {
     std::string tracePath;
     double maxSeconds = -1.0;  // game time; < 0: until game over (and at most an hour)
     long long maxFrames = -1;
+    std::string ads;     // "always" | "never" | "flaky" | "slow"; empty: data/adverts.json
+    std::string offers;  // "accept" | "decline" | "never"; empty: decline unless a script plays
 };
 
 // "fuel" | "rush" | "two-way" to the mode number.

@@ -2,6 +2,7 @@
 
 #include "host/Files.h"
 #include "host/PrefStore.h"
+#include "platform/HouseAdverts.h"
 #include "platform/LocalAnalytics.h"
 #include "scenes/RunScene.h"
 #include "scenes/StartScene.h"
@@ -61,6 +62,11 @@ host::Runtime::Options RuntimeOptions(const Options& common, bool headless) {
 
 void SetUpRun(host::Runtime& rt, const RunOptions& run) {
     rt.SetAnalytics(std::make_unique<platform::LocalAnalytics>(rt.data().path() / "analytics.jsonl"));
+    // the house adverts; nobody closes a card in a headless run, so its cards close themselves
+    platform::HouseAdvertOptions ads = platform::HouseAdvertOptions::Load();
+    if (const auto fill = platform::ParseAdFill(run.ads)) ads.fill = *fill;
+    ads.selfClosing = rt.options().headless;
+    rt.SetAdverts(std::make_unique<platform::HouseAdverts>(rt, std::move(ads)));
     if (run.mode) rt.prefs().SetInt("Mode", *run.mode);
     if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
     if (run.skipTutorials)

@@ -115,6 +115,11 @@ int main(int argc, char** argv) {
     cli.add_option("--stage", stage, "road stage 0-3 (default: the stored choice)")->check(CLI::Range(0, 3));
     cli.add_flag("--autopilot", run.autopilot, "the autopilot drives the bus");
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
+    cli.add_option("--ads", run.ads, "advert fill: always, never, flaky (every other load fails) or slow (3 s loads)")
+        ->check(CLI::IsMember({"always", "never", "flaky", "slow"}));
+    cli.add_option("--offers", run.offers, "how end-of-run offers are answered: accept, decline or never "
+                                          "(default: decline, unless an input script plays)")
+        ->check(CLI::IsMember({"accept", "decline", "never"}));
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
     cli.add_option("--trace", run.tracePath, "write one JSON object per frame to this file");
     cli.add_option("--max-seconds", run.maxSeconds, "stop after this much game time")

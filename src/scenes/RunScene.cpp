@@ -30,6 +30,8 @@
 #include "scenes/TutorialBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "world/GameManager.h"
+#include "host/TuningFiles.h"
+#include "services/AdMobController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,6 +423,30 @@ void EnsureServices(Runtime& rt) {
 
 // ---------------------------------------------------------------- the scene
 
+namespace {
+// The scene's own advert controller (a later run's copy reloads the banner of the first and
+// goes) and the store page of the rate request, from data/adverts.json.
+void BuildAdverts(Runtime& rt, UIManager& ui) {
+    auto* ads = rt.CreateObject("AdMobController")->AddComponent<AdMobController>();
+    std::string error;
+    const auto j = host::TuningFiles::Read("adverts.json", &error);
+    if (!j) {
+        host::Log::Error(error + "; no store page, no advert units");
+        return;
+    }
+    auto text = [&](const nlohmann::json& o, const char* key) {
+        const auto it = o.find(key);
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    ui.storePageUrl = text(*j, "storePage");
+    if (const auto units = j->find("units"); units != j->end() && units->is_object()) {
+        ads->bannerAdUnitId = text(*units, "banner");
+        ads->interstitialAdUnitId = text(*units, "interstitial");
+        ads->rewardedAdUnitId = text(*units, "rewarded");
+    }
+}
+}  // namespace
+
 void BuildRunScene(Runtime& rt) {
     host::BuildScope scope;
     host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
@@ -440,6 +466,7 @@ void BuildRunScene(Runtime& rt) {
     canvas->referenceResolution = glm::vec2(1280.0f, 720.0f);
     canvas->matchWidthOrHeight = 0.5f;
     auto* ui = hud->AddComponent<UIManager>();
+    BuildAdverts(rt, *ui);
     auto* controls = hud->AddComponent<RunControls>();
     // the live-vehicle count is for the debug overlay, not the player's screen
     BuildTraffic(rt, bus.bus, TrafficOptions{});

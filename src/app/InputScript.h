@@ -1,7 +1,12 @@
 #pragma once
 // A script of timed actions on the on-screen controls, one per line:
 //   T hold BUTTON | T release BUTTON | T tap BUTTON | T tilt X | T drag-wheel DEG | T key KEY
-// T is seconds of game time. Blank lines and lines starting with '#' are skipped.
+//   T wait-scene NAME
+// T is seconds of game time, or +S: S seconds after the step before it ran. `tap` takes the
+// run's controls by their names and any button of any scene by its object name; a tap on
+// a button that is not there, not active or not interactable stops the script with its
+// line number. `wait-scene` waits until the scene NAME has taken over. Blank lines and
+// lines starting with '#' are skipped.
 #include <optional>
 #include <set>
 #include <string>
@@ -9,10 +14,11 @@
 
 namespace app {
 
-enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key };
+enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, WaitScene };
 
 struct ScriptAction {
-    double time = 0.0;
+    double time = 0.0;  // absolute; or, when `relative`, seconds after the step before
+    bool relative = false;
     ScriptVerb verb = ScriptVerb::Tap;
     std::string name;   // button or key
     float value = 0.0f; // tilt in g, wheel in degrees
@@ -29,6 +35,14 @@ public:
     virtual void Tilt(float x) = 0;
     virtual void DragWheel(float degrees) = 0;
     virtual void Key(const std::string& key) = 0;
+    // A tap by name that reports why it could not happen (empty: it did). The default
+    // taps through Tap and never fails.
+    virtual std::string TapChecked(const std::string& button) {
+        Tap(button);
+        return {};
+    }
+    // The name of the scene that has taken over.
+    virtual std::string SceneName() const { return {}; }
 };
 
 class InputScript {
@@ -44,12 +58,21 @@ public:
     // Performs every action due by game time `now`, in order.
     void RunDue(double now, ScriptTarget& target);
     bool Finished() const { return next_ >= actions_.size(); }
+    // A step that could not be done stops the script: "line N: why".
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+    // Waiting for a scene (or for a step timed after such a wait)?
+    bool Waiting() const { return !Finished() && waiting_; }
     const std::vector<ScriptAction>& actions() const { return actions_; }
-    double EndTime() const { return actions_.empty() ? 0.0 : actions_.back().time; }
+    // The time of the last absolute step (steps after a wait-scene come later still).
+    double EndTime() const;
 
 private:
     std::vector<ScriptAction> actions_;
     size_t next_ = 0;
+    double lastRun_ = 0.0;  // when the step before ran (the base of relative times)
+    bool waiting_ = false;
+    std::string error_;
 };
 
 }  // namespace app

@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     cli.add_option("--mode", modeText, "fuel, rush or two-way (default: the stored choice)")
         ->check(CLI::IsMember({"fuel", "rush", "two-way"}));
     cli.add_option("--stage", stage, "road stage 0-3 (default: the stored choice)")->check(CLI::Range(0, 3));
+    std::string start;
+    cli.add_option("--start", start, "first scene: splash, menu or run (default: the splash in a window; a run "
+                                     "for --headless, --screenshot and --bench-frames)")
+        ->check(CLI::IsMember({"splash", "menu", "run"}));
     cli.add_flag("--autopilot", run.autopilot, "the autopilot drives the bus");
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
@@ -90,6 +94,9 @@ int main(int argc, char** argv) {
     if (stage >= 0) run.stage = stage;
     run.maxFrames = o.frames;
     if (o.demo) run.autopilot = true;
+    const bool checkRun = o.headless || !desktop.screenshotPath.empty() || desktop.benchFrames > 0;
+    run.start = !start.empty() ? start : checkRun || o.demo ? "run" : "splash";
+    run.journey = !start.empty();
     if (o.headless) {
         if (!desktop.screenshotPath.empty() || desktop.benchFrames > 0) {
             std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");

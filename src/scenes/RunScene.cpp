@@ -448,7 +448,8 @@ public:
     }
 };
 
-// Process-wide services a run needs when the run scene is the first scene loaded.
+}  // namespace
+
 void EnsureServices(Runtime& rt) {
     if (!MemoryManager::Instance) {
         GameObject* services = rt.CreateObject("MemoryManager");
@@ -460,8 +461,6 @@ void EnsureServices(Runtime& rt) {
         lib->LoadTables(TuningDataPath(BalancingLibrary::kFileName));
     }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- the scene
 

@@ -52,6 +52,12 @@ IconButtonParts UiIconButton(host::Runtime& rt, host::GameObject* parent, const 
 host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 pos,
                               glm::vec2 size, glm::vec4 colour, const std::string& icon, const std::string& caption);
 
+// A centred card (returned in `card`) on a dimmed, press-swallowing backdrop (returned).
+host::GameObject* Popup(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 size,
+                        host::GameObject** card);
+// A popup's title in the accent colour, `y` above the card's centre.
+host::Text* Title(host::Runtime& rt, host::GameObject* card, const std::string& text, float y, int size = 44);
+
 // ---------------------------------------------------------------- the screens
 
 struct RunScreenRefs {

@@ -1,0 +1,18 @@
+#pragma once
+// A marker of new content on a button (`newGO`), shown until the button is first clicked;
+// the click is remembered under `prefsKey`, so the marker never comes back.
+#include "host/Object.h"
+#include "host/UiWidgets.h"
+
+#include <string>
+
+class ButtonNew : public host::Behaviour<ButtonNew> {
+public:
+    host::Ref<host::Button> btn;
+    std::string prefsKey;
+    host::Ref<host::GameObject> newGO;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;  // drops every run-time listener of the button
+};

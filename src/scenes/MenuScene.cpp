@@ -191,8 +191,9 @@ host::Text* PriceTag(Runtime& rt, GameObject* parent, glm::vec2 pos, const std::
 }
 
 // A red "NEW" pill, hidden until its owner shows it.
-GameObject* NewMarker(Runtime& rt, GameObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
-    GameObject* g = UiRect(rt, "New", parent, anchor, pos, size);
+GameObject* NewMarker(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
+                      glm::vec2 size) {
+    GameObject* g = UiRect(rt, name, parent, anchor, pos, size);
     UiImage(g, "pill", kBadge)->raycastTarget = false;
     UiLabel(rt, g, T("NEW", "BARU"), static_cast<int>(size.y * 0.58f));
     g->SetActive(false);
@@ -390,7 +391,7 @@ void BuildCarousel(Menu& m) {
     next->onClick.AddPersistentListener(g, &UIMenuManager::NextBus);
     g->prevBtn = prev;
     g->nextBtn = next;
-    g->newBus = NewMarker(rt, next->gameObject(), {1, 1}, {12, -2}, {60, 24});
+    g->newBus = NewMarker(rt, next->gameObject(), "NewBus", {1, 1}, {12, -2}, {60, 24});
 
     // a bus not bought: the lock over the stand, its price and the button to buy it
     GameObject* locked = UiRect(rt, "BusLocked", c, {0.5f, 0}, {0, 150}, {360, 76});
@@ -413,7 +414,7 @@ void BuildCarousel(Menu& m) {
     g->shdLabel = Caption(rt, toggle->gameObject(), "Body", {0.5f, 0.5f}, {22, 0}, {110, 50}, "SHD", 26);
     g->shdButton = toggle->gameObject();
     // the special body is marked new until the toggle is first tried
-    GameObject* bodyNew = NewMarker(rt, toggle->gameObject(), {1, 1}, {-4, -2}, {58, 24});
+    GameObject* bodyNew = NewMarker(rt, toggle->gameObject(), "NewBody", {1, 1}, {-4, -2}, {58, 24});
     auto* marker = body->AddComponent<PrefBasedElement>();
     marker->btn = toggle;
     marker->prefsKey = "NewBody";
@@ -559,7 +560,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
     }
     // the two-way mode is marked new until first chosen
     host::Button* twoWay = modeButtons[2];
-    GameObject* fresh = NewMarker(rt, twoWay->gameObject(), {1, 1}, {-6, -2}, {58, 24});
+    GameObject* fresh = NewMarker(rt, twoWay->gameObject(), "NewMode", {1, 1}, {-6, -2}, {58, 24});
     auto* marker = With<ButtonNew>(twoWay);
     marker->prefsKey = "NewTwoWay";
     marker->newGO = fresh;

@@ -7,6 +7,10 @@
 // a button that is not there, not active or not interactable stops the script with its
 // line number. `wait-scene` waits until the scene NAME has taken over. Blank lines and
 // lines starting with '#' are skipped.
+// "hold wheel" puts a finger on the steering wheel, "drag-wheel DEG" turns it (at most
+// kMaxDragDegrees either way in one action) and "release wheel" lets go so it returns to
+// centre. A script file is at most kMaxBytes long.
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,10 +53,15 @@ class InputScript {
 public:
     // Buttons a script may name; later screens add theirs.
     static const std::set<std::string>& Buttons();
+    // Ten turns of the wheel: far past full lock, and a bounded number of finger moves.
+    static constexpr double kMaxDragDegrees = 3600.0;
+    static constexpr uintmax_t kMaxBytes = uintmax_t{8} << 20;
 
     // Parses the whole text; on the first bad line returns nothing and sets `error` to
     // "line N: what is wrong".
     static std::optional<InputScript> Parse(const std::string& text, std::string* error);
+    // Reads and parses a script file; a file larger than kMaxBytes, a directory or anything
+    // else that is not a regular file is refused with a message naming it.
     static std::optional<InputScript> Load(const std::string& path, std::string* error);
 
     // Performs every action due by game time `now`, in order.

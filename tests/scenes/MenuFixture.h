@@ -56,10 +56,14 @@ protected:
         rt = std::make_unique<host::Runtime>(o);
     }
     void Tap(const std::string& name) {
-        ASSERT_EQ(target_->TapChecked(name), "") << name;
+        ASSERT_EQ(Target().TapChecked(name), "") << name;
         Frames(1);
     }
-    std::string TapFails(const std::string& name) { return target_->TapChecked(name); }
+    std::string TapFails(const std::string& name) { return Target().TapChecked(name); }
+    app::SceneTarget& Target() {
+        if (!target_) target_ = std::make_unique<app::SceneTarget>(*rt);
+        return *target_;
+    }
     void Back() {
         rt->input.PressKey("Escape");
         rt->input.ReleaseKey("Escape");

@@ -14,10 +14,12 @@ std::string ToDateTimeText(std::chrono::system_clock::time_point t) {
     return buf;
 }
 
-std::optional<std::chrono::system_clock::time_point> ParseDateTimeText(const std::string& text) {
+std::optional<std::chrono::system_clock::time_point> ParseDateTimeText(const std::string& text, char separator) {
     int y, mo, d, h, mi, s;
-    char tail;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return {};
+    char sep, tail;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%c", &y, &mo, &d, &sep, &h, &mi, &s, &tail) != 7 ||
+        sep != separator)
+        return {};
     if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         return {};
     std::tm tm{};

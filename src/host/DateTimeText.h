@@ -8,6 +8,8 @@
 namespace host {
 
 std::string ToDateTimeText(std::chrono::system_clock::time_point t);
-std::optional<std::chrono::system_clock::time_point> ParseDateTimeText(const std::string& text);
+// "YYYY-MM-DD HH:MM:SS" with `separator` between the date and the time (' ' as stored, 'T'
+// on the command line).
+std::optional<std::chrono::system_clock::time_point> ParseDateTimeText(const std::string& text, char separator = ' ');
 
 }  // namespace host

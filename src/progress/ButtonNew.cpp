@@ -5,16 +5,17 @@
 
 void ButtonNew::Awake() { btn = GetComponent<host::Button>(); }
 
-void ButtonNew::OnEnable() {
-    host::PrefStore& prefs = host::Runtime::Current().prefs();
-    if (prefs.GetInt(prefsKey, 0) != 0) return;
-    if (host::GameObject* m = newGO.get()) m->SetActive(true);
-    if (host::Button* b = btn.get())
-        b->onClick.AddListener(this, [this] {
-            host::Runtime::Current().prefs().SetInt(prefsKey, 1);
-            if (host::GameObject* m = newGO.get()) m->SetActive(false);
-        });
+void ShowNewMarker(const void* owner, host::Button* btn, const std::string& prefsKey, host::GameObject* marker) {
+    if (host::Runtime::Current().prefs().GetInt(prefsKey, 0) != 0) return;
+    if (marker) marker->SetActive(true);
+    if (!btn) return;
+    btn->onClick.AddListener(owner, [prefsKey, ref = host::Ref<host::GameObject>(marker)] {
+        host::Runtime::Current().prefs().SetInt(prefsKey, 1);
+        if (ref) ref->SetActive(false);
+    });
 }
+
+void ButtonNew::OnEnable() { ShowNewMarker(this, btn.get(), prefsKey, newGO.get()); }
 
 void ButtonNew::OnDisable() {
     if (host::Button* b = btn.get()) b->onClick.RemoveAllListeners();

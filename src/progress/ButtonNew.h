@@ -16,3 +16,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;  // drops every run-time listener of the button
 };
+
+// The marker rule ButtonNew and PrefBasedElement share: unless `prefsKey` is set, show
+// `marker` and hide it for good (storing `prefsKey` = 1) at the first click of `btn`.
+void ShowNewMarker(const void* owner, host::Button* btn, const std::string& prefsKey, host::GameObject* marker);

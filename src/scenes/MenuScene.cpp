@@ -205,6 +205,14 @@ W* With(host::Button* b) {
     return b->gameObject()->AddComponent<W>();
 }
 
+// The coin check of a button that opens a purchase: a click, or "NotEnough" below `price`.
+void CoinCheck(host::Button* b, int price) {
+    auto* check = With<ButtonBuy>(b);
+    check->btn = b;
+    check->price = price;
+    check->audioID = "BtnClick";
+}
+
 // The back key presses `target` from now on.
 void BackTo(host::Button* b, host::Button* target) {
     b->onClick.AddPersistentListener(target, [](host::Button& t) { AndroidBackButtonHandler::ActionButton = &t; });
@@ -242,6 +250,7 @@ PopupParts MenuPopup(Runtime& rt, GameObject* canvas, const std::string& name, c
 
 void BuildGarageStage(Menu& m) {
     Runtime& rt = m.rt;
+    host::RenderSettings::Reset();
     host::RenderSettings& rs = host::RenderSettings::Current();
     rs.fog = false;
     rs.ambientLight = {0.5f, 0.52f, 0.6f, 1.0f};
@@ -264,6 +273,7 @@ void BuildGarageStage(Menu& m) {
     floor->AddComponent<host::MeshRenderer>("Plane", host::MakeMaterial("Floor", glm::vec4(0.16f, 0.17f, 0.2f, 1.0f)));
 
     GameObject* stand = rt.CreateObject("Stand");
+    stand->transform().SetLocalEulerAngles({0.0f, 150.0f, 0.0f});  // the bus's front three-quarters first
     stand->AddComponent<Turntable>();
     GameObject* disc = rt.CreateObject("Disc", stand);
     disc->transform().localScale = {27.0f, 0.6f, 27.0f};
@@ -399,9 +409,7 @@ void BuildCarousel(Menu& m) {
     Picture(rt, locked, "Lock", {0, 0.5f}, {40, 0}, {38, 38}, "lock");
     PriceTag(rt, locked, {-30, 0}, UIMenuManager::N0(UIMenuManager::kBusPrice), 26);
     host::Button* buy = UiCaptionButton(rt, locked, "bus-buy", {112, 0}, {120, 56}, kBuy, "", T("BUY", "BELI"));
-    auto* check = With<ButtonBuy>(buy);
-    check->price = UIMenuManager::kBusPrice;
-    check->audioID = "BtnClick";
+    CoinCheck(buy, UIMenuManager::kBusPrice);
     m.busBuy = buy;
     locked->SetActive(false);
     g->lockedGO = locked;
@@ -424,9 +432,7 @@ void BuildCarousel(Menu& m) {
     UiImage(shdLock, "rounded-large", kLock)->raycastTarget = false;
     host::Button* shdBuy = UiCaptionButton(rt, shdLock, "body-buy", {0, 0}, {160, 52}, kBuy, "lock",
                                            UIMenuManager::N0(UIMenuManager::kShdPrice));
-    auto* shdCheck = With<ButtonBuy>(shdBuy);
-    shdCheck->price = UIMenuManager::kShdPrice;
-    shdCheck->audioID = "BtnClick";
+    CoinCheck(shdBuy, UIMenuManager::kShdPrice);
     m.bodyBuy = shdBuy;
     shdLock->SetActive(false);
     g->shdLockedGO = shdLock;
@@ -623,10 +629,7 @@ void BuildTuneList(Menu& m, GameObject* panel) {
         UiImage(lock, "rounded", kLock);
         auto* lockButton = lock->AddComponent<host::Button>();
         Picture(rt, lock, "Lock", {0.5f, 0.5f}, {0, 0}, {26, 26}, "lock", glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
-        auto* check = lock->AddComponent<ButtonBuy>();
-        check->btn = lockButton;
-        check->price = UIMenuManager::kParapapPrice;
-        check->audioID = "BtnClick";
+        CoinCheck(lockButton, UIMenuManager::kParapapPrice);
         lockButton->onClick.AddPersistentListener(g, &UIMenuManager::ShowParapapConfirm, i);
         WirePopup(p.root, lockButton, p.close, g->quitBtn.get());
         g->parapapLock.push_back(lock);

@@ -428,6 +428,7 @@ CameraFollow* BuildCameraRig(Runtime& rt, const BusParts& bus) {
 }
 
 void BuildWorldLight(Runtime& rt) {
+    host::RenderSettings::Reset();  // nothing of the garage's lighting carries over
     GameObject* sun = Obj(rt, "Sun", nullptr, glm::vec3(0.0f, 100.0f, 0.0f), glm::vec3(50.0f, -30.0f, 0.0f));
     auto* light = sun->AddComponent<host::Light>();
     light->type = host::LightType::Directional;

@@ -4,6 +4,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Render.h"
+#include "host/TuningFiles.h"
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/AnnouncementManager.h"
@@ -18,7 +19,7 @@
 #include "progress/UIMenuManager.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
-#include "scenes/ShowcaseScene.h"
+#include "scenes/PlayerBusBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/GarageCounts.h"
 
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 
@@ -36,27 +36,27 @@ using host::TextAnchor;
 
 namespace scenes {
 
+bool GiftTuning::FromJson(const nlohmann::json& j, GiftTuning& out, std::string* error) {
+    const auto coins = j.find("coinAmount");
+    if (coins == j.end() || !coins->is_number_integer() || coins->get<long long>() < 1 ||
+        coins->get<long long>() > 100000) {
+        if (error) *error = "'coinAmount' must be a whole number from 1 to 100000";
+        return false;
+    }
+    out.coinAmount = coins->get<int>();
+    return true;
+}
+
 MenuTuning MenuTuning::Load() {
     MenuTuning t;
     const GarageCounts counts = GarageCounts::Load();
     t.buses = counts.buses;
     t.hornTunes = counts.hornTunes;
-    auto read = [](const char* file) {
-        std::ifstream in(TuningDataPath(file));
-        nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-        if (!j.is_object()) host::Log::Error(std::string(file) + ": cannot be read; the menu uses built-in values");
-        return j.is_object() ? j : nlohmann::json::object();
-    };
-    const nlohmann::json garage = read(GarageCounts::kFileName);
-    if (garage.contains("socialPage") && garage["socialPage"].is_string()) t.socialPage = garage["socialPage"];
-    const nlohmann::json gift = read("gift.json");
-    const auto coins = gift.find("coinAmount");
-    if (coins != gift.end() && coins->is_number_integer() && coins->get<long long>() > 0 &&
-        coins->get<long long>() <= 100000)
-        t.giftCoins = coins->get<int>();
-    else
-        host::Log::Error("gift.json: 'coinAmount' must be a whole number from 1 to 100000; the gift pays " +
-                         std::to_string(t.giftCoins));
+    if (const auto garage = host::TuningFiles::Read(GarageCounts::kFileName)) {
+        const auto page = garage->find("socialPage");
+        if (page != garage->end() && page->is_string()) t.socialPage = page->get<std::string>();
+    }
+    t.giftCoins = host::LoadTuning<GiftTuning>(host::TuningFiles::PathOf(GiftTuning::kFileName)).coinAmount;
     return t;
 }
 

@@ -18,9 +18,21 @@
 #include "host/Object.h"
 #include "host/Runtime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace scenes {
+
+// data/gift.json: the coins the free gift pays.
+struct GiftTuning {
+    static constexpr const char* kFileName = "gift.json";
+    int coinAmount = 150;
+
+    // False and `error` when "coinAmount" is missing or not a whole number from 1 to
+    // 100000 (`out` is then untouched).
+    static bool FromJson(const nlohmann::json& j, GiftTuning& out, std::string* error = nullptr);
+};
 
 // What the menu reads from data/: the paints and bodies of the buses (road.json, the
 // number of buses from garage.json), the social page (garage.json) and the gift's coins

@@ -61,9 +61,12 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         } else if (verb == "wait-scene") {
             a.verb = ScriptVerb::WaitScene;
             a.name = arg;
-        } else if (verb == "hold" || verb == "release") {
+        } else if (verb == "hold" || verb == "release" || verb == "tap-shown") {
             if (!Buttons().count(arg)) return fail("unknown button '" + arg + "'");
-            a.verb = verb == "hold" ? ScriptVerb::Hold : verb == "release" ? ScriptVerb::Release : ScriptVerb::Tap;
+            a.verb = verb == "hold"      ? ScriptVerb::Hold
+                     : verb == "release" ? ScriptVerb::Release
+                     : verb == "tap"     ? ScriptVerb::Tap
+                                         : ScriptVerb::TapShown;
             a.name = arg;
         } else if (verb == "tilt" || verb == "drag-wheel") {
             double v;
@@ -78,7 +81,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             a.verb = ScriptVerb::Key;
             a.name = arg;
         } else {
-            return fail("unknown action '" + verb + "' (hold, release, tap, tilt, drag-wheel, key, wait-scene)");
+            return fail("unknown action '" + verb + "' (hold, release, tap, tap-shown, tilt, drag-wheel, key, wait-scene)");
         }
         if (!a.relative) last = a.time;
         script.actions_.push_back(std::move(a));
@@ -104,13 +107,18 @@ double InputScript::EndTime() const {
 }
 
 void InputScript::RunDue(double now, ScriptTarget& target) {
+    std::erase_if(waiting_, [&target](const std::string& button) {
+        if (!target.Shown(button)) return false;
+        target.Tap(button);
+        return true;
+    });
     while (next_ < actions_.size() && error_.empty()) {
         const ScriptAction& a = actions_[next_];
         const double due = a.relative ? lastRun_ + a.time : a.time;
         if (due > now + 1e-6) return;
         if (a.verb == ScriptVerb::WaitScene) {
-            waiting_ = target.SceneName() != a.name;
-            if (waiting_) return;
+            waitingScene_ = target.SceneName() != a.name;
+            if (waitingScene_) return;
             lastRun_ = now;  // the scene has just taken over
             ++next_;
             continue;
@@ -128,6 +136,10 @@ void InputScript::RunDue(double now, ScriptTarget& target) {
             case ScriptVerb::Tilt: target.Tilt(a.value); break;
             case ScriptVerb::DragWheel: target.DragWheel(a.value); break;
             case ScriptVerb::Key: target.Key(a.name); break;
+            case ScriptVerb::TapShown:
+                if (target.Shown(a.name)) target.Tap(a.name);
+                else waiting_.push_back(a.name);
+                break;
         }
     }
 }

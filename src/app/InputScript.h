@@ -7,6 +7,8 @@
 // a button that is not there, not active or not interactable stops the script with its
 // line number. `wait-scene` waits until the scene NAME has taken over. Blank lines and
 // lines starting with '#' are skipped.
+//   T tap-shown BUTTON   from T on, taps BUTTON once, in the first frame it is shown (a
+//                        lesson popup's button, the horn when its lesson shows it ...)
 // "hold wheel" puts a finger on the steering wheel, "drag-wheel DEG" turns it (at most
 // kMaxDragDegrees either way in one action) and "release wheel" lets go so it returns to
 // centre. A script file is at most kMaxBytes long.
@@ -18,7 +20,7 @@
 
 namespace app {
 
-enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, WaitScene };
+enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, WaitScene, TapShown };
 
 struct ScriptAction {
     double time = 0.0;  // absolute; or, when `relative`, seconds after the step before
@@ -47,6 +49,8 @@ public:
     }
     // The name of the scene that has taken over.
     virtual std::string SceneName() const { return {}; }
+    // The button is on screen (for tap-shown).
+    virtual bool Shown(const std::string& button) const = 0;
 };
 
 class InputScript {
@@ -66,12 +70,12 @@ public:
 
     // Performs every action due by game time `now`, in order.
     void RunDue(double now, ScriptTarget& target);
-    bool Finished() const { return next_ >= actions_.size(); }
+    bool Finished() const { return next_ >= actions_.size() && waiting_.empty(); }
     // A step that could not be done stops the script: "line N: why".
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
     // Waiting for a scene (or for a step timed after such a wait)?
-    bool Waiting() const { return !Finished() && waiting_; }
+    bool Waiting() const { return next_ < actions_.size() && waitingScene_; }
     const std::vector<ScriptAction>& actions() const { return actions_; }
     // The time of the last absolute step (steps after a wait-scene come later still).
     double EndTime() const;
@@ -80,8 +84,9 @@ private:
     std::vector<ScriptAction> actions_;
     size_t next_ = 0;
     double lastRun_ = 0.0;  // when the step before ran (the base of relative times)
-    bool waiting_ = false;
+    bool waitingScene_ = false;
     std::string error_;
+    std::vector<std::string> waiting_;  // tap-shown buttons not shown yet
 };
 
 }  // namespace app

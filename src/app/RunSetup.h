@@ -50,6 +50,7 @@ public:
     // name, tapped as a finger would at its centre.
     std::string TapChecked(const std::string& b) override;
     std::string SceneName() const override;
+    bool Shown(const std::string& b) const override;
 
 private:
     host::Runtime& rt_;

@@ -4,6 +4,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
 #include "services/MemoryManager.h"
@@ -159,7 +160,7 @@ void UIMenuManager::SetMode(int i) { Prefs().SetInt("Mode", i); }
 
 void UIMenuManager::SetLocation(int i) { Prefs().SetInt("StageID", i); }
 
-void UIMenuManager::GoToFacebook() { host::Log::Info("Open URL: " + socialPage); }
+void UIMenuManager::GoToFacebook() { host::Application::OpenURL(socialPage); }
 
 // ---------------------------------------------------------------- upgrades
 

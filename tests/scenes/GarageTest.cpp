@@ -4,6 +4,7 @@
 
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
+#include "host/WebAddress.h"
 
 #include <algorithm>
 
@@ -225,6 +226,9 @@ TEST_F(MenuTest, HornTunesShowTheirLocksAndTheBoughtOneIsChosenAndPlayed) {
 
 TEST_F(MenuTest, ModeStageAndPlayStartTheChosenRun) {
     Open();
+    Tap("social");
+    auto& opened = dynamic_cast<host::RecordingWebAddressOpener&>(rt->webAddresses()).opened;
+    EXPECT_EQ(opened, std::vector<std::string>{scenes::MenuTuning::Load().socialPage}) << "recorded, not opened";
     Tap("mode-two-way");
     Tap("stage-city");
     EXPECT_EQ(prefs().GetInt("Mode", -1), 2);

@@ -209,6 +209,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
         const bool over = current && UIManager::GameState == eGameState::STATE_OVER;
         if (over) print();
+        if (rt.quitRequested) break;  // the garage's quit question answered yes
         const bool scriptDone = !script || script->Finished();
         if (!run.journey) {
             if (over) break;  // a single run ends with its game over

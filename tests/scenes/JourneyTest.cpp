@@ -63,6 +63,15 @@ TEST_F(JourneyTest, FromTheSplashThroughTheGarageIntoARunAndBack) {
     EXPECT_GT(lines[2]["balance"].get<int>(), 0);
 }
 
+TEST_F(JourneyTest, TheQuitQuestionEndsTheGameOnlyWhenAnsweredYes) {
+    const auto r = Play(dirs, "0 wait-scene Menu\n+0.5 tap whats-new-ok\n+0.5 key Escape\n+0.5 tap quit-no\n"
+                              "+0.5 tap garage-quit\n+0.5 tap quit-yes\n+60 tap no-such-button\n");
+    ASSERT_EQ(r.code, 0) << dirs.Stderr();
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0]["scene"], "Menu") << "the game ended before its last step, which would fail";
+}
+
 TEST_F(JourneyTest, ATapThatCannotHappenStopsTheJourneyWithItsLine) {
     struct Case {
         const char* step;

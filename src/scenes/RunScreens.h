@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CameraFollow;
 class PlayerController;
@@ -57,6 +58,11 @@ host::GameObject* Popup(host::Runtime& rt, host::GameObject* parent, const std::
                         host::GameObject** card);
 // A popup's title in the accent colour, `y` above the card's centre.
 host::Text* Title(host::Runtime& rt, host::GameObject* card, const std::string& text, float y, int size = 44);
+// Makes `popup` work with the keyboard and the gamepad: its buttons in Tab order, the first
+// the main one, which gets a small label naming its key ("ENTER", the pad's "A"; hidden
+// while the player uses a pointer).
+void UiKeyboardPopup(host::Runtime& rt, host::GameObject* popup, const std::vector<host::Button*>& buttons,
+                     const std::string& keyboardKey = "ENTER");
 
 // ---------------------------------------------------------------- the screens
 

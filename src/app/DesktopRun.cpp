@@ -52,6 +52,7 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     d.benchFrames = desktop.benchFrames;
     d.frames = run.maxFrames;
     const double limit = run.maxSeconds;
+    bool scriptFailed = false;
     d.beforeFrame = [&] {
         if (limit >= 0.0 && rt.time() >= limit - 1e-9) return false;
         if (sound.valid() && sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
@@ -63,11 +64,19 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
                 host::Log::Warning(r.message);
             }
         }
-        if (script) script->RunDue(rt.time(), target);
+        if (script) {
+            script->RunDue(rt.time(), target);
+            if (script->Failed()) {
+                std::fprintf(stderr, "parapap: --input: %s\n", script->Error().c_str());
+                scriptFailed = true;
+                return false;
+            }
+        }
         if (pilot) pilot->Tick();
         return true;
     };
-    const int code = platform::RunDesktop(rt, d);
+    int code = platform::RunDesktop(rt, d);
+    if (scriptFailed) code = 1;
     if (sound.valid()) sound.wait();  // the device is closed with its backend, not mid-way
     if (!rt.quitRequested) rt.Quit();
     return code;

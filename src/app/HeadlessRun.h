@@ -19,13 +19,22 @@ struct RunOptions {
     long long maxFrames = -1;
     std::string ads;     // "always" | "never" | "flaky" | "slow"; empty: data/adverts.json
     std::string offers;  // "accept" | "decline" | "never"; empty: decline unless a script plays
+    // The first scene: "splash", "menu" or "run".
+    std::string start = "run";
+    // Chosen on the command line: the run ends with a line naming the scene it ended in
+    // and the coin balance.
+    bool journey = false;
 };
 
 // "fuel" | "rush" | "two-way" to the mode number.
 std::optional<int> ParseMode(const std::string& text);
 
-// Plays the run and prints the summary JSON on stdout. Exit code 0, or 2 for a bad
-// input script / trace file (one line on stderr).
+// Plays from the first scene and prints one summary JSON line on stdout per run played;
+// a journey (the first scene chosen with --start) ends when its script is done and it
+// rests in the garage or at a game over, and prints a last line with the scene it ended
+// in and the coin balance. Exit code 0; 1 when a script step cannot be done (a tap on a
+// button that is not there, not active or not interactable); 2 for a bad input script or
+// trace file (one line on stderr).
 int RunHeadlessGame(const Options& common, const RunOptions& run);
 
 }  // namespace app

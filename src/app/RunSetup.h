@@ -29,7 +29,7 @@ int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock)
 host::Runtime::Options RuntimeOptions(const Options& common, bool headless);
 
 // The analytics log, the mode, stage and tutorial choices of `run` stored as the game's own
-// settings, every scene registered, then the run scene loaded.
+// settings, every scene registered, then the first scene (`run.start`) loaded.
 void SetUpRun(host::Runtime& rt, const RunOptions& run);
 
 // Reads the input script named by `run` into `script` (left empty when none is named).
@@ -46,10 +46,15 @@ public:
     void Tilt(float x) override;
     void DragWheel(float degrees) override;
     void Key(const std::string& key) override;
+    // The run's controls by their names, otherwise any button of the scene by its object
+    // name, tapped as a finger would at its centre.
+    std::string TapChecked(const std::string& b) override;
+    std::string SceneName() const override;
     bool Shown(const std::string& b) const override;
 
 private:
     host::Runtime& rt_;
+    int nextPointer_ = 2000;  // ids of the script's fingers
 };
 
 }  // namespace app

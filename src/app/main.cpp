@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
     cli.add_option("--mode", modeText, "fuel, rush or two-way (default: the stored choice)")
         ->check(CLI::IsMember({"fuel", "rush", "two-way"}));
     cli.add_option("--stage", stage, "road stage 0-3 (default: the stored choice)")->check(CLI::Range(0, 3));
+    std::string start;
+    cli.add_option("--start", start, "first scene: splash, menu or run (default: the splash in a window; a run "
+                                     "for --headless, --screenshot and --bench-frames)")
+        ->check(CLI::IsMember({"splash", "menu", "run"}));
     cli.add_flag("--autopilot", run.autopilot, "the autopilot drives the bus");
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
     cli.add_option("--ads", run.ads, "advert fill: always, never, flaky (every other load fails) or slow (3 s loads)")
@@ -162,6 +166,8 @@ int main(int argc, char** argv) {
     run.maxFrames = o.frames;
     if (o.demo) run.autopilot = true;
     const bool check = !desktop.screenshotPath.empty() || desktop.benchFrames > 0;
+    run.start = !start.empty() ? start : o.headless || check || o.demo ? "run" : "splash";
+    run.journey = !start.empty();
     if (o.headless && check) {
         std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");
         return 2;

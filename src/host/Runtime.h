@@ -72,6 +72,7 @@ public:
     InputDevice lastDevice = InputDevice::Pointer;
     bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
     bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
+    bool AnyKeyDown() const { return !down_.empty(); }
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
     glm::vec2 screenSize{1280.0f, 720.0f};
 

@@ -390,6 +390,7 @@ CameraFollow* BuildCameraRig(Runtime& rt, const BusParts& bus) {
 }
 
 void BuildWorldLight(Runtime& rt) {
+    host::RenderSettings::Reset();  // nothing of the garage's lighting carries over
     GameObject* sun = Obj(rt, "Sun", nullptr, glm::vec3(0.0f, 100.0f, 0.0f), glm::vec3(50.0f, -30.0f, 0.0f));
     auto* light = sun->AddComponent<host::Light>();
     light->type = host::LightType::Directional;
@@ -406,7 +407,8 @@ public:
     }
 };
 
-// Process-wide services a run needs when the run scene is the first scene loaded.
+}  // namespace
+
 void EnsureServices(Runtime& rt) {
     if (!MemoryManager::Instance) {
         GameObject* services = rt.CreateObject("MemoryManager");
@@ -418,8 +420,6 @@ void EnsureServices(Runtime& rt) {
         lib->LoadTables(host::TuningFiles::PathOf(BalancingLibrary::kFileName));
     }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- the scene
 

@@ -351,9 +351,6 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
 
 // ---------------------------------------------------------------- panels
 
-namespace {
-
-// A centred card on a dimmed, press-swallowing backdrop.
 GameObject* Popup(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 size, GameObject** card) {
     GameObject* dim = UiFill(rt, name, hud);
     UiImage(dim, "", kDim);
@@ -363,10 +360,12 @@ GameObject* Popup(Runtime& rt, GameObject* hud, const std::string& name, glm::ve
     return dim;
 }
 
-host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float y, int size = 44) {
+host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float y, int size) {
     return UiText(UiRect(rt, "Title", card, {0.5f, 0.5f}, {0, y}, {520, 60}), text, size, TextAnchor::MiddleCenter,
                   true, kAccent);
 }
+
+namespace {
 
 struct Row {
     host::Text* caption = nullptr;

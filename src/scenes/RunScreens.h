@@ -53,6 +53,11 @@ IconButtonParts UiIconButton(host::Runtime& rt, host::GameObject* parent, const 
 host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 pos,
                               glm::vec2 size, glm::vec4 colour, const std::string& icon, const std::string& caption);
 
+// A centred card (returned in `card`) on a dimmed, press-swallowing backdrop (returned).
+host::GameObject* Popup(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 size,
+                        host::GameObject** card);
+// A popup's title in the accent colour, `y` above the card's centre.
+host::Text* Title(host::Runtime& rt, host::GameObject* card, const std::string& text, float y, int size = 44);
 // Makes `popup` work with the keyboard and the gamepad: its buttons in Tab order, the first
 // the main one, which gets a small label naming its key ("ENTER", the pad's "A"; hidden
 // while the player uses a pointer).

@@ -3,10 +3,11 @@
 #include "host/Audio.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "services/LocalizationManager.h"
 
 namespace {
 // The current language: "Localization", 0 English, 1 Indonesian (the default).
-int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1); }
+int Language() { return LocalizationManager::Localization(); }
 
 // A stored method without a label of its own shows the last label: every value beyond
 // the first two selects the wheel set.
@@ -26,10 +27,12 @@ void ButtonSteer::OnEnable() {
             host::Audio::Play("BtnClick");
             Cycle();
         });
+    LocalizationManager::onLocalizationChanged.Add(this, [this](int id) { SetText(id); });
 }
 
 void ButtonSteer::OnDisable() {
     if (btn) btn->onClick.RemoveAllListeners();
+    LocalizationManager::onLocalizationChanged.Remove(this);
 }
 
 void ButtonSteer::Cycle() {

@@ -3,11 +3,12 @@
 #include "host/Audio.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "services/LocalizationManager.h"
 
 ButtonSteerPosition::OnSteerPositionChangedEventHandler ButtonSteerPosition::onChange;
 
 namespace {
-int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1); }
+int Language() { return LocalizationManager::Localization(); }
 
 const std::string& LabelFor(const std::vector<std::string>& labels, int value) {
     static const std::string none;
@@ -24,10 +25,12 @@ void ButtonSteerPosition::OnEnable() {
             host::Audio::Play("BtnClick");
             Cycle();
         });
+    LocalizationManager::onLocalizationChanged.Add(this, [this](int id) { SetText(id); });
 }
 
 void ButtonSteerPosition::OnDisable() {
     if (btn) btn->onClick.RemoveAllListeners();
+    LocalizationManager::onLocalizationChanged.Remove(this);
 }
 
 void ButtonSteerPosition::Cycle() {

@@ -20,6 +20,8 @@
 #include "host/Ui.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/ScoreManager.h"
+#include "services/AudioManager.h"
+#include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/GarageCounts.h"
 #include "scenes/KidBuilder.h"
@@ -448,6 +450,8 @@ public:
 };
 
 // Process-wide services a run needs when the run scene is the first scene loaded.
+constexpr const char* kRunMusic = "RunMusic";
+
 void EnsureServices(Runtime& rt) {
     if (!MemoryManager::Instance) {
         GameObject* services = rt.CreateObject("MemoryManager");
@@ -470,6 +474,7 @@ void BuildRunScene(Runtime& rt) {
     EnsureServices(rt);
 
     BuildWorldLight(rt);
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kRunMusic;
     const BusParts bus = BuildBus(rt);
     WorldOptions worldOptions;
     worldOptions.busBody = bus.body;
@@ -562,6 +567,8 @@ void ResetDrivingStatics() {
     SteeringWheel::ResetStatics();
     ButtonSteerPosition::ResetStatics();
     RunControls::ResetStatics();
+    LocalizationManager::ResetStatics();
+    AudioManager::ResetStatics();
 }
 
 }  // namespace scenes

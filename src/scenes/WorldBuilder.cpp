@@ -6,6 +6,8 @@
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
 #include "services/AdMobController.h"
+#include "services/AudioManager.h"
+#include "services/LocalizationManager.h"
 #include "services/GameServices.h"
 #include "services/save/GarageCounts.h"
 #include "world/FloatingItem.h"
@@ -352,6 +354,8 @@ void ResetWorldStatics() {
     ScoreManager::ResetStatics();
     AdMobController::ResetStatics();
     GameServices::ResetStatics();
+    LocalizationManager::ResetStatics();
+    AudioManager::ResetStatics();
 }
 
 }  // namespace scenes

@@ -18,6 +18,7 @@
 #include "host/PrefStore.h"
 #include "host/Render.h"
 #include "host/Ui.h"
+#include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/ScoreManager.h"
 #include "services/AudioManager.h"
@@ -569,6 +570,7 @@ void ResetDrivingStatics() {
     RunControls::ResetStatics();
     LocalizationManager::ResetStatics();
     AudioManager::ResetStatics();
+    AndroidBackButtonHandler::ResetStatics();
 }
 
 }  // namespace scenes

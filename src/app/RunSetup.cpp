@@ -8,7 +8,9 @@
 #include "world/GameManager.h"
 #include "world/TutorialManager.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,32 @@ namespace app {
 namespace {
 scenes::RunControls* Controls() { return scenes::RunControls::Instance.get(); }
 }  // namespace
+
+int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock) {
+    const std::filesystem::path dir = common.dataDir.empty() ? host::DataDir::DefaultDir() : common.dataDir;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+    bool said = false;
+    for (;;) {
+        std::string error;
+        switch (lock.TryAcquire(dir, &error)) {
+            case host::DirLock::Result::Acquired: return 0;
+            case host::DirLock::Result::Failed:
+                std::fprintf(stderr, "parapap: %s; playing on, but progress may not be saved\n", error.c_str());
+                return 0;
+            case host::DirLock::Result::Busy: break;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            std::fprintf(stderr, "parapap: another Parapap game is using the data directory '%s'; close it first%s\n",
+                         dir.c_str(), waitSeconds > 0.0 ? " (waited too long)" : "");
+            return kDataDirBusy;
+        }
+        if (!said) {
+            std::fprintf(stderr, "parapap: waiting for another Parapap game to finish with '%s'\n", dir.c_str());
+            said = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 host::Runtime::Options RuntimeOptions(const Options& common, bool headless) {
     host::Runtime::Options ro;

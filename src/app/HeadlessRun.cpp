@@ -13,6 +13,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "scenes/RunScene.h"
 #include "world/AIManager.h"
@@ -147,6 +148,13 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     out["overtakes"] = overtakes ? overtakes->overtakeTotal : 0;
     out["kid_groups"] = KidManager::spawnedThisRun;
     out["crashes"] = traffic ? traffic->playerCrashes : 0;
+    if (const MissionManager* m = MissionManager::Instance.get())
+        out["mission"] = {{"type", ToString(MissionManager::Type)},
+                          {"target", m->target},
+                          {"progress", m->playerProgress},
+                          {"complete", m->isComplete},
+                          {"prize", m->prize},
+                          {"prize_paid", MissionManager::PrizePaid()}};
     if (pilot) pilot->Report(out);
     std::printf("%s\n", out.dump().c_str());
     rt.Quit();

@@ -21,11 +21,13 @@
 #include "host/Ui.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 #include "scenes/KidBuilder.h"
+#include "scenes/MissionPanels.h"
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
 #include "scenes/TrafficBuilder.h"
@@ -414,6 +416,7 @@ void EnsureServices(Runtime& rt) {
         services->AddComponent<MemoryManager>();
         services->AddComponent<FirstStartCredit>();
     }
+    if (!MissionManager::Instance) rt.CreateObject("MissionManager")->AddComponent<MissionManager>();
     if (!BalancingLibrary::Instance) {
         auto* lib = rt.CreateObject("BalancingLibrary")->AddComponent<BalancingLibrary>();
         lib->LoadTables(host::TuningFiles::PathOf(BalancingLibrary::kFileName));
@@ -455,6 +458,7 @@ void BuildRunScene(Runtime& rt) {
     screens.dashBoard = world.dashBoard;
     screens.rig = rig;
     std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
+    BuildMissionDashboard(rt, hud);
 
     // the three control sets
     GameObject* touchSet = UiFill(rt, "TouchInput", hud);
@@ -526,6 +530,7 @@ void ResetDrivingStatics() {
     LocalizationManager::ResetStatics();
     AudioManager::ResetStatics();
     AndroidBackButtonHandler::ResetStatics();
+    MissionManager::ResetStatics();
 }
 
 }  // namespace scenes

@@ -4,7 +4,7 @@
 #include "services/LocalizationManager.h"
 
 void MissionDashboard::OnEnable() {
-    MissionManager* m = MissionManager::Instance.get();
+    MissionManager* m = MissionManager::Today();
     if (!m || m->isComplete) {
         gameObject()->SetActive(false);
         return;

@@ -146,10 +146,15 @@ void MissionManager::Connect(bool on) {
     tracking_ = on;
 }
 
-void MissionManager::StartMission() {
+MissionManager* MissionManager::Today() {
     MissionManager* m = Instance.get();
+    if (m) m->SetUpDay();
+    return m;
+}
+
+void MissionManager::StartMission() {
+    MissionManager* m = Today();
     if (!m) return;
-    m->SetUpDay();  // a run scene whose set-up has not run yet
     if (m->isComplete) return;
     host::Log::Info("Start Mission");
     m->dashboardFormat.clear();

@@ -64,6 +64,9 @@ public:
     static void LeaveMission();
     static void Progress(float i);
     static bool Tracking();  // a run's sources are connected
+    // The one MissionManager with today's mission set up (a panel that wakes before the
+    // manager's first frame needs it already), or null.
+    static MissionManager* Today();
     // The prize was paid in this process (at most once a day).
     static bool PrizePaid() { return Instance && Instance->prizePaid_; }
 

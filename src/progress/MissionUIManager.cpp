@@ -37,7 +37,7 @@ void MissionUIManager::CalculateTime() {
 }
 
 void MissionUIManager::UpdateProgress() {
-    if (!mission) mission = MissionManager::Instance;
+    if (!mission) mission = MissionManager::Today();
     const MissionManager* m = mission.get();
     if (!m) return;
     if (target) target->text = MissionManager::General(m->target);

@@ -46,6 +46,10 @@ TEST_F(MissionRunTest, OppositeWayProgressOnlyInTwoWay) {
         Start(c.mode, "2026-03-02T10:00:00");  // Monday
         ASSERT_EQ(MissionManager::Type, eMissionType::TOTAL_OPPOSITE_WAY);
         EXPECT_TRUE(MissionManager::Tracking());
+        std::vector<MissionDashboard*> panels;
+        host::FindObjectsOfType(panels);
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(panels[0]->desc->text, "Melawan Arah") << "the panel shows today's mission from the first frame";
         DriveInLane3(3.0f);
         EXPECT_GT(ScoreManager::Distance(), 0.0f);
         EXPECT_EQ(MissionManager::PlayerProgress() > 0.0f, c.progresses) << MissionManager::PlayerProgress();

@@ -227,14 +227,14 @@ TEST_F(HeadlessRunTest, SettingsFromThePausePanelSwitchLanguageSoundAndMusic) {
     std::ofstream(script) << "1.0 tap pause\n1.2 tap pause-settings\n1.4 tap settings-language\n"
                              "1.6 tap settings-sound\n1.8 tap settings-music\n2.0 tap settings-steer\n"
                              "2.2 tap settings-close\n2.4 tap resume\n";
-    const Result r = Run("--mode rush --skip-tutorials --max-seconds 8 --input " + script.string());
+    const Result r = Run("--mode rush --skip-tutorials --max-seconds 10 --input " + script.string());
     ASSERT_EQ(r.code, 0) << r.out;
     const nlohmann::json prefs = nlohmann::json::parse(std::ifstream(dir_ / "config" / "prefs.json"));
     EXPECT_EQ(prefs["Localization"], 0) << "a new installation's Indonesian, switched to English";
     EXPECT_EQ(prefs["Sound"], 0);
     EXPECT_EQ(prefs["Music"], 0);
     EXPECT_EQ(prefs["Steer"], 1);
-    EXPECT_GT(Summary(r)["seconds_played"].get<double>(), 4.0) << "the run went on after the resume";
+    EXPECT_GT(Summary(r)["seconds_played"].get<double>(), 4.0) << "the run went on after the resume and its countdown";
 }
 
 }  // namespace

@@ -292,23 +292,36 @@ void Runtime::OnComponentAttached(Component* c) {
         WakeComponent(c);
 }
 
+namespace {
+// Inside a component's wake, or the wakes of a closing build (one runtime wakes at a time).
+int g_wakeDepth = 0;
+}  // namespace
+
 void Runtime::EndBuild() {
     if (--buildDepth_ > 0) return;
     buildDepth_ = 0;
+    ++g_wakeDepth;
     while (!pendingWake_.empty()) {
         std::vector<Component*> batch;
         batch.swap(pendingWake_);
         for (Component* c : batch) WakeComponent(c);
     }
+    if (--g_wakeDepth == 0 && !inFrame_) FlushDestroyed();
 }
 
 void Runtime::WakeComponent(Component* c) {
     if (c->destroyed_ || !c->gameObject_->activeInHierarchy() || c->gameObject_->pendingDestroy_) return;
+    // A component may destroy its own object while it wakes (a second copy of a
+    // single-instance component): the removal waits until the wake is over, even outside
+    // a frame, so nothing here touches a freed component.
+    ++g_wakeDepth;
     if (!c->awoken_) {
         c->awoken_ = true;
         c->Awake();
     }
-    if (c->enabled_ && c->gameObject_->activeInHierarchy() && !c->destroyed_) Activate(c);
+    if (c->enabled_ && c->gameObject_->activeInHierarchy() && !c->destroyed_ && !c->gameObject_->pendingDestroy_)
+        Activate(c);
+    if (--g_wakeDepth == 0 && !inFrame_ && buildDepth_ == 0) FlushDestroyed();
 }
 
 void Runtime::Activate(Component* c) {
@@ -355,7 +368,7 @@ void Runtime::OnEnabledChanged(Component* c) {
 
 void Runtime::Destroy(GameObject* object) {
     if (!object || object->pendingDestroy_) return;
-    if (!inFrame_) {
+    if (!inFrame_ && g_wakeDepth == 0) {
         DestroyImmediate(object);
         return;
     }
@@ -365,7 +378,7 @@ void Runtime::Destroy(GameObject* object) {
 
 void Runtime::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
-    if (!inFrame_) {
+    if (!inFrame_ && g_wakeDepth == 0) {
         pendingComponentDestroy_.push_back(component);
         FlushDestroyed();
         return;

@@ -506,16 +506,18 @@ void BuildRunScene(Runtime& rt) {
     tiltSet->SetActive(false);
     wheelSet->SetActive(false);
 
-    // the panels over everything
-    named.merge(BuildRunPanels(rt, hud, screens));
-
     controls->widgets = {
         {"left", ui->leftInput->gameObject()},
         {"right", ui->rightInput->gameObject()},
         {"wheel", wheelImage},
     };
     for (const auto& [name, widget] : named) controls->widgets.emplace(name, widget);
+    // the lessons over the controls, and under the panels: pausing during a lesson shows
+    // the pause panel on top, and it takes the presses
     BuildTutorial(rt, hud, world.tutorial, controls);
+
+    // the panels over everything
+    for (const auto& [name, widget] : BuildRunPanels(rt, hud, screens)) controls->widgets.emplace(name, widget);
 }
 
 void RegisterRunScene(Runtime& rt) { rt.RegisterScene(kRunSceneName, kRunSceneBuildIndex, BuildRunScene); }

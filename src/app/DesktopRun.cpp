@@ -8,6 +8,7 @@
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "platform/Desktop.h"
+#include "platform/SystemWebAddressOpener.h"
 
 #include <chrono>
 #include <cstdio>
@@ -34,6 +35,8 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     if (check && !o.seed) o.seed = 1;
     host::Runtime rt(RuntimeOptions(o, false));
     SetUpRun(rt, run);
+    // a check only records the addresses the game opens, like a headless run
+    if (!check) rt.SetWebAddressOpener(std::make_unique<platform::SystemWebAddressOpener>());
 
     // the checks drive with the autopilot unless a script plays
     const bool autopilot = run.autopilot || (check && !script);

@@ -1,5 +1,6 @@
 #include "host/Runtime.h"
 
+#include "host/Adverts.h"
 #include "host/Analytics.h"
 #include "host/Audio.h"
 #include "host/Files.h"
@@ -8,6 +9,7 @@
 #include "host/Physics.h"
 #include "host/PrefStore.h"
 #include "host/Ui.h"
+#include "host/WebAddress.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -87,6 +89,22 @@ AnalyticsService& Runtime::analytics() {
 }
 void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) { analytics_ = std::move(service); }
 
+WebAddressOpener& Runtime::webAddresses() {
+    if (!webAddresses_) webAddresses_ = std::make_unique<RecordingWebAddressOpener>();
+    return *webAddresses_;
+}
+void Runtime::SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener) { webAddresses_ = std::move(opener); }
+
+MainThreadQueue& Runtime::mainThread() {
+    if (!mainThread_) mainThread_ = std::make_unique<MainThreadQueue>();
+    return *mainThread_;
+}
+AdvertisingProvider& Runtime::adverts() {
+    if (!adverts_) adverts_ = std::make_unique<ScriptedAdverts>(mainThread());
+    return *adverts_;
+}
+void Runtime::SetAdverts(std::unique_ptr<AdvertisingProvider> provider) { adverts_ = std::move(provider); }
+
 int Runtime::RandomRange(int a, int b) {
     if (b <= a) return a;
     return std::uniform_int_distribution<int>(a, b - 1)(rng_);
@@ -119,6 +137,7 @@ void Runtime::Step(float dt) {
     ++frameCount_;
 
     if (http_) http_->Poll();
+    if (mainThread_) mainThread_->Drain();
     if (ui_) ui_->ProcessPointers(input.TakePointerEvents());
     else input.TakePointerEvents();
 
@@ -292,36 +311,28 @@ void Runtime::OnComponentAttached(Component* c) {
         WakeComponent(c);
 }
 
-namespace {
-// Inside a component's wake, or the wakes of a closing build (one runtime wakes at a time).
-int g_wakeDepth = 0;
-}  // namespace
-
 void Runtime::EndBuild() {
     if (--buildDepth_ > 0) return;
     buildDepth_ = 0;
-    ++g_wakeDepth;
+    // An object destroyed while its components wake (a second copy of a single-instance
+    // component) goes once the batch is done, also outside a frame: the batch still
+    // holds its components.
+    ++wakeDepth_;
     while (!pendingWake_.empty()) {
         std::vector<Component*> batch;
         batch.swap(pendingWake_);
         for (Component* c : batch) WakeComponent(c);
     }
-    if (--g_wakeDepth == 0 && !inFrame_) FlushDestroyed();
+    if (--wakeDepth_ == 0 && !inFrame_) FlushDestroyed();
 }
 
 void Runtime::WakeComponent(Component* c) {
     if (c->destroyed_ || !c->gameObject_->activeInHierarchy() || c->gameObject_->pendingDestroy_) return;
-    // A component may destroy its own object while it wakes (a second copy of a
-    // single-instance component): the removal waits until the wake is over, even outside
-    // a frame, so nothing here touches a freed component.
-    ++g_wakeDepth;
     if (!c->awoken_) {
         c->awoken_ = true;
         c->Awake();
     }
-    if (c->enabled_ && c->gameObject_->activeInHierarchy() && !c->destroyed_ && !c->gameObject_->pendingDestroy_)
-        Activate(c);
-    if (--g_wakeDepth == 0 && !inFrame_ && buildDepth_ == 0) FlushDestroyed();
+    if (c->enabled_ && c->gameObject_->activeInHierarchy() && !c->destroyed_) Activate(c);
 }
 
 void Runtime::Activate(Component* c) {
@@ -368,7 +379,7 @@ void Runtime::OnEnabledChanged(Component* c) {
 
 void Runtime::Destroy(GameObject* object) {
     if (!object || object->pendingDestroy_) return;
-    if (!inFrame_ && g_wakeDepth == 0) {
+    if (!inFrame_ && wakeDepth_ == 0) {
         DestroyImmediate(object);
         return;
     }
@@ -378,7 +389,7 @@ void Runtime::Destroy(GameObject* object) {
 
 void Runtime::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
-    if (!inFrame_ && g_wakeDepth == 0) {
+    if (!inFrame_) {
         pendingComponentDestroy_.push_back(component);
         FlushDestroyed();
         return;
@@ -613,12 +624,6 @@ void Runtime::StopRoutines(const Component* owner) {
 void Runtime::RegisterScene(const std::string& name, int buildIndex, SceneBuilder builder) {
     std::erase_if(sceneRegistry_, [&](const SceneEntry& e) { return e.name == name; });
     sceneRegistry_.push_back({name, buildIndex, std::move(builder)});
-}
-
-std::vector<std::string> Runtime::SceneNames() const {
-    std::vector<std::string> names;
-    for (const SceneEntry& e : sceneRegistry_) names.push_back(e.name);
-    return names;
 }
 
 bool Runtime::HasScene(const std::string& name) const {

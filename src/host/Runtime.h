@@ -26,6 +26,9 @@ class UiSystem;
 class AudioSystem;
 class HttpClient;
 class AnalyticsService;
+class WebAddressOpener;
+class AdvertisingProvider;
+class MainThreadQueue;
 
 class Scene {
 public:
@@ -178,6 +181,12 @@ public:
     // Outside services; each has an in-memory stand-in until the platform installs its own.
     AnalyticsService& analytics();
     void SetAnalytics(std::unique_ptr<AnalyticsService> service);
+    WebAddressOpener& webAddresses();
+    void SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener);
+    AdvertisingProvider& adverts();
+    void SetAdverts(std::unique_ptr<AdvertisingProvider> provider);
+    // Callbacks of outside services, run on this thread at the start of every frame.
+    MainThreadQueue& mainThread();
     const Options& options() const { return options_; }
 
     // random: integers from [a, b), floats from [a, b]
@@ -257,6 +266,7 @@ private:
     std::vector<GameObject*> pendingObjectDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     int buildDepth_ = 0;
+    int wakeDepth_ = 0;  // inside EndBuild's waking of components
     bool liveDirty_ = false;
 
     std::vector<Timer> timers_;
@@ -280,6 +290,9 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AnalyticsService> analytics_;
+    std::unique_ptr<WebAddressOpener> webAddresses_;
+    std::unique_ptr<MainThreadQueue> mainThread_;
+    std::unique_ptr<AdvertisingProvider> adverts_;
 };
 
 // RAII build scope on the current runtime.

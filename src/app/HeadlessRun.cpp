@@ -13,6 +13,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScreens.h"
@@ -127,6 +128,13 @@ public:
         out["overtakes"] = overtakes ? overtakes->overtakeTotal : 0;
         out["kid_groups"] = KidManager::spawnedThisRun;
         out["crashes"] = traffic ? traffic->playerCrashes : 0;
+        if (const MissionManager* m = MissionManager::Instance.get())
+            out["mission"] = {{"type", ToString(MissionManager::Type)},
+                              {"target", m->target},
+                              {"progress", m->playerProgress},
+                              {"complete", m->isComplete},
+                              {"prize", m->prize},
+                              {"prize_paid", MissionManager::PrizePaid()}};
         if (pilot) pilot->Report(out);
         return out;
     }

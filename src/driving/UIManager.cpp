@@ -9,9 +9,12 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
 #include "services/AdMobController.h"
+#include "services/LocalizationManager.h"
+#include "services/LocalizedText.h"
 #include "services/MemoryManager.h"
 #include "world/GameManager.h"
 #include "world/TutorialManager.h"
@@ -56,9 +59,15 @@ void Banner(Ads* ads, bool shown) {
 
 void UIManager::Awake() { Instance = this; }
 
-void UIManager::OnEnable() { GameManager::OnGameOver.Add(this, [this] { GameOver(); }); }
+void UIManager::OnEnable() {
+    GameManager::OnGameOver.Add(this, [this] { GameOver(); });
+    MissionManager::onComplete.Add(this, [this] { MissionComplete(); });
+}
 
-void UIManager::OnDisable() { GameManager::OnGameOver.Remove(this); }
+void UIManager::OnDisable() {
+    GameManager::OnGameOver.Remove(this);
+    MissionManager::onComplete.Remove(this);
+}
 
 void UIManager::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
@@ -185,7 +194,20 @@ void UIManager::ToggleHonk(bool honk) {
     if (honk && PlayerController::_Instance) PlayerController::_Instance->Honking();
 }
 
+void UIManager::MissionComplete() {
+    const MissionManager* mission = MissionManager::Instance.get();
+    if (!mission) return;
+    // the sentence in both languages, so the panel follows a language change
+    if (auto* l = missionDescription ? missionDescription->GetComponent<LocalizedText>() : nullptr)
+        l->localizedText = {mission->Sentence(LocalizationManager::kEnglish), mission->Sentence(LocalizationManager::kIndonesian)};
+    MissionComplete(mission->Sentence(LocalizationManager::Localization()), mission->prize);
+}
+
 void UIManager::MissionComplete(const std::string& description, int prize) {
+    // a sentence given in one language only stays as it is after a language change
+    if (auto* l = missionDescription ? missionDescription->GetComponent<LocalizedText>() : nullptr)
+        if (std::find(l->localizedText.begin(), l->localizedText.end(), description) == l->localizedText.end())
+            l->localizedText = {description, description};
     SetText(missionDescription, description);
     SetText(missionPrize, std::to_string(prize));
     Show(missionGO, true);

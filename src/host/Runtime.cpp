@@ -627,6 +627,12 @@ void Runtime::RegisterScene(const std::string& name, int buildIndex, SceneBuilde
     sceneRegistry_.push_back({name, buildIndex, std::move(builder)});
 }
 
+std::vector<std::string> Runtime::SceneNames() const {
+    std::vector<std::string> names;
+    for (const SceneEntry& e : sceneRegistry_) names.push_back(e.name);
+    return names;
+}
+
 bool Runtime::HasScene(const std::string& name) const {
     return std::any_of(sceneRegistry_.begin(), sceneRegistry_.end(), [&](const SceneEntry& e) { return e.name == name; });
 }

@@ -173,6 +173,7 @@ public:
     std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
     bool HasScene(const std::string& name) const;
     int SceneCount() const { return static_cast<int>(sceneRegistry_.size()); }
+    std::vector<std::string> SceneNames() const;  // in the order they were registered
 
     // ---- services
     Input input;

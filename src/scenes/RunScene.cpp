@@ -21,9 +21,13 @@
 #include "host/Ui.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
+#include "services/AudioManager.h"
+#include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 #include "scenes/KidBuilder.h"
+#include "scenes/MissionPanels.h"
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
 #include "scenes/TrafficBuilder.h"
@@ -405,7 +409,11 @@ public:
     }
 };
 
+constexpr const char* kRunMusic = "RunMusic";
+
 }  // namespace
+
+// Process-wide services a run needs when the run scene is the first scene loaded.
 
 void EnsureServices(Runtime& rt) {
     if (!MemoryManager::Instance) {
@@ -413,6 +421,7 @@ void EnsureServices(Runtime& rt) {
         services->AddComponent<MemoryManager>();
         services->AddComponent<FirstStartCredit>();
     }
+    if (!MissionManager::Instance) rt.CreateObject("MissionManager")->AddComponent<MissionManager>();
     if (!BalancingLibrary::Instance) {
         auto* lib = rt.CreateObject("BalancingLibrary")->AddComponent<BalancingLibrary>();
         lib->LoadTables(host::TuningFiles::PathOf(BalancingLibrary::kFileName));
@@ -427,6 +436,7 @@ void BuildRunScene(Runtime& rt) {
     EnsureServices(rt);
 
     BuildWorldLight(rt);
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kRunMusic;
     const BusParts bus = BuildBus(rt);
     WorldOptions worldOptions;
     worldOptions.busBody = bus.model.body;
@@ -450,6 +460,7 @@ void BuildRunScene(Runtime& rt) {
     screens.dashBoard = world.dashBoard;
     screens.rig = rig;
     std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
+    BuildMissionDashboard(rt, hud);
 
     // the three control sets
     GameObject* touchSet = UiFill(rt, "TouchInput", hud);
@@ -520,7 +531,10 @@ void ResetDrivingStatics() {
     SteeringWheel::ResetStatics();
     ButtonSteerPosition::ResetStatics();
     RunControls::ResetStatics();
+    LocalizationManager::ResetStatics();
+    AudioManager::ResetStatics();
     AndroidBackButtonHandler::ResetStatics();
+    MissionManager::ResetStatics();
 }
 
 }  // namespace scenes

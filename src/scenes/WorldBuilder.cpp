@@ -8,6 +8,8 @@
 #include "progress/UIDashBoard.h"
 #include "scenes/TuningFields.h"
 #include "services/AdMobController.h"
+#include "services/AudioManager.h"
+#include "services/LocalizationManager.h"
 #include "services/GameServices.h"
 #include "world/FloatingItem.h"
 #include "world/FuelObject.h"
@@ -255,6 +257,8 @@ void ResetWorldStatics() {
     ScoreManager::ResetStatics();
     AdMobController::ResetStatics();
     GameServices::ResetStatics();
+    LocalizationManager::ResetStatics();
+    AudioManager::ResetStatics();
 }
 
 }  // namespace scenes

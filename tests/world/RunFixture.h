@@ -7,7 +7,9 @@
 #include "scenes/WorldBuilder.h"
 #include "world/TutorialManager.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace worldtest {
@@ -30,8 +32,9 @@ protected:
 
     // A fresh headless runtime with `seed` (its folders `tag`-config and `tag`-data), the
     // mode chosen with its tutorial already played, and the run scene loaded and stepped
-    // one frame.
-    void StartRun(const std::string& tag, unsigned seed, eGameMode mode) {
+    // one frame; `clock` fixes the local date and time.
+    void StartRun(const std::string& tag, unsigned seed, eGameMode mode,
+                  std::optional<std::chrono::system_clock::time_point> clock = std::nullopt) {
         rt.reset();
         ResetAll();
         host::Runtime::Options o;
@@ -39,6 +42,7 @@ protected:
         o.dataDir = dir_ / (tag + "-data");
         o.seed = seed;
         o.headless = true;
+        o.clock = clock;
         rt = std::make_unique<host::Runtime>(o);
         prefs().SetInt("Mode", static_cast<int>(mode));
         prefs().SetInt(TutorialManager::TutorialKey(mode), 1);

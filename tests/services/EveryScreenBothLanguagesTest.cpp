@@ -20,13 +20,28 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Words both languages write the same way (units, names, and the game's own words).
-const std::set<std::string> kSameInBoth{"km", "km/h", "KM", "Parapap", "PARAPAP", "TILT", "OK", "Parapap!", "GPGS"};
+// Words both languages use: units, names of the game, its modes and bodies, borrowed words.
+const std::set<std::string> kSameInBoth{"km",   "km/h", "KM",   "Parapap", "PARAPAP", "TILT",    "OK",
+                                        "Parapap!", "GPGS", "FUEL", "RUSH",    "MODE",    "MAX",     "SHD",
+                                        "UPGRADE", "BUS"};
+
+// A text made only of such words and figures ("BUS 1 / 12") reads the same in both.
+bool SameInBoth(const std::string& text) {
+    std::istringstream words(text);
+    std::string w;
+    while (words >> w) {
+        if (kSameInBoth.count(w) == 0 && std::any_of(w.begin(), w.end(), [](unsigned char c) { return std::isalpha(c) != 0; }))
+            return false;
+    }
+    return true;
+}
 
 bool HasLetters(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
@@ -107,6 +122,8 @@ TEST_F(EveryScreenBothLanguagesTest, EveryLabelOfEverySceneSwitchesLanguage) {
         for (int language : {0, 1, 0}) {
             LocalizationManager::SetLocalization(language);
             rt.Step(1.0f / 60.0f);
+            ForEachCanvasRoot(rt, ShowAll);  // a screen that builds itself again shows its popups hidden
+            rt.Step(1.0f / 60.0f);
             by[language] = Texts(rt);
         }
         size_t worded = 0;
@@ -120,7 +137,7 @@ TEST_F(EveryScreenBothLanguagesTest, EveryLabelOfEverySceneSwitchesLanguage) {
             if (!HasLetters(en) && !HasLetters(id)) continue;  // figures, clocks
             ++worded;
             if (en == id) {
-                EXPECT_TRUE(kSameInBoth.count(en)) << path << " shows \"" << en << "\" in both languages";
+                EXPECT_TRUE(SameInBoth(en)) << path << " shows \"" << en << "\" in both languages";
             }
         }
         if (scene != "Start") {

@@ -17,6 +17,7 @@ struct RunOptions {
     std::string tracePath;
     double maxSeconds = -1.0;  // game time; < 0: until game over (and at most an hour)
     long long maxFrames = -1;
+    int sky = -1;  // 0..3: the sky of every run; < 0: drawn at random
 };
 
 // "fuel" | "rush" | "two-way" to the mode number.

@@ -6,6 +6,7 @@
 #include "scenes/RunScene.h"
 #include "scenes/StartScene.h"
 #include "world/GameManager.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
 #include <cstdio>
@@ -35,6 +36,7 @@ void SetUpRun(host::Runtime& rt, const RunOptions& run) {
     if (run.skipTutorials)
         for (eGameMode mode : {eGameMode::FUEL, eGameMode::RUSH, eGameMode::TWO_WAY})
             rt.prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+    SkyboxController::fixedID = run.sky;
     scenes::RegisterScenes(rt);
     rt.LoadScene(scenes::kRunSceneName);
 }

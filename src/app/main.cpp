@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     cli.add_option("--mode", modeText, "fuel, rush or two-way (default: the stored choice)")
         ->check(CLI::IsMember({"fuel", "rush", "two-way"}));
     cli.add_option("--stage", stage, "road stage 0-3 (default: the stored choice)")->check(CLI::Range(0, 3));
+    cli.add_option("--sky", run.sky, "sky of the run 0-3 (3: rainy night; default: drawn at random)")
+        ->check(CLI::Range(0, 3));
     cli.add_flag("--autopilot", run.autopilot, "the autopilot drives the bus");
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");

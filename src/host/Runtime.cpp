@@ -25,7 +25,9 @@ Runtime::Runtime() : Runtime(Options{}) {}
 Runtime::Runtime(Options options) : options_(std::move(options)), previous_(g_current) {
     g_current = this;
     activeScene_ = std::make_unique<Scene>("Untitled", -1, true);
-    rng_.seed(options_.seed ? options_.seed : std::random_device{}());
+    const uint64_t seed = options_.seed ? options_.seed : std::random_device{}();
+    rng_.seed(seed);
+    lookRng_.seed(seed ^ 0x5ca1ab1e5ca1ab1eull);
     if (options_.clock) SetClock(*options_.clock);
 }
 
@@ -90,6 +92,10 @@ void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) { analytic
 int Runtime::RandomRange(int a, int b) {
     if (b <= a) return a;
     return std::uniform_int_distribution<int>(a, b - 1)(rng_);
+}
+int Runtime::LookRange(int a, int b) {
+    if (b <= a) return a;
+    return std::uniform_int_distribution<int>(a, b - 1)(lookRng_);
 }
 float Runtime::RandomRange(float a, float b) {
     if (b <= a) return a;

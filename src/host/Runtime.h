@@ -183,7 +183,13 @@ public:
     int RandomRange(int a, int b);
     float RandomRange(float a, float b);
     float RandomValue() { return RandomRange(0.0f, 1.0f); }
-    void Seed(uint64_t seed) { rng_.seed(seed); }
+    void Seed(uint64_t seed) {
+        rng_.seed(seed);
+        lookRng_.seed(seed ^ 0x5ca1ab1e5ca1ab1eull);
+    }
+    // A draw for the look of the game alone (the sky): its own stream of the same seed, so
+    // what is drawn for the look never shifts the draws of play.
+    int LookRange(int a, int b);
 
     // local clock
     std::chrono::system_clock::time_point Now() const;
@@ -268,6 +274,7 @@ private:
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
 
     std::mt19937_64 rng_;
+    std::mt19937_64 lookRng_;
     std::chrono::system_clock::time_point clockBase_;
     double clockBaseGameTime_ = 0.0;
     bool clockFixed_ = false;

@@ -1,6 +1,5 @@
 #include "render/SceneRenderer.h"
 
-#include "host/Animator.h"
 #include "host/Render.h"
 #include "host/Runtime.h"
 #include "render/Catalogue.h"
@@ -18,10 +17,6 @@ namespace render {
 namespace {
 
 constexpr int kMaxSpots = 8;
-// The roadside children: the game sets this trigger when their group is pleased.
-constexpr const char* kHappyTrigger = "trigHappy";
-constexpr const char* kJumpState = "Jump";
-constexpr float kJumpSeconds = 4.0f;  // they cheer until the bus has gone by
 
 glm::vec3 Rgb3(const glm::vec4& c) { return glm::vec3(c); }
 float Luma(const glm::vec3& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
@@ -56,6 +51,9 @@ SceneRenderer::~SceneRenderer() {
     for (WorldProgram& p : world_)
         if (p.id) glDeleteProgram(p.id);
     if (skyProgram_) glDeleteProgram(skyProgram_);
+    if (lineProgram_) glDeleteProgram(lineProgram_);
+    if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
+    if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
 }
 
 bool SceneRenderer::BuildWorld(WorldProgram& p, GlslDialect dialect, const char* defines, std::string* error) {
@@ -94,6 +92,18 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
     if (!BuildWorld(world_[1], dialect, "#define SPOTS\n", error)) return false;
     skyProgram_ = BuildProgram(shaders::kSkyVertex, shaders::kSkyFragment, dialect, error);
     if (!skyProgram_) return false;
+    lineProgram_ = BuildProgram(shaders::kLineVertex, shaders::kLineFragment, dialect, error);
+    if (!lineProgram_) return false;
+    lineViewProj_ = glGetUniformLocation(lineProgram_, "uViewProjection");
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
 
     const GLuint s = skyProgram_;
     s_ = {glGetUniformLocation(s, "uInverseViewProjection"), glGetUniformLocation(s, "uTop"),
@@ -235,18 +245,7 @@ void SceneRenderer::MakeCloudTexture(const std::vector<std::vector<uint8_t>>& le
 // cabin model round the eye is what the driver sees.
 void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f, bool inside) {
     if (!g->activeSelf()) return;
-    glm::mat4 world = parent * LocalMatrix(g->transform());
-    if (auto* anim = g->GetComponent<host::Animator>(); anim && anim->enabled()) {
-        // a pleased child jumps for joy, each to its own beat: the renderer is the side
-        // that animates, so it takes the trigger and plays the jump
-        if (anim->ConsumeTrigger(kHappyTrigger)) anim->Play(kJumpState);
-        if (anim->currentState() == kJumpState && anim->stateTime() < kJumpSeconds) {
-            const auto seed = static_cast<double>(reinterpret_cast<uintptr_t>(g) % 977) / 977.0;
-            const double beat = static_cast<double>(anim->stateTime()) * 2.4 + seed;
-            const float h = static_cast<float>(std::fabs(std::sin(beat * 3.14159265))) * 1.1f;
-            world = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, h, 0.0f)) * world;
-        }
-    }
+    const glm::mat4 world = parent * LocalMatrix(g->transform());
     for (const auto& comp : g->components()) {
         host::Component* c = comp.get();
         if (!c->enabled()) continue;
@@ -427,6 +426,29 @@ void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky) {
     ++stats_.drawCalls;
 }
 
+void SceneRenderer::DrawDebugLines(const Frame& f, long long frame) {
+    const auto& lines = host::RenderSettings::Current().debugLines;
+    std::vector<float> v;
+    for (const auto& l : lines) {
+        if (l.frame != frame) continue;
+        for (const glm::vec3& p : {l.from, l.to}) v.insert(v.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+    }
+    if (v.empty()) return;
+    const glm::mat4 viewProj = f.projection * f.view;
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(lineViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size() / 7));
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    ++stats_.drawCalls;
+}
+
 void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     stats_ = {};
     Frame f;
@@ -554,6 +576,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    DrawDebugLines(f, rt.frameCount());
     glBindVertexArray(0);
 }
 

@@ -84,6 +84,7 @@ private:
     void Collect(host::Runtime& rt, Frame& f);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void DrawSky(const Frame& f, const host::Material* sky);
+    void DrawDebugLines(const Frame& f, long long frame);
     void SetupWorldUniforms(const Frame& f);
     static constexpr int kCloudSize = 256;
     static std::vector<std::vector<uint8_t>> CloudNoise();  // levels 0..8
@@ -102,6 +103,8 @@ private:
     WorldProgram world_[2];  // [0] lit per vertex, [1] with headlight pools per pixel
     const WorldProgram* active_ = &world_[0];
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0, cloudTexture_ = 0;
+    GLuint lineProgram_ = 0, lineVao_ = 0, lineVbo_ = 0;
+    GLint lineViewProj_ = -1;
     size_t instanceCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
     std::unordered_map<std::string, int> index_;

@@ -164,6 +164,24 @@ void main() {
 )";
 
 // ---------------------------------------------------------------- sky
+// debug lines: world positions, one colour each, unlit
+const char* const kLineVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kLineFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 const char* const kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;  // rotation-only view
 out vec4 vRay;  // the view ray in homogeneous form: linear across the screen

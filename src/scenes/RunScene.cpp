@@ -24,10 +24,14 @@
 #include "services/save/GarageCounts.h"
 #include "scenes/KidBuilder.h"
 #include "scenes/RunScreens.h"
+#include "scenes/SceneryBuilder.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/TutorialBuilder.h"
 #include "scenes/WorldBuilder.h"
+#include "world/CurvedManager.h"
+#include "world/FuelObject.h"
 #include "world/GameManager.h"
+#include "world/RotatingItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -323,6 +327,7 @@ struct BusParts {
     PlayerController* player = nullptr;
     GameObject* chassis = nullptr;
     host::MeshRenderer* body = nullptr;
+    GameObject* headLights = nullptr;
 };
 
 BusParts BuildBus(Runtime& rt) {
@@ -363,6 +368,7 @@ BusParts BuildBus(Runtime& rt) {
     GameObject* head = Obj(rt, "HeadLights", chassis);
     host::MaterialRef white = Lamp("HeadLamp", glm::vec4(1.0f, 0.97f, 0.85f, 1.0f));
     for (float x : {-1.75f, 1.75f}) Mesh(Obj(rt, "HeadLamp", head, glm::vec3(x, 1.5f, 11.05f)), "Lamp_Head", white);
+    parts.headLights = head;
 
     auto* engine = bus->AddComponent<host::AudioSource>();
     engine->clip = "Engine";
@@ -431,7 +437,6 @@ void BuildWorldLight(Runtime& rt) {
     auto* light = sun->AddComponent<host::Light>();
     light->type = host::LightType::Directional;
     light->intensity = 1.1f;
-    host::RenderSettings::Current().skybox = host::MakeSkyMaterial(1);
 }
 
 // The garage's first-start credit while the run scene is the game's first scene: a new
@@ -469,8 +474,11 @@ void BuildRunScene(Runtime& rt) {
     host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
     EnsureServices(rt);
 
+    const Scenery scenery = BuildSky(rt);
     BuildWorldLight(rt);
     const BusParts bus = BuildBus(rt);
+    FollowWithRain(scenery, bus.bus);
+    AddHeadLightPool(rt, bus.headLights, glm::vec3(0.0f, 3.0f, 11.5f), false);
     WorldOptions worldOptions;
     worldOptions.busBody = bus.body;
     const World world = BuildWorld(rt, bus.bus, worldOptions);
@@ -486,7 +494,13 @@ void BuildRunScene(Runtime& rt) {
     auto* controls = hud->AddComponent<RunControls>();
     TrafficOptions trafficOptions;
     trafficOptions.hud = hud;
-    BuildTraffic(rt, bus.bus, trafficOptions);
+    const Traffic traffic = BuildTraffic(rt, bus.bus, trafficOptions);
+    for (CarControl* t : traffic.templates) {
+        const auto* box = t->GetComponent<host::BoxCollider>();
+        const float nose = box ? box->center.z + box->size.z * 0.5f : 4.5f;
+        AddHeadLightPool(rt, t->gameObject(), glm::vec3(0.0f, 2.4f, nose + 0.5f), true);
+    }
+    if (world.fuelBarrel) world.fuelBarrel->gameObject()->AddComponent<RotatingItem>()->rotationSpeed = {0.0f, 1.4f, 0.0f};
 
     RunScreenRefs screens;
     screens.ui = ui;
@@ -551,6 +565,12 @@ void BuildRunScene(Runtime& rt) {
     };
     for (const auto& [name, widget] : named) controls->widgets.emplace(name, widget);
     BuildTutorial(rt, hud, world.tutorial, controls);
+
+    // the world bend over everything drawn but the cabin round the eye; the bus paints
+    // are swapped onto renderers after they register, so they are bent from the start
+    BendWorld(rt, {rig->gameObject()});
+    if (world.game)
+        for (const host::MaterialRef& paint : world.game->busMaterial) scenery.curve->Register(paint);
 }
 
 void RegisterRunScene(Runtime& rt) { rt.RegisterScene(kRunSceneName, kRunSceneBuildIndex, BuildRunScene); }

@@ -8,6 +8,7 @@
 #include "services/AdMobController.h"
 #include "services/GameServices.h"
 #include "services/save/GarageCounts.h"
+#include "world/CurvedManager.h"
 #include "world/FloatingItem.h"
 #include "world/FuelObject.h"
 #include "world/GameManager.h"
@@ -15,6 +16,7 @@
 #include "world/ObjectPool.h"
 #include "world/RoadClass.h"
 #include "world/RoadManager.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
 #include <cmath>
@@ -352,6 +354,8 @@ void ResetWorldStatics() {
     ScoreManager::ResetStatics();
     AdMobController::ResetStatics();
     GameServices::ResetStatics();
+    SkyboxController::ResetStatics();
+    CurvedManager::ResetStatics();
 }
 
 }  // namespace scenes

@@ -5,6 +5,7 @@
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
 #include <memory>
@@ -30,10 +31,11 @@ protected:
 
     // A fresh headless runtime with `seed` (its folders `tag`-config and `tag`-data), the
     // mode chosen with its tutorial already played, and the run scene loaded and stepped
-    // one frame.
-    void StartRun(const std::string& tag, unsigned seed, eGameMode mode) {
+    // one frame. `sky` >= 0 fixes the sky.
+    void StartRun(const std::string& tag, unsigned seed, eGameMode mode, int sky = -1) {
         rt.reset();
         ResetAll();
+        SkyboxController::fixedID = sky;
         host::Runtime::Options o;
         o.configDir = dir_ / (tag + "-config");
         o.dataDir = dir_ / (tag + "-data");

@@ -8,6 +8,7 @@
 #include "host/Analytics.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/AndroidBackButtonHandler.h"
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
 #include "services/AdMobController.h"
@@ -270,6 +271,7 @@ void UIManager::ActivateGameOverPopup() {
     if (!rateUIShown && AdMobController::Instance) AdMobController::Instance->CountIntertitial();
     Banner(AdMobController::Instance.get(), true);
     Show(gameoverPopup, true);
+    AndroidBackButtonHandler::RegisterActionButton(garageButton.get());
 }
 
 void UIManager::ResetStatics() {

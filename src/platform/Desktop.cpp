@@ -270,8 +270,9 @@ void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {
             return;
         }
     }
-    // every key also reaches the game by name ("Escape" is the back key, "M", "F1" ...)
-    const char* name = SDL_GetKeyName(key);
+    // every key also reaches the game by name ("Escape" is the back key, "M", "F1" ...);
+    // the Android back key is the back key too
+    const char* name = key == SDLK_AC_BACK ? "Escape" : SDL_GetKeyName(key);
     if (name && *name) {
         if (down && !k.repeat) rt_.input.PressKey(name);
         else if (!down) rt_.input.ReleaseKey(name);

@@ -18,6 +18,7 @@
 #include "host/PrefStore.h"
 #include "host/Render.h"
 #include "host/Ui.h"
+#include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
@@ -582,6 +583,7 @@ void ResetDrivingStatics() {
     SteeringWheel::ResetStatics();
     ButtonSteerPosition::ResetStatics();
     RunControls::ResetStatics();
+    AndroidBackButtonHandler::ResetStatics();
 }
 
 }  // namespace scenes

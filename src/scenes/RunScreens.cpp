@@ -8,6 +8,7 @@
 #include "host/Animator.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
+#include "progress/AndroidBackButtonHandler.h"
 #include "progress/UIDashBoard.h"
 #include "scenes/RunScene.h"
 
@@ -415,10 +416,15 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
         m.SetPause();
         if (pausePanel) pausePanel->SetActive(true);
     });
+    // the back key resumes while the panel is open, and pauses again afterwards
+    ui->pauseButton->onClick.AddPersistentListener(resume, [](host::Button& b) {
+        if (b.gameObject()->activeInHierarchy()) AndroidBackButtonHandler::RegisterActionButton(&b);
+    });
     resume->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
         if (pausePanel) pausePanel->SetActive(false);
         m.ToggleControl();  // a method changed in the settings shows its controls now
         m.Resume();
+        AndroidBackButtonHandler::RegisterActionButton(m.pauseButton.get());
     });
 
     // ---- countdown
@@ -478,6 +484,10 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     ui->garageButton = overGarage;
     ui->gameoverPopup = over;
     over->SetActive(false);
+
+    // the back key: pause while driving; the panels point it at their own buttons
+    auto* back = rt.CreateObject("BackButtonHandler", hud)->AddComponent<AndroidBackButtonHandler>();
+    back->defaultButton = ui->pauseButton;
 
     out["resume"] = resume->gameObject();
     out["pause-garage"] = pauseGarage->gameObject();

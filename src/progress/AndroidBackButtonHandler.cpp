@@ -1,0 +1,27 @@
+#include "progress/AndroidBackButtonHandler.h"
+
+#include "host/Runtime.h"
+
+host::Ref<host::Button> AndroidBackButtonHandler::ActionButton;
+long long AndroidBackButtonHandler::pressedFrame_ = -1;
+
+void AndroidBackButtonHandler::Awake() { ActionButton = defaultButton; }
+
+void AndroidBackButtonHandler::Update() {
+    host::Runtime& rt = host::Runtime::Current();
+    if (!rt.input.GetKeyDown(kBackKey) || pressedFrame_ == rt.frameCount()) return;
+    pressedFrame_ = rt.frameCount();
+    BackAction();
+}
+
+void AndroidBackButtonHandler::RegisterActionButton(host::Button* btn) { ActionButton = btn; }
+
+bool AndroidBackButtonHandler::BackAction() {
+    host::Button* b = ActionButton.get();
+    return b && b->Click();
+}
+
+void AndroidBackButtonHandler::ResetStatics() {
+    ActionButton = nullptr;
+    pressedFrame_ = -1;
+}

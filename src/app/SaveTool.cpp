@@ -5,7 +5,6 @@
 #include "services/save/GameData.h"
 #include "services/save/GameDataText.h"
 #include "services/save/Nrbf.h"
-#include "services/save/SaveFile.h"
 #include "services/save/SaveLoad.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uintmax_t kMaxInputBytes = uintmax_t{64} << 20;
+// The tool reads and writes save files of the size the game reads, and no larger.
+constexpr uintmax_t kMaxSaveBytes = GameData::kMaxFileBytes;
+// A description spells every list entry out as text, several bytes for each byte of the
+// file it stands for.
+constexpr uintmax_t kMaxDescriptionBytes = 8 * kMaxSaveBytes;
 constexpr const char* kUsage =
     "usage: parapap save decode FILE | encode DESCRIPTION.json OUT | check FILE | show [--json]";
 
@@ -43,7 +46,7 @@ int Failed(const std::string& line) {
 // The record in `file`, or a line saying why there is none.
 std::optional<GameData> Decode(const fs::path& file, std::string& why) {
     std::string error;
-    const auto bytes = host::ReadFileBytes(file, &error, kMaxInputBytes);
+    const auto bytes = host::ReadFileBytes(file, &error, kMaxSaveBytes);
     if (!bytes) {
         why = error;
         return std::nullopt;
@@ -100,7 +103,7 @@ int DecodeCommand(const std::string& file) {
 
 int EncodeCommand(const std::string& description, const std::string& out) {
     std::string error;
-    const auto text = host::ReadFileBytes(description, &error, kMaxInputBytes);
+    const auto text = host::ReadFileBytes(description, &error, kMaxDescriptionBytes);
     if (!text) return Failed(error);
     const GameDataResult r =
         GameDataText::FromDescriptionText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
@@ -109,7 +112,10 @@ int EncodeCommand(const std::string& description, const std::string& out) {
     if (outPath.filename().empty()) return Failed("'" + out + "' is not a file name");
     const fs::path dir = outPath.parent_path().empty() ? fs::path(".") : outPath.parent_path();
     const std::vector<uint8_t> bytes = nrbf::Encode(*r.record);
-    if (!SaveFile::WriteAtomic(dir, outPath.filename().string(), bytes, &error)) return Failed(error);
+    if (bytes.size() > kMaxSaveBytes)
+        return Failed(description + ": the save file would take " + std::to_string(bytes.size()) +
+                      " bytes, more than the " + std::to_string(kMaxSaveBytes) + " the game reads");
+    if (!host::WriteFileAtomic(dir / outPath.filename(), bytes, &error)) return Failed(error);
     std::printf("wrote %zu bytes to %s\n", bytes.size(), out.c_str());
     return 0;
 }

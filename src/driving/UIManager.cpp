@@ -251,6 +251,9 @@ void UIManager::GameOver() {
     SetText(doubleCoinBeforeLabel, std::to_string(total));
     SetText(doubleCoinAfterLabel, std::to_string(int64_t{2} * total));
 
+    // the coins first: a process killed after this keeps the run's coins
+    if (MemoryManager::Instance) MemoryManager::Instance->GetMoney(total);
+
     host::Runtime& rt = host::Runtime::Current();
     rt.analytics().CustomEvent("GameOver", {{"Mode", ToString(mode)}, {"Coins", CoinsBucket(total)}});
     rt.analytics().CustomEvent("Camera", {{"Camera", std::to_string(rt.prefs().GetInt("Cam", 0))}});
@@ -262,8 +265,6 @@ void UIManager::GameOver() {
         Show(newHighscore, true);
         rt.prefs().SetInt(key, score);
     }
-
-    if (MemoryManager::Instance) MemoryManager::Instance->GetMoney(total);
     ActivateGameOverPopup();
 }
 

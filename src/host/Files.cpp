@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 namespace host {
@@ -22,14 +26,74 @@ void SetError(std::string* error, std::string text) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// ".<name>.tmp-": what every temporary file of `name` starts with; the pid and a counter follow.
+std::string TempPrefix(const std::string& name) { return "." + name + ".tmp-"; }
+
 fs::path TempNameFor(const fs::path& file) {
     static std::atomic<unsigned> counter{0};
-    const std::string name = "." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+    const std::string name = TempPrefix(file.filename().string()) + std::to_string(::getpid()) + "-" +
                              std::to_string(counter.fetch_add(1));
     return file.parent_path() / name;
 }
 
+std::function<bool(WriteStep, const fs::path&)>& FaultHook() {
+    static std::function<bool(WriteStep, const fs::path&)> hook;
+    return hook;
+}
+
+// True when the test hook makes `step` fail (errno is then EIO, as from a broken device).
+bool Injected(WriteStep step, const fs::path& file) {
+    const auto& hook = FaultHook();
+    if (hook && hook(step, file)) {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+std::string LocalStamp(std::chrono::system_clock::time_point now) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Renames `from` to `to` only while `to` does not exist. EEXIST when it does.
+bool RenameNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link never replaces a file either.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void SetWriteFaultHook(std::function<bool(WriteStep, const fs::path&)> hook) { FaultHook() = std::move(hook); }
+
+void KillPoint(std::string_view point) {
+    static const std::string wanted = [] {
+        const char* v = std::getenv("PARAPAP_KILL_AT");
+        return std::string(v ? v : "");
+    }();
+    if (wanted.empty()) return;
+    static std::string name;
+    static long target = 1;
+    static bool parsed = false;
+    if (!parsed) {
+        parsed = true;
+        const size_t hash = wanted.rfind('#');
+        name = wanted.substr(0, hash);
+        if (hash != std::string::npos) target = std::strtol(wanted.c_str() + hash + 1, nullptr, 10);
+    }
+    static long reached = 0;
+    if (point == name && ++reached == target) ::kill(::getpid(), SIGKILL);
+}
 
 bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
     const uint8_t* data = bytes.data();
@@ -65,35 +129,78 @@ bool WriteFileAtomic(const fs::path& file, std::span<const uint8_t> bytes, std::
         SetError(error, "cannot write '" + file.string() + "': not a file name");
         return false;
     }
+    const std::string name = file.filename().string();
     const fs::path temp = TempNameFor(file);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    int fd = -1;
+    if (Injected(WriteStep::OpenTemp, file) ||
+        (fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644)) < 0) {
         SetError(error, "cannot write '" + file.string() + "': " + ErrnoText(errno));
         return false;
     }
     const char* step = nullptr;
-    if (!WriteAllBytes(fd, bytes)) step = "write";
-    else if (!SyncFile(fd)) step = "flush";
-    int savedErrno = errno;
+    int savedErrno = 0;
+    if (Injected(WriteStep::WriteTemp, file) || !WriteAllBytes(fd, bytes)) step = "write";
+    else if (Injected(WriteStep::SyncTemp, file) || !SyncFile(fd)) step = "flush";
+    if (step) savedErrno = errno;
     if (::close(fd) != 0 && !step) {
         step = "close";
         savedErrno = errno;
     }
-    if (!step && ::rename(temp.c_str(), file.c_str()) != 0) {
-        step = "rename";
-        savedErrno = errno;
+    if (!step) {
+        KillPoint(name + ":written");
+        if (Injected(WriteStep::Rename, file) || ::rename(temp.c_str(), file.c_str()) != 0) {
+            step = "rename";
+            savedErrno = errno;
+        }
     }
     if (step) {
         ::unlink(temp.c_str());
         SetError(error, "cannot write '" + file.string() + "' (" + step + "): " + ErrnoText(savedErrno));
         return false;
     }
+    KillPoint(name + ":renamed");
     SyncDir(file.parent_path());
     return true;
 }
 
+int RemoveStaleTempFiles(const fs::path& dir, const std::string& name) {
+    const std::string prefix = TempPrefix(name);
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.rfind(prefix, 0) != 0) continue;
+        const long pid = std::strtol(entry.c_str() + prefix.size(), nullptr, 10);
+        const bool gone = pid <= 0 || pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        std::error_code timeError;
+        const auto written = fs::last_write_time(it->path(), timeError);
+        const bool old = !timeError && now - written > std::chrono::minutes(10);
+        if ((gone || old) && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+fs::path MoveAside(const fs::path& file, std::string* error, std::chrono::system_clock::time_point now) {
+    const std::string base = file.string() + ".damaged-" + LocalStamp(now);
+    for (int n = 1; n <= 1000; ++n) {
+        const fs::path aside = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+        if (RenameNoReplace(file, aside)) {
+            SyncDir(file.parent_path());
+            return aside;
+        }
+        if (errno != EEXIST) {
+            SetError(error, ErrnoText(errno));
+            return {};
+        }
+    }
+    SetError(error, "too many damaged files named '" + base + "'");
+    return {};
+}
+
 std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& file, std::string* error, uintmax_t maxBytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         SetError(error, "cannot read '" + file.string() + "': " + ErrnoText(errno));
         return std::nullopt;
@@ -104,10 +211,11 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& file, std::str
         SetError(error, "cannot read '" + file.string() + "': not a regular file");
         return std::nullopt;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
         ::close(fd);
         SetError(error, "cannot read '" + file.string() + "': file too large (" + std::to_string(st.st_size) +
-                            " bytes)");
+                            " bytes, at most " + std::to_string(maxBytes) + ")");
         return std::nullopt;
     }
     std::vector<uint8_t> bytes;
@@ -126,7 +234,8 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& file, std::str
         // The file may grow while it is read; the limit holds all the same.
         if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
             ::close(fd);
-            SetError(error, "cannot read '" + file.string() + "': file too large");
+            SetError(error, "cannot read '" + file.string() + "': file too large (at most " +
+                                std::to_string(maxBytes) + " bytes)");
             return std::nullopt;
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
@@ -142,6 +251,51 @@ fs::path UserBaseDir(const char* xdgVar, const fs::path& homeRelative) {
         if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) home = pw->pw_dir;
     }
     return (home && *home ? fs::path(home) : fs::path(".")) / homeRelative;
+}
+
+// ---------------------------------------------------------------------------------------
+// DirLock
+
+DirLock::~DirLock() { Release(); }
+
+DirLock::DirLock(DirLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+DirLock& DirLock::operator=(DirLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void DirLock::Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+DirLock::Result DirLock::TryAcquire(const fs::path& dir, std::string* error) {
+    if (Held()) return Result::Acquired;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const fs::path file = dir / kFileName;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        SetError(error, "cannot lock '" + dir.string() + "': " + ErrnoText(errno));
+        return Result::Failed;
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return Result::Busy;
+        SetError(error, "cannot lock '" + dir.string() + "': " + ErrnoText(err));
+        return Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Acquired;
 }
 
 // ---------------------------------------------------------------------------------------

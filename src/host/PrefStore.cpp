@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -37,15 +36,6 @@ bool ReadNonFiniteFloat(const json& j, float& out) {
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 }  // namespace
 
 PrefStore::PrefStore(fs::path configDir) : dir_(std::move(configDir)), file_(dir_ / kFileName) { Load(); }
@@ -53,6 +43,7 @@ PrefStore::PrefStore(fs::path configDir) : dir_(std::move(configDir)), file_(dir
 fs::path PrefStore::DefaultConfigDir() { return UserBaseDir("XDG_CONFIG_HOME", ".config") / "parapap"; }
 
 void PrefStore::Load() {
+    RemoveStaleTempFiles(dir_, kFileName);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(file_, ec);
     if (!fs::exists(status)) return;  // first run: nothing stored yet
@@ -106,17 +97,13 @@ void PrefStore::Load() {
 }
 
 void PrefStore::MoveAside(const std::string& reason, bool keepLoaded) {
-    const std::string base = file_.string() + ".damaged-" + Timestamp();
-    fs::path aside = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
-
-    fs::rename(file_, aside, ec);
-    if (ec) {
+    std::string moveError;
+    const fs::path aside = host::MoveAside(file_, &moveError);
+    if (aside.empty()) {
         writeBlocked_ = true;
         if (!keepLoaded) values_.clear();
         Log::Warning("preferences file '" + file_.string() + "' is damaged (" + reason +
-                     ") and could not be moved aside (" + ec.message() +
+                     ") and could not be moved aside (" + moveError +
                      "); using defaults, and changes will not be saved this session");
         return;
     }

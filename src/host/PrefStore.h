@@ -15,10 +15,11 @@
 // {"float": "inf"}, {"float": "-inf"}), strings as JSON strings (UTF-8; invalid byte
 // sequences are written as U+FFFD).
 //
-// Failures never stop the game: an unreadable or damaged file is moved aside as
-// `prefs.json.damaged-<time>` with a log line and the store starts from defaults (entries
-// of a readable file that cannot be used are dropped the same way, keeping the good
-// ones); when the file cannot be written the change stays in memory, one log line says
+// Failures never stop the game: an unreadable or damaged file (or a FIFO, a device or a
+// directory in its place) is moved aside as `prefs.json.damaged-<time>` (MoveAside of
+// host/Files.h) with a log line and the store starts from defaults (entries of a readable
+// file that cannot be used are dropped the same way, keeping the good ones); when the file
+// cannot be written the change stays in memory, one log line says
 // so, and every later change tries again.
 #include <filesystem>
 #include <map>

@@ -440,16 +440,12 @@ void BuildWorldLight(Runtime& rt) {
     light->intensity = 1.1f;
 }
 
-// The garage's first-start credit while the run scene is the game's first scene: a new
-// record's stored coin is 0, which reads as minus the bias; one credit of the bias makes
-// the balance read 0, once per installation ("test01" marks it done).
+// The garage's first-start credit while the run scene is the game's first scene (the rule
+// is MemoryManager::PayStartCredit's).
 class FirstStartCredit : public host::Behaviour<FirstStartCredit> {
 public:
     void Start() override {
-        host::PrefStore& prefs = Runtime::Current().prefs();
-        if (prefs.HasKey("test01") || !MemoryManager::Instance) return;
-        MemoryManager::Instance->GetMoney(MemoryManager::kCoinBias);
-        prefs.SetInt("test01", 0);
+        if (MemoryManager::Instance) MemoryManager::Instance->PayStartCredit();
     }
 };
 

@@ -1,6 +1,8 @@
 #include "services/MemoryManager.h"
 
+#include "host/Files.h"
 #include "host/Log.h"
+#include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "services/save/SaveLoad.h"
 
@@ -61,12 +63,26 @@ BusUpgrade* MemoryManager::GetBusUpgrade(int id) const {
     return &SaveLoad::data->busStats[static_cast<size_t>(id)];
 }
 
-void MemoryManager::UseMoney(int value) {
-    Coin(ClampToInt32(int64_t{Coin()} - value));
+void MemoryManager::UseMoney(int value) { ChangeBalance(-int64_t{value}); }
+
+void MemoryManager::GetMoney(int value) { ChangeBalance(value); }
+
+void MemoryManager::ChangeBalance(int64_t delta) {
+    const bool credit = SaveLoad::data && SaveLoad::startedNew;
+    if (credit) {
+        delta += kCoinBias;
+        SaveLoad::startedNew = false;
+    }
+    Coin(ClampToInt32(int64_t{Coin()} + delta));
     SaveLoad::Save();
+    if (!credit) return;
+    host::KillPoint("start-credit:saved");
+    Log::Info("start credit of " + std::to_string(kCoinBias) + " paid");
+    if (host::Runtime* rt = host::Runtime::CurrentOrNull()) rt->prefs().SetInt("test01", 0);
 }
 
-void MemoryManager::GetMoney(int value) {
-    Coin(ClampToInt32(int64_t{value} + Coin()));
-    SaveLoad::Save();
+bool MemoryManager::PayStartCredit() {
+    if (!SaveLoad::data || !SaveLoad::startedNew) return false;
+    ChangeBalance(0);
+    return true;
 }

@@ -33,10 +33,30 @@ public:
     BusUpgrade* GetBusUpgrade(int id) const;
 
     // Balance minus `value`, then save. The balance may go below zero; it stops at the
-    // int32 limits rather than wrapping round.
+    // int32 limits rather than wrapping round. A record still owed the start credit gets
+    // it in the same change and save (see PayStartCredit).
     void UseMoney(int value);
-    // Balance plus `value`, then save (same limits).
+    // Balance plus `value`, then save (same limits and start credit).
     void GetMoney(int value);
+
+    // The one-time start credit, called by the garage's screen start (and by the run when
+    // it is the first scene). A new record's stored coin is 0, which reads as minus the
+    // bias; the credit of the bias brings its balance to exactly 0.
+    //
+    // The rule: the credit is owed by the record that Load started new in this process
+    // (there was no save file, or one that could not be used and no good backup:
+    // SaveLoad::startedNew) and by no other record. It is paid once, by the first call of
+    // this function or by that record's first coin change, whichever comes first, and it
+    // always reaches the disk in the same save as that record's first save. A record read
+    // from a file has been credited already and is never paid again.
+    //
+    // Why it holds: a new record exists only in memory until it is first saved, and that
+    // one atomic write carries the credit; a process killed at any instant has left either
+    // a save with the credit or no save at all, and then the next start is a first start
+    // again. The preference store plays no part: the preference "test01" is still written
+    // after the credit, but never read, so a lost, damaged or unwritable preference file
+    // or config directory cannot pay it a second time. Returns true when it paid now.
+    bool PayStartCredit();
 
     // The bias arithmetic itself (two's complement, so every int32 balance round-trips).
     static int32_t StoredFromBalance(int32_t balance) {
@@ -45,4 +65,8 @@ public:
     static int32_t BalanceFromStored(int32_t stored) {
         return static_cast<int32_t>(static_cast<uint32_t>(stored) - static_cast<uint32_t>(kCoinBias));
     }
+
+private:
+    // Balance plus `delta` (with the start credit when it is owed), then save.
+    void ChangeBalance(int64_t delta);
 };

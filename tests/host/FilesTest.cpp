@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -151,6 +156,82 @@ TEST_F(FilesTest, ReadRefusesOversizedAndNonRegularFiles) {
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
     EXPECT_EQ(host::ReadFileBytes(file, nullptr, 100)->size(), 100u);
     EXPECT_FALSE(host::ReadFileBytes(root, &error).has_value());
+}
+
+TEST_F(FilesTest, AFifoOrADeviceIsRefusedAtOnce) {
+    const fs::path fifo = root / "prefs.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const fs::path& p : {fifo, fs::path("/dev/zero"), fs::path("/dev/null")}) {
+        SCOPED_TRACE(p.string());
+        std::string error;
+        auto read = std::async(std::launch::async, [&] { return host::ReadFileBytes(p, &error); });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets a blocked reader go
+            FAIL() << "reading blocked";
+        }
+        EXPECT_FALSE(read.get().has_value());
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+}
+
+TEST_F(FilesTest, MoveAsideKeepsEveryDamagedFileAndNeverReplacesOne) {
+    const auto now = std::chrono::system_clock::now();
+    const fs::path file = root / "prefs.json";
+    std::vector<fs::path> aside;
+    for (const char* content : {"first", "second", "third"}) {
+        std::ofstream(file) << content;
+        aside.push_back(host::MoveAside(file, nullptr, now));
+        ASSERT_FALSE(aside.back().empty());
+        EXPECT_FALSE(fs::exists(file));
+    }
+    const std::string base = aside[0].filename().string();
+    EXPECT_EQ(base.rfind("prefs.json.damaged-", 0), 0u) << base;
+    EXPECT_EQ(aside[1].filename().string(), base + "-2");
+    EXPECT_EQ(aside[2].filename().string(), base + "-3");
+    EXPECT_EQ(Slurp(aside[0]), "first");
+    EXPECT_EQ(Slurp(aside[2]), "third");
+
+    // a FIFO moves aside like any file; nothing to move is an error
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    EXPECT_FALSE(host::MoveAside(file, nullptr, now).empty());
+    std::string error;
+    EXPECT_TRUE(host::MoveAside(file, &error, now).empty());
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(FilesTest, StaleTemporaryFilesOfKilledWritersAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);  // a process that no longer runs
+    const std::string dead = std::to_string(child), self = std::to_string(::getpid()),
+                      alive = std::to_string(::getppid());
+    for (const std::string& name : {".prefs.json.tmp-" + dead + "-0", ".prefs.json.tmp-" + self + "-4",
+                                    ".prefs.json.tmp-" + alive + "-1", ".prefs.json.tmp-" + alive + "-2",
+                                    ".parapap.wk.tmp-" + dead + "-0", std::string("prefs.json")})
+        std::ofstream(root / name) << "x";
+    // a writer that is alive but started an hour ago is gone all the same
+    fs::last_write_time(root / (".prefs.json.tmp-" + alive + "-2"),
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    EXPECT_EQ(host::RemoveStaleTempFiles(root, "prefs.json"), 3);
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{".parapap.wk.tmp-" + dead + "-0",
+                                                       ".prefs.json.tmp-" + alive + "-1", "prefs.json"}));
+}
+
+TEST_F(FilesTest, OneLockHolderPerDirectory) {
+    host::DirLock first, second;
+    EXPECT_EQ(first.TryAcquire(root / "data"), host::DirLock::Result::Acquired);
+    EXPECT_TRUE(fs::exists(root / "data" / host::DirLock::kFileName));
+    EXPECT_EQ(second.TryAcquire(root / "data"), host::DirLock::Result::Busy);
+    EXPECT_FALSE(second.Held());
+    first.Release();
+    EXPECT_EQ(second.TryAcquire(root / "data"), host::DirLock::Result::Acquired);
+
+    std::ofstream(root / "file") << "x";
+    std::string error;
+    host::DirLock third;
+    EXPECT_EQ(third.TryAcquire(root / "file", &error), host::DirLock::Result::Failed);
+    EXPECT_NE(error.find("cannot lock"), std::string::npos) << error;
 }
 
 TEST(FilesDefaults, DataDirFollowsXdgDataHome) {

@@ -1,13 +1,17 @@
 #include "host/PrefStore.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -197,6 +201,29 @@ TEST_F(PrefStoreTest, DamagedFileIsMovedAsideAndDefaultsUsed) {
         prefs.SetInt("Coins", 8);
         EXPECT_EQ(PrefStore(dir).GetInt("Coins", 0), 8);
         EXPECT_EQ(DamagedFiles(dir).size(), 1u);
+    }
+}
+
+TEST_F(PrefStoreTest, AFifoOrDirectoryInPlaceOfTheFileIsMovedAside) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "directory");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (fifo) ASSERT_EQ(::mkfifo((dir / "prefs.json").c_str(), 0644), 0);
+        else fs::create_directories(dir / "prefs.json" / "inner");
+        Log::Clear();
+        // a FIFO that blocked the open would hang here; the read refuses it at once
+        auto load = std::async(std::launch::async, [&] { return PrefStore(dir).HasKey("Coins"); });
+        if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ::close(::open((dir / "prefs.json").c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "loading blocked";
+        }
+        EXPECT_FALSE(load.get());
+        EXPECT_EQ(WarningsContaining("not a regular file"), 1u);
+        EXPECT_EQ(DamagedFiles(dir).size(), 1u);
+        PrefStore prefs(dir);
+        prefs.SetInt("Coins", 4);
+        EXPECT_EQ(PrefStore(dir).GetInt("Coins", 0), 4);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "SaveTestUtil.h"
 
 #include "host/Log.h"
+#include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "services/MemoryManager.h"
 #include "services/save/GameDataText.h"
@@ -83,14 +84,64 @@ TEST_F(MemoryManagerTest, TheFirstStartCreditBringsANewPlayerToZeroAndSaves) {
     EXPECT_EQ(mm.Coin(), -MemoryManager::kCoinBias);
     EXPECT_FALSE(fs::exists(SaveFile()));
 
-    mm.GetMoney(MemoryManager::kCoinBias);
+    EXPECT_TRUE(mm.PayStartCredit());
     EXPECT_EQ(mm.Coin(), 0);
     ASSERT_TRUE(fs::exists(SaveFile()));
     EXPECT_EQ(SaveLoad::ReadFile(SaveFile())->coin, MemoryManager::kCoinBias);
+    EXPECT_TRUE(rt.prefs().HasKey("test01"));
+    // once: every later screen start finds it paid
+    EXPECT_FALSE(mm.PayStartCredit());
+    EXPECT_EQ(mm.Coin(), 0);
+}
+
+// Who is owed the credit is decided by the record alone, never by the preference store.
+TEST_F(MemoryManagerTest, TheStartCreditIsOwedOnlyByARecordStartedNew) {
+    struct Case {
+        const char* what;
+        const char* liveFile;  // fixture copied as the save file, or "" for none, or "junk"
+        bool test01;           // the preference is already present
+        bool coinsFirst;       // a run's coins arrive before the garage's screen start
+        int balance;           // after the credit call
+    };
+    const int typical = 1500 - MemoryManager::kCoinBias;
+    const Case cases[] = {
+        {"first start", "", false, false, 0},
+        {"first start, preference left from an earlier install", "", true, false, 0},
+        {"save file, preference lost", "typical", false, false, typical},
+        {"save file, preference present", "typical", true, false, typical},
+        {"damaged save, no backup: a new record", "junk", true, false, 0},
+        {"first start, a run's 40 coins before the garage", "", false, true, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveLoad::Reset();
+        fs::remove_all(dir.path() / "data");
+        fs::create_directories(dir.path() / "data");
+        if (std::string(c.liveFile) == "junk") WriteBytes(SaveFile(), {'j', 'u', 'n', 'k'});
+        else if (*c.liveFile) fs::copy_file(FixtureDir() / (std::string(c.liveFile) + ".wk"), SaveFile());
+        if (c.test01) rt.prefs().SetInt("test01", 0);
+        else rt.prefs().DeleteKey("test01");
+
+        SaveLoad::Load();
+        MemoryManager mm;  // the coin operations need no scene
+        if (c.coinsFirst) mm.GetMoney(40);
+        mm.PayStartCredit();
+        mm.PayStartCredit();
+        EXPECT_EQ(mm.Coin(), c.balance);
+        if (fs::exists(SaveFile())) {
+            EXPECT_EQ(MemoryManager::BalanceFromStored(SaveLoad::ReadFile(SaveFile())->coin), c.balance);
+        }
+        // a second start of the same installation pays nothing more
+        SaveLoad::Reset();
+        SaveLoad::Load();
+        EXPECT_FALSE(mm.PayStartCredit());
+        EXPECT_EQ(mm.Coin(), c.balance);
+    }
 }
 
 TEST_F(MemoryManagerTest, SpendingAndEarningSaveAtOnce) {
     MemoryManager& mm = Menu();
+    mm.PayStartCredit();
     mm.Coin(100);
     Log::Clear();
     mm.UseMoney(250);  // not checked: the balance goes below zero
@@ -140,7 +191,8 @@ TEST_F(MemoryManagerTest, OneInstanceSurvivesSceneLoadsAndLoadsTheRecordOnce) {
     host::GameObject* object = first.gameObject();
     EXPECT_EQ(object->parent(), nullptr);  // detached from its holder
     EXPECT_EQ(object->scene(), &rt.persistentScene());
-    first.GetMoney(MemoryManager::kCoinBias + 7);
+    first.PayStartCredit();
+    first.GetMoney(7);
 
     // the menu again, twice, loaded during a frame as the game's buttons load it
     for (int i = 0; i < 2; ++i) {

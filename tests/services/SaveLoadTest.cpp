@@ -5,12 +5,14 @@
 #include "host/Runtime.h"
 #include "services/save/GameDataText.h"
 #include "services/save/Nrbf.h"
-#include "services/save/SaveFile.h"
+#include "host/Files.h"
 #include "services/save/SaveLoad.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+
+#include <sys/stat.h>
 
 using namespace savetest;
 using host::Log;
@@ -41,7 +43,7 @@ protected:
         SaveLoad::Reset();
     }
     void TearDown() override {
-        SaveFile::SetFaultHook({});
+        host::SetWriteFaultHook({});
         SaveLoad::Reset();
     }
     fs::path File() const { return dir.path() / "parapap.wk"; }
@@ -169,17 +171,18 @@ TEST_F(SaveLoadTest, AnInterruptedSaveLeavesTheOldFileLoadable) {
     Put("typical", File());
     Load();
     const auto old = ReadBytes(File());
-    for (SaveFile::Step failing : {SaveFile::Step::OpenTemp, SaveFile::Step::WriteTemp, SaveFile::Step::SyncTemp,
-                                   SaveFile::Step::Rename}) {
+    for (host::WriteStep failing : {host::WriteStep::OpenTemp, host::WriteStep::WriteTemp, host::WriteStep::SyncTemp,
+                                    host::WriteStep::Rename}) {
         Log::Clear();
-        SaveFile::SetFaultHook([failing](SaveFile::Step s) { return s == failing; });
+        host::SetWriteFaultHook(
+            [failing](host::WriteStep s, const fs::path& f) { return s == failing && f.filename() == "parapap.wk"; });
         SaveLoad::data->coin = 999;
         EXPECT_FALSE(SaveLoad::SaveTo(dir.path()));
         EXPECT_TRUE(Log::Contains("the previous save is kept")) << static_cast<int>(failing);
         EXPECT_EQ(ReadBytes(File()), old);
-        EXPECT_FALSE(fs::exists(dir.path() / "parapap.wk.tmp"));
+        EXPECT_EQ(dir.Files(), (std::vector<std::string>{"parapap.wk", "parapap.wk.bak"}));
     }
-    SaveFile::SetFaultHook({});
+    host::SetWriteFaultHook({});
 
     // a process killed between writing and renaming leaves a half-written temporary file
     // behind; the save file is the old one and the next save goes through
@@ -206,22 +209,90 @@ TEST_F(SaveLoadTest, ADamagedFileIsMovedAsideAndTheBackupLoaded) {
     EXPECT_EQ(Log::Lines()[1].kind, host::LogKind::Warning);
     EXPECT_NE(line.find("' is damaged ("), std::string::npos) << line;
     EXPECT_NE(line.find(" at offset "), std::string::npos) << line;
-    EXPECT_NE(line.find("loaded the backup"), std::string::npos) << line;
 
     ASSERT_TRUE(SaveLoad::data);
     EXPECT_EQ(*SaveLoad::data, FixtureRecord("flags"));
-    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_NE(line.find("restored the backup"), std::string::npos) << line;
+    // the backup is the live save on disk again, and stays a good copy
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(FixtureDir() / "flags.wk"));
+    EXPECT_EQ(ReadBytes(Backup()), ReadBytes(FixtureDir() / "flags.wk"));
     const std::vector<std::string> aside = DamagedFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(std::regex_match(aside[0], std::regex(R"(parapap\.wk\.damaged-\d{8}-\d{6})"))) << aside[0];
     EXPECT_EQ(ReadBytes(dir.path() / aside[0]), damaged);
 
-    // the next save writes a new file and leaves the damaged one and the backup alone
+    // starts without any coin change keep the recovered record
+    for (int restart = 0; restart < 2; ++restart) {
+        SaveLoad::Reset();
+        Log::Clear();
+        Load(6, 4);
+        EXPECT_EQ(*SaveLoad::data, FixtureRecord("flags"));
+        EXPECT_FALSE(SaveLoad::startedNew);
+        EXPECT_FALSE(Log::Contains("new"));
+    }
+
+    // the next save replaces the live file and keeps the damaged one and a good backup
     SaveLoad::data->coin = 5;
     ASSERT_TRUE(SaveLoad::SaveTo(dir.path()));
     EXPECT_EQ(SaveLoad::ReadFile(File())->coin, 5);
     EXPECT_EQ(ReadBytes(dir.path() / aside[0]), damaged);
-    EXPECT_EQ(ReadBytes(Backup()), ReadBytes(FixtureDir() / "flags.wk"));
+    EXPECT_EQ(SaveLoad::ReadFile(Backup()), FixtureRecord("flags"));
+}
+
+// A start killed after moving the damaged file aside (or an older version that never put
+// the backup back) leaves only the backup: it is the player's record, not a first start.
+TEST_F(SaveLoadTest, ABackupWithoutASaveFileIsRestored) {
+    Put("typical", Backup());
+    Load();
+    EXPECT_FALSE(SaveLoad::startedNew);
+    EXPECT_FALSE(Log::Contains("new"));
+    EXPECT_TRUE(Log::Contains("is missing")) << Log::Lines()[0].text;
+    EXPECT_EQ(*SaveLoad::data, FixtureRecord("typical"));
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(FixtureDir() / "typical.wk"));
+}
+
+// Something that is not a regular file where a save or its backup belongs is refused at
+// once (a FIFO would block a plain open for ever) and handled as a damaged file.
+TEST_F(SaveLoadTest, AFifoOrDirectoryInPlaceOfTheFilesIsHandledAsDamage) {
+    struct Case {
+        const char* what;
+        bool liveFifo, liveDir, backupFifo;
+        bool recovered;  // the good backup becomes the record
+    };
+    const Case cases[] = {
+        {"FIFO as the save, good backup", true, false, false, true},
+        {"directory as the save, good backup", false, true, false, true},
+        {"good save, FIFO as the backup", false, false, true, false},
+        {"FIFO as the save and as the backup", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveLoad::Reset();
+        Log::Clear();
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        if (c.liveFifo) ASSERT_EQ(::mkfifo(File().c_str(), 0644), 0);
+        else if (c.liveDir) fs::create_directory(File());
+        else Put("typical", File());
+        if (c.backupFifo) ASSERT_EQ(::mkfifo(Backup().c_str(), 0644), 0);
+        else Put("flags", Backup());
+
+        Load();
+        ASSERT_TRUE(SaveLoad::data);
+        if (c.liveFifo || c.liveDir) {
+            EXPECT_TRUE(Log::Contains("not a regular file"));
+            EXPECT_EQ(DamagedFiles().size(), 1u);
+            if (c.recovered) {
+                EXPECT_EQ(SaveLoad::ReadFile(File()), FixtureRecord("flags"));
+            }
+            EXPECT_EQ(SaveLoad::startedNew, !c.recovered);
+        } else {
+            EXPECT_EQ(*SaveLoad::data, FixtureRecord("typical"));
+        }
+        // and the game can save afterwards
+        SaveLoad::data->coin = 77;
+        ASSERT_TRUE(SaveLoad::SaveTo(dir.path()));
+        EXPECT_EQ(SaveLoad::ReadFile(File())->coin, 77);
+    }
 }
 
 TEST_F(SaveLoadTest, WithoutAGoodBackupADamagedFileGivesANewRecord) {

@@ -5,7 +5,6 @@
 #include "host/Runtime.h"
 #include "services/save/GarageCounts.h"
 #include "services/save/Nrbf.h"
-#include "services/save/SaveFile.h"
 
 #include <system_error>
 
@@ -22,14 +21,29 @@ bool PathExists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-std::chrono::system_clock::time_point LocalNow() {
-    if (host::Runtime* rt = host::Runtime::CurrentOrNull()) return rt->Now();
-    return std::chrono::system_clock::now();
+// The bytes of the save file at `file` and the record they hold; empty and `error` when it
+// is missing or unusable.
+std::optional<GameData> ReadRecord(const fs::path& file, std::vector<uint8_t>* bytesOut, std::string* error) {
+    std::string why;
+    std::optional<std::vector<uint8_t>> bytes = host::ReadFileBytes(file, &why, kMaxSaveBytes);
+    if (!bytes) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    GameDataResult r = GameData::FromBytes(*bytes);
+    if (!r) {
+        if (error) *error = r.error;
+        return std::nullopt;
+    }
+    if (bytesOut) *bytesOut = std::move(*bytes);
+    return std::move(r.record);
 }
 }  // namespace
 
 std::optional<GameData> SaveLoad::data;
 const std::string SaveLoad::filename = "parapap.wk";
+const std::string SaveLoad::backupName = "parapap.wk.bak";
+bool SaveLoad::startedNew = false;
 bool SaveLoad::saveBlocked_ = false;
 
 fs::path SaveLoad::DataDirectory() {
@@ -39,13 +53,14 @@ fs::path SaveLoad::DataDirectory() {
 
 void SaveLoad::Load() {
     const GarageCounts garage = GarageCounts::Load();
-    LoadFrom(DataDirectory(), garage.buses, garage.hornTunes, LocalNow());
+    LoadFrom(DataDirectory(), garage.buses, garage.hornTunes);
 }
 
-bool SaveLoad::Save() { return SaveTo(DataDirectory(), LocalNow()); }
+bool SaveLoad::Save() { return SaveTo(DataDirectory()); }
 
 void SaveLoad::Reset() {
     data.reset();
+    startedNew = false;
     saveBlocked_ = false;
 }
 
@@ -83,60 +98,84 @@ void SaveLoad::Repair(GameData& record, int buses, int tunes) {
 }
 
 std::optional<GameData> SaveLoad::ReadFile(const fs::path& file, std::string* error) {
-    std::string why;
-    const std::optional<std::vector<uint8_t>> bytes = host::ReadFileBytes(file, &why, kMaxSaveBytes);
-    if (!bytes) {
-        if (error) *error = why;
-        return std::nullopt;
-    }
-    GameDataResult r = GameData::FromBytes(*bytes);
-    if (!r) {
-        if (error) *error = r.error;
-        return std::nullopt;
-    }
-    return std::move(r.record);
+    return ReadRecord(file, nullptr, error);
 }
 
 void SaveLoad::LoadFrom(const fs::path& dir, int buses, int tunes, std::chrono::system_clock::time_point now) {
+    // temporary files of writers that were killed (and the fixed name of older versions)
+    host::RemoveStaleTempFiles(dir, filename);
+    host::RemoveStaleTempFiles(dir, backupName);
+    std::error_code ec;
+    fs::remove(dir / (filename + ".tmp"), ec);
+
+    startedNew = false;
     const fs::path file = dir / filename;
     if (!PathExists(file)) {
-        Log::Info("new");
-        data = NewRecord(buses, tunes);
+        if (!PathExists(dir / backupName)) {
+            Log::Info("new");
+            data = NewRecord(buses, tunes);
+            startedNew = true;
+            return;
+        }
+        // a save moved aside by an earlier start that then never saved again
+        GameData live = Recover(dir, "there is no save file", buses, tunes, now);
+        Repair(live, buses, tunes);
+        data = std::move(live);
         return;
     }
     Log::Info(file.string());
     std::string why;
     std::optional<GameData> record = ReadFile(file, &why);
-    GameData live = record ? std::move(*record) : Recover(dir, file, why, buses, tunes, now);
+    GameData live = record ? std::move(*record) : Recover(dir, why, buses, tunes, now);
     Repair(live, buses, tunes);
     data = std::move(live);
 }
 
-// The file exists but cannot be used: keep it for a person to look at, and carry on with
-// the backup or, failing that, a new record. One line says what happened.
-GameData SaveLoad::Recover(const fs::path& dir, const fs::path& file, const std::string& why, int buses, int tunes,
+// The live file is missing or cannot be used: keep a damaged one for a person to look at,
+// and carry on with the backup, which goes back in the live file's place at once so that
+// every later start finds it there; failing that, a new record. One line says what happened.
+GameData SaveLoad::Recover(const fs::path& dir, const std::string& why, int buses, int tunes,
                            std::chrono::system_clock::time_point now) {
-    std::string line = "save file '" + file.string() + "' is damaged (" + why + ")";
-    std::string moveError;
-    const fs::path aside = SaveFile::MoveAside(file, now, &moveError);
-    if (aside.empty()) {
-        saveBlocked_ = true;
-        line += " and could not be moved aside (" + moveError + "), so progress will not be saved this session;";
+    const fs::path file = dir / filename;
+    std::string line = "save file '" + file.string() + "' ";
+    if (PathExists(file)) {
+        line += "is damaged (" + why + ")";
+        std::string moveError;
+        const fs::path aside = host::MoveAside(file, &moveError, now);
+        if (aside.empty()) {
+            saveBlocked_ = true;
+            line += " and could not be moved aside (" + moveError + "), so progress will not be saved this session;";
+        } else {
+            line += "; moved it to '" + aside.string() + "' and";
+            host::KillPoint("save:moved-aside");
+        }
     } else {
-        line += "; moved it to '" + aside.string() + "' and";
+        line += "is missing (" + why + ");";
     }
-    const fs::path backup = dir / SaveFile::BackupName(filename);
+    const fs::path backup = dir / backupName;
     std::optional<GameData> record;
     if (PathExists(backup)) {
         std::string backupWhy;
-        record = ReadFile(backup, &backupWhy);
-        line += record ? " loaded the backup '" + backup.string() + "'"
-                       : " started a new record (the backup is damaged too: " + backupWhy + ")";
+        std::vector<uint8_t> bytes;
+        record = ReadRecord(backup, &bytes, &backupWhy);
+        if (!record) {
+            line += " started a new record (the backup is damaged too: " + backupWhy + ")";
+        } else if (saveBlocked_) {
+            line += " loaded the backup '" + backup.string() + "'";
+        } else {
+            std::string writeError;
+            line += host::WriteFileAtomic(file, bytes, &writeError)
+                        ? " restored the backup '" + backup.string() + "' as the save file"
+                        : " loaded the backup '" + backup.string() + "' but could not put it in place (" +
+                              writeError + ")";
+        }
     } else {
         line += " started a new record (there is no backup)";
     }
     Log::Warning(line);
-    return record ? std::move(*record) : NewRecord(buses, tunes);
+    if (record) return std::move(*record);
+    startedNew = true;
+    return NewRecord(buses, tunes);
 }
 
 bool SaveLoad::SaveTo(const fs::path& dir, std::chrono::system_clock::time_point now) {
@@ -150,6 +189,11 @@ bool SaveLoad::SaveTo(const fs::path& dir, std::chrono::system_clock::time_point
         return false;
     }
     const std::vector<uint8_t> bytes = nrbf::Encode(*data);
+    if (bytes.size() > kMaxSaveBytes) {
+        Log::Error("Save: the record would take " + std::to_string(bytes.size()) + " bytes, more than the " +
+                   std::to_string(kMaxSaveBytes) + " a save file may have; nothing written");
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path file = dir / filename;
@@ -166,11 +210,11 @@ bool SaveLoad::SaveTo(const fs::path& dir, std::chrono::system_clock::time_point
         }
         if (decoded) {
             std::string backupError;
-            if (!SaveFile::WriteAtomic(dir, SaveFile::BackupName(filename), *old, &backupError))
+            if (!host::WriteFileAtomic(dir / backupName, *old, &backupError))
                 Log::Warning("Save: could not keep a backup: " + backupError);
         } else {
             std::string moveError;
-            const fs::path aside = SaveFile::MoveAside(file, now, &moveError);
+            const fs::path aside = host::MoveAside(file, &moveError, now);
             if (aside.empty()) {
                 Log::Error("Save: save file '" + file.string() + "' is damaged (" + why +
                            ") and could not be moved aside (" + moveError + "); nothing written");
@@ -182,7 +226,7 @@ bool SaveLoad::SaveTo(const fs::path& dir, std::chrono::system_clock::time_point
     }
 
     std::string error;
-    if (!SaveFile::WriteAtomic(dir, filename, bytes, &error)) {
+    if (!host::WriteFileAtomic(file, bytes, &error)) {
         Log::Error("Save: " + error + "; the previous save is kept");
         return false;
     }

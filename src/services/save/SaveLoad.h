@@ -15,16 +15,23 @@ public:
     // The live record; absent until Load has run.
     static std::optional<GameData> data;
     static const std::string filename;  // "parapap.wk"
+    static const std::string backupName;  // "parapap.wk.bak": the previous good save
+    // True while the live record is one that Load started new (there was no save file, or
+    // nothing could be recovered) and the start credit of MemoryManager has not been paid.
+    static bool startedNew;
 
     // Makes the file's record (or a new one) the live record and repairs it for the
     // garage's buses and horn tunes (data/garage.json). The data directory is the
-    // runtime's.
+    // runtime's. A save file that cannot be used (damaged, too large, not a regular file)
+    // is moved aside and the backup, when it is good, is put back in its place on disk
+    // before the game goes on; without a good backup a new record starts.
     static void Load();
     // Writes the live record to the file, keeping the previous good file as
     // "parapap.wk.bak". False (with a log line) when nothing was written.
     static bool Save();
 
-    // The same for a given directory, garage and local time (tests, the save tool).
+    // The same for a given directory, garage and wall-clock time, which dates a damaged
+    // file moved aside (tests, the save tool).
     static void LoadFrom(const std::filesystem::path& dir, int buses, int tunes,
                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
     static bool SaveTo(const std::filesystem::path& dir,
@@ -46,8 +53,8 @@ public:
     static void Reset();
 
 private:
-    static GameData Recover(const std::filesystem::path& dir, const std::filesystem::path& file,
-                            const std::string& why, int buses, int tunes, std::chrono::system_clock::time_point now);
+    static GameData Recover(const std::filesystem::path& dir, const std::string& why, int buses, int tunes,
+                            std::chrono::system_clock::time_point now);
     // Set when a damaged file could not be moved aside: it must not be overwritten.
     static bool saveBlocked_;
 };

@@ -5,13 +5,18 @@
 #include "app/RunSetup.h"
 #include "audio/OpenAlBackend.h"
 #include "host/Audio.h"
+#include "host/Files.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/DesktopShare.h"
+#include "services/MiscManager.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <memory>
 
@@ -33,6 +38,20 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     // a check repeats unless asked otherwise, like a headless run
     if (check && !o.seed) o.seed = 1;
     host::Runtime rt(RuntimeOptions(o, false));
+    std::ofstream trace;
+    if (!run.tracePath.empty()) {
+        trace.open(run.tracePath, std::ios::trunc);
+        if (!trace) {
+            std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
+            return 2;
+        }
+    }
+    std::string logError;
+    if (!MiscManager::KeepLogFile(rt.data().path() / "parapap.log", &logError)) host::Log::Warning(logError);
+    rt.SetShare(std::make_unique<platform::DesktopShare>());
+    auto notifications = std::make_unique<platform::DesktopNotifications>(rt.data().path() / "notifications.json");
+    platform::DesktopNotifications* reminders = notifications.get();
+    rt.SetNotifications(std::move(notifications));
     SetUpRun(rt, run);
 
     // the checks drive with the autopilot unless a script plays
@@ -49,7 +68,16 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     d.benchFrames = desktop.benchFrames;
     d.frames = run.maxFrames;
     const double limit = run.maxSeconds;
+    host::VoiceId lastVoice = 0;
+    long long traced = 0;
+    auto traceFrame = [&] {
+        if (!trace.is_open() || rt.frameCount() == traced) return;
+        traced = rt.frameCount();
+        trace << TraceLine(rt, lastVoice).dump() << '\n';
+    };
     d.beforeFrame = [&] {
+        traceFrame();  // the frame just done, as a headless run writes it
+        reminders->Poll();
         if (limit >= 0.0 && rt.time() >= limit - 1e-9) return false;
         if (sound.valid() && sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             audio::OpenAlResult r = sound.get();
@@ -65,8 +93,10 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
         return true;
     };
     const int code = platform::RunDesktop(rt, d);
+    traceFrame();
     if (sound.valid()) sound.wait();  // the device is closed with its backend, not mid-way
     if (!rt.quitRequested) rt.Quit();
+    MiscManager::KeepLogFile({});
     return code;
 }
 

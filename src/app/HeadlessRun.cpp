@@ -48,8 +48,10 @@ const char* ModeName(eGameMode m) {
     return "?";
 }
 
-// `lastVoice`: the newest sound already written. Each line lists every sound started since,
-// so one that a script action started between two frames shows in the line after it.
+}  // namespace
+
+// Each line lists every sound started since the last, so one that a script action started
+// between two frames shows in the line after it.
 nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
     nlohmann::ordered_json j;
     j["t"] = std::round(rt.time() * 1000.0) / 1000.0;
@@ -81,8 +83,6 @@ nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
     j["audio"] = audio;
     return j;
 }
-
-}  // namespace
 
 int RunHeadlessGame(const Options& common, const RunOptions& run) {
     std::optional<InputScript> script;

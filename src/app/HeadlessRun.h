@@ -2,6 +2,10 @@
 // One run of the game without a window: the run scene in the stored or chosen mode,
 // driven by an input script and/or the autopilot, to its game over or a time limit.
 #include "app/Options.h"
+#include "host/Audio.h"
+#include "host/Runtime.h"
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -18,10 +22,15 @@ struct RunOptions {
     double maxSeconds = -1.0;  // game time; < 0: until game over (and at most an hour)
     long long maxFrames = -1;
     int sky = -1;  // 0..3: the sky of every run; < 0: drawn at random
+    bool debugOverlay = false;  // the frame-rate label and the debug log shown from the start
 };
 
 // "fuel" | "rush" | "two-way" to the mode number.
 std::optional<int> ParseMode(const std::string& text);
+
+// One line of the per-frame trace. `lastVoice`: the newest sound already written; each
+// line lists every sound started since.
+nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice);
 
 // Plays the run and prints the summary JSON on stdout. Exit code 0, or 2 for a bad
 // input script / trace file (one line on stderr).

@@ -4,6 +4,7 @@
 #include "host/PrefStore.h"
 #include "platform/LocalAnalytics.h"
 #include "scenes/RunScene.h"
+#include "services/MiscManager.h"
 #include "scenes/StartScene.h"
 #include "world/GameManager.h"
 #include "world/SkyboxController.h"
@@ -37,6 +38,7 @@ void SetUpRun(host::Runtime& rt, const RunOptions& run) {
         for (eGameMode mode : {eGameMode::FUEL, eGameMode::RUSH, eGameMode::TWO_WAY})
             rt.prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
     SkyboxController::fixedID = run.sky;
+    MiscManager::overlayAtStart = run.debugOverlay;
     scenes::RegisterScenes(rt);
     rt.LoadScene(scenes::kRunSceneName);
 }

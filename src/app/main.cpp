@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     cli.add_option("--stage", stage, "road stage 0-3 (default: the stored choice)")->check(CLI::Range(0, 3));
     cli.add_option("--sky", run.sky, "sky of the run 0-3 (3: rainy night; default: drawn at random)")
         ->check(CLI::Range(0, 3));
+    cli.add_flag("--debug-overlay", run.debugOverlay, "show the frame rate and the debug log (F3 toggles them)");
     cli.add_flag("--autopilot", run.autopilot, "the autopilot drives the bus");
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
         }
         return app::RunHeadlessGame(o, run);
     }
-    if (!run.tracePath.empty()) {
-        std::fprintf(stderr, "parapap: --trace is for --headless runs\n");
+    if (!run.tracePath.empty() && desktop.screenshotPath.empty()) {
+        std::fprintf(stderr, "parapap: --trace is for --headless and --screenshot runs\n");
         return 2;
     }
     return app::RunDesktopGame(o, run, desktop);

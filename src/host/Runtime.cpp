@@ -5,8 +5,10 @@
 #include "host/Files.h"
 #include "host/Http.h"
 #include "host/Log.h"
+#include "host/Notifications.h"
 #include "host/Physics.h"
 #include "host/PrefStore.h"
+#include "host/Share.h"
 #include "host/Ui.h"
 
 #include <algorithm>
@@ -88,6 +90,21 @@ AnalyticsService& Runtime::analytics() {
     return *analytics_;
 }
 void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) { analytics_ = std::move(service); }
+ShareService& Runtime::share() {
+    if (!share_) share_ = std::make_unique<RecordingShare>();
+    return *share_;
+}
+void Runtime::SetShare(std::unique_ptr<ShareService> service) { share_ = std::move(service); }
+ScreenCapture& Runtime::screen() {
+    if (!screen_) screen_ = std::make_unique<NoScreen>();
+    return *screen_;
+}
+void Runtime::SetScreen(std::unique_ptr<ScreenCapture> capture) { screen_ = std::move(capture); }
+NotificationService& Runtime::notifications() {
+    if (!notifications_) notifications_ = std::make_unique<RecordingNotifications>();
+    return *notifications_;
+}
+void Runtime::SetNotifications(std::unique_ptr<NotificationService> service) { notifications_ = std::move(service); }
 
 int Runtime::RandomRange(int a, int b) {
     if (b <= a) return a;

@@ -26,6 +26,9 @@ class UiSystem;
 class AudioSystem;
 class HttpClient;
 class AnalyticsService;
+class ShareService;
+class ScreenCapture;
+class NotificationService;
 
 class Scene {
 public:
@@ -177,6 +180,14 @@ public:
     // Outside services; each has an in-memory stand-in until the platform installs its own.
     AnalyticsService& analytics();
     void SetAnalytics(std::unique_ptr<AnalyticsService> service);
+    // Sharing a picture (stand-in: records the requests), reading the screen (stand-in:
+    // there is none) and local notifications (stand-in: records them).
+    ShareService& share();
+    void SetShare(std::unique_ptr<ShareService> service);
+    ScreenCapture& screen();
+    void SetScreen(std::unique_ptr<ScreenCapture> capture);
+    NotificationService& notifications();
+    void SetNotifications(std::unique_ptr<NotificationService> service);
     const Options& options() const { return options_; }
 
     // random: integers from [a, b), floats from [a, b]
@@ -286,6 +297,9 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AnalyticsService> analytics_;
+    std::unique_ptr<ShareService> share_;
+    std::unique_ptr<ScreenCapture> screen_;
+    std::unique_ptr<NotificationService> notifications_;
 };
 
 // RAII build scope on the current runtime.

@@ -26,6 +26,7 @@
 #include "scenes/KidBuilder.h"
 #include "scenes/RunScreens.h"
 #include "scenes/SceneryBuilder.h"
+#include "scenes/ShareBuilder.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/TutorialBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -554,6 +555,8 @@ void BuildRunScene(Runtime& rt) {
 
     // the panels over everything
     named.merge(BuildRunPanels(rt, hud, screens));
+    named["share"] = BuildShare(rt, hud, named.at("retry")->parent());
+    BuildDebugOverlay(rt, hud);
 
     controls->widgets = {
         {"left", ui->leftInput->gameObject()},

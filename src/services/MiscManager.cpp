@@ -81,10 +81,7 @@ void MiscManager::OnDestroy() {
     if (_Instance.get() == this) _Instance.reset();
 }
 
-void MiscManager::Start() {
-    if (overlayAtStart) SetOverlay(true);
-    else if (fpsLabel || debugLabel) SetOverlay(isFPS || isDebug);
-}
+void MiscManager::Start() { SetOverlay(overlayAtStart || isFPS || isDebug); }
 
 void MiscManager::SetOverlay(bool on) {
     isFPS = on;

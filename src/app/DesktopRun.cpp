@@ -39,13 +39,7 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     if (check && !o.seed) o.seed = 1;
     host::Runtime rt(RuntimeOptions(o, false));
     std::ofstream trace;
-    if (!run.tracePath.empty()) {
-        trace.open(run.tracePath, std::ios::trunc);
-        if (!trace) {
-            std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
-            return 2;
-        }
-    }
+    if (!OpenTrace(run, trace)) return 2;
     std::string logError;
     if (!MiscManager::KeepLogFile(rt.data().path() / "parapap.log", &logError)) host::Log::Warning(logError);
     rt.SetShare(std::make_unique<platform::DesktopShare>());

@@ -88,13 +88,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     std::optional<InputScript> script;
     if (!LoadInputScript(run, script)) return 2;
     std::ofstream trace;
-    if (!run.tracePath.empty()) {
-        trace.open(run.tracePath, std::ios::trunc);
-        if (!trace) {
-            std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
-            return 2;
-        }
-    }
+    if (!OpenTrace(run, trace)) return 2;
 
     const host::Runtime::Options ro = RuntimeOptions(common, true);
     host::Runtime rt(ro);

@@ -1,8 +1,9 @@
 #include "app/InputScript.h"
 
+#include "host/Files.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace app {
@@ -13,7 +14,9 @@ const std::set<std::string>& InputScript::Buttons() {
         // pause panel, game-over panel, mission banner, cabin notice
         "resume", "pause-garage", "steer", "steer-pos", "retry", "garage", "mission-ok", "cabin-tilt",
         // tutorial lessons
-        "tutorial-horn", "tutorial-health", "tutorial-timer"};
+        "tutorial-horn", "tutorial-health", "tutorial-timer",
+        // a finger on the steering wheel
+        "wheel"};
     return buttons;
 }
 
@@ -58,6 +61,9 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             double v;
             if (!ParseNumber(arg, v)) return fail("'" + arg + "' is not a number");
             if (verb == "tilt" && std::fabs(v) > 8.0) return fail("tilt " + arg + " g is beyond a phone's sensor");
+            if (verb == "drag-wheel" && std::fabs(v) > kMaxDragDegrees)
+                return fail("drag-wheel " + arg + " degrees is more than ten turns (at most " +
+                            std::to_string(static_cast<int>(kMaxDragDegrees)) + " either way)");
             a.verb = verb == "tilt" ? ScriptVerb::Tilt : ScriptVerb::DragWheel;
             a.value = static_cast<float>(v);
         } else if (verb == "key") {
@@ -73,14 +79,13 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        if (error) *error = "cannot read input script '" + path + "'";
+    std::string why;
+    const std::optional<std::vector<uint8_t>> bytes = host::ReadFileBytes(path, &why, kMaxBytes);
+    if (!bytes) {
+        if (error) *error = "input script: " + why;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return Parse(ss.str(), error);
+    return Parse(std::string(bytes->begin(), bytes->end()), error);
 }
 
 void InputScript::RunDue(double now, ScriptTarget& target) {

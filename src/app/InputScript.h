@@ -2,6 +2,10 @@
 // A script of timed actions on the on-screen controls, one per line:
 //   T hold BUTTON | T release BUTTON | T tap BUTTON | T tilt X | T drag-wheel DEG | T key KEY
 // T is seconds of game time. Blank lines and lines starting with '#' are skipped.
+// "hold wheel" puts a finger on the steering wheel, "drag-wheel DEG" turns it (at most
+// kMaxDragDegrees either way in one action) and "release wheel" lets go so it returns to
+// centre. A script file is at most kMaxBytes long.
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,10 +39,15 @@ class InputScript {
 public:
     // Buttons a script may name; later screens add theirs.
     static const std::set<std::string>& Buttons();
+    // Ten turns of the wheel: far past full lock, and a bounded number of finger moves.
+    static constexpr double kMaxDragDegrees = 3600.0;
+    static constexpr uintmax_t kMaxBytes = uintmax_t{8} << 20;
 
     // Parses the whole text; on the first bad line returns nothing and sets `error` to
     // "line N: what is wrong".
     static std::optional<InputScript> Parse(const std::string& text, std::string* error);
+    // Reads and parses a script file; a file larger than kMaxBytes, a directory or anything
+    // else that is not a regular file is refused with a message naming it.
     static std::optional<InputScript> Load(const std::string& path, std::string* error);
 
     // Performs every action due by game time `now`, in order.

@@ -10,7 +10,9 @@
 #include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,32 @@ namespace app {
 namespace {
 scenes::RunControls* Controls() { return scenes::RunControls::Instance.get(); }
 }  // namespace
+
+int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock) {
+    const std::filesystem::path dir = common.dataDir.empty() ? host::DataDir::DefaultDir() : common.dataDir;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+    bool said = false;
+    for (;;) {
+        std::string error;
+        switch (lock.TryAcquire(dir, &error)) {
+            case host::DirLock::Result::Acquired: return 0;
+            case host::DirLock::Result::Failed:
+                std::fprintf(stderr, "parapap: %s; playing on, but progress may not be saved\n", error.c_str());
+                return 0;
+            case host::DirLock::Result::Busy: break;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            std::fprintf(stderr, "parapap: another Parapap game is using the data directory '%s'; close it first%s\n",
+                         dir.c_str(), waitSeconds > 0.0 ? " (waited too long)" : "");
+            return kDataDirBusy;
+        }
+        if (!said) {
+            std::fprintf(stderr, "parapap: waiting for another Parapap game to finish with '%s'\n", dir.c_str());
+            said = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 host::Runtime::Options RuntimeOptions(const Options& common, bool headless) {
     host::Runtime::Options ro;
@@ -49,6 +77,14 @@ bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script) 
     script = InputScript::Load(run.inputPath, &error);
     if (script) return true;
     std::fprintf(stderr, "parapap: --input: %s\n", error.c_str());
+    return false;
+}
+
+bool OpenTrace(const RunOptions& run, std::ofstream& trace) {
+    if (run.tracePath.empty()) return true;
+    trace.open(run.tracePath, std::ios::trunc);
+    if (trace) return true;
+    std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
     return false;
 }
 

@@ -5,11 +5,26 @@
 #include "app/HeadlessRun.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "host/Files.h"
 #include "host/Runtime.h"
 
+#include <fstream>
 #include <optional>
 
 namespace app {
+
+// Exit code of a game that finds its data directory owned by another game.
+constexpr int kDataDirBusy = 3;
+// How long a headless run (or a screenshot or benchmark run) waits by default for another
+// game to let go of the data directory.
+constexpr double kDataDirWaitSeconds = 120.0;
+
+// Takes `lock` on the data directory of `common` for the rest of the process. Returns 0 when
+// the game may go on, otherwise the exit code with one line on stderr: with `waitSeconds` of
+// 0 (a desktop game) another game's lock refuses at once; otherwise this waits that long,
+// saying so once. A directory that cannot be locked at all (it cannot be created) is only a
+// warning: the game plays and says so again when it cannot save.
+int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock);
 
 // The runtime options of a run. `headless` runs repeat (seed 1) unless a seed is given.
 host::Runtime::Options RuntimeOptions(const Options& common, bool headless);
@@ -21,6 +36,10 @@ void SetUpRun(host::Runtime& rt, const RunOptions& run);
 // Reads the input script named by `run` into `script` (left empty when none is named).
 // False, with a line on stderr, when the script cannot be read or understood.
 bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script);
+
+// Opens the trace file named by `run` (none named: leaves `trace` closed). False, with a
+// line on stderr, when it cannot be written.
+bool OpenTrace(const RunOptions& run, std::ofstream& trace);
 
 // Script actions reach the run scene's on-screen controls and the device input.
 class SceneTarget : public ScriptTarget {

@@ -1,6 +1,7 @@
 #include "app/DesktopRun.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/RunSetup.h"
 #include "app/SaveTool.h"
 #include "host/Files.h"
 #include "host/Log.h"
@@ -9,25 +10,54 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace {
 
-// `parapap save ...` takes the words after "save"; --data-dir may come before or after.
-int RunSaveCommand(int argc, char** argv) {
+// The options the save tool shares with the game; they may stand before or after "save".
+bool IsDirOption(const std::string& a) { return a == "--data-dir" || a == "--config-dir"; }
+bool IsDirOptionWithValue(const std::string& a) {
+    return a.rfind("--data-dir=", 0) == 0 || a.rfind("--config-dir=", 0) == 0;
+}
+
+// The index of "save" when it is the sub-command: the first word that is neither one of
+// those options nor its value. 0 when the command line is the game's.
+int SaveCommandIndex(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (IsDirOption(a)) {
+            ++i;
+            continue;
+        }
+        if (IsDirOptionWithValue(a)) continue;
+        return a == "save" ? i : 0;
+    }
+    return 0;
+}
+
+// `parapap save ...` takes the words after "save"; --data-dir and --config-dir may come
+// before or after (the tool reads only the data directory).
+int RunSaveCommand(int argc, char** argv, int saveIndex) {
     std::vector<std::string> args;
     std::filesystem::path dataDir;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
+        if (i == saveIndex) continue;
         const std::string a = argv[i];
-        if (a == "--data-dir") {
+        if (IsDirOption(a)) {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "parapap save: --data-dir needs a directory\n");
+                std::fprintf(stderr, "parapap save: %s needs a directory\n", a.c_str());
                 return 2;
             }
-            dataDir = argv[++i];
+            if (a == "--data-dir") dataDir = argv[i + 1];
+            ++i;
         } else if (a.rfind("--data-dir=", 0) == 0) {
             dataDir = a.substr(11);
+        } else if (a.rfind("--config-dir=", 0) == 0) {
         } else {
             args.push_back(a);
         }
@@ -36,21 +66,46 @@ int RunSaveCommand(int argc, char** argv) {
     return RunSaveTool(args, dataDir);
 }
 
+// CLI11's number checks let NaN and infinity through.
+std::string Seconds(const std::string& text, bool zeroAllowed) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0.0 || (v == 0.0 && !zeroAllowed))
+        return "'" + text + "' is not a " + (zeroAllowed ? "finite number of seconds, 0 or more" :
+                                                           "positive finite number of seconds");
+    return "";
+}
+std::string PositiveSeconds(std::string& text) { return Seconds(text, false); }
+std::string NonNegativeSeconds(std::string& text) { return Seconds(text, true); }
+
+std::optional<uint64_t> ParseSeed(const std::string& text) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) return {};
+    return static_cast<uint64_t>(v);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "save") return RunSaveCommand(argc, argv);
+    if (const int save = SaveCommandIndex(argc, argv)) return RunSaveCommand(argc, argv, save);
     app::Options o;
     app::RunOptions run;
     app::DesktopRunOptions desktop;
-    std::string clockText, modeText;
+    std::string clockText, modeText, seedText, waitText;
     int stage = -1;
     CLI::App cli{"Parapap: drive the inter-city bus, play the horn for the kids.\n"
                  "  parapap save decode|encode|check|show ...   the save tool (parapap save help)"};
     cli.add_option("--data-dir", o.dataDir, "directory of the save file (default $XDG_DATA_HOME/parapap)");
     cli.add_option("--config-dir", o.configDir, "directory of prefs.json (default $XDG_CONFIG_HOME/parapap)");
-    cli.add_option("--seed", o.seed, "seed of the random source (0: from the clock; headless: 1)");
+    cli.add_option("--seed", seedText, "seed of the random source, 0 to 18446744073709551615 (0: from the clock; "
+                                       "headless: 1)");
     cli.add_option("--clock", clockText, "fixed local clock at start, e.g. 2026-03-02T09:30:00");
+    cli.add_option("--wait-for-data-dir", waitText,
+                   "when another game uses the data directory, wait this many seconds for it (default: a window "
+                   "refuses at once, a headless run waits 120)")
+        ->check(CLI::Validator(NonNegativeSeconds, "SECONDS"));
     cli.add_flag("--headless", o.headless, "no window and no sound; fixed frame time, as fast as possible");
     cli.add_flag("--demo", o.demo, "a demonstration run: the autopilot drives");
     cli.add_option("--frames", o.frames, "run this many frames, then quit")->check(CLI::NonNegativeNumber);
@@ -64,7 +119,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
     cli.add_option("--trace", run.tracePath, "write one JSON object per frame to this file");
-    cli.add_option("--max-seconds", run.maxSeconds, "stop after this much game time")->check(CLI::PositiveNumber);
+    cli.add_option("--max-seconds", run.maxSeconds, "stop after this much game time")
+        ->check(CLI::Validator(PositiveSeconds, "SECONDS"));
     cli.add_option("--screenshot", desktop.screenshotPath,
                    "draw --frames frames (default 1) without showing a window, write the last to this PNG");
     cli.add_option("--bench-frames", desktop.benchFrames, "draw this many frames as fast as possible and print "
@@ -89,20 +145,32 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!seedText.empty()) {
+        const std::optional<uint64_t> seed = ParseSeed(seedText);
+        if (!seed) {
+            std::fprintf(stderr, "parapap: --seed: '%s' is not a whole number from 0 to 18446744073709551615\n",
+                         seedText.c_str());
+            return 2;
+        }
+        o.seed = *seed;
+    }
     if (!modeText.empty()) run.mode = app::ParseMode(modeText);
     if (stage >= 0) run.stage = stage;
     run.maxFrames = o.frames;
     if (o.demo) run.autopilot = true;
-    if (o.headless) {
-        if (!desktop.screenshotPath.empty() || desktop.benchFrames > 0) {
-            std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");
-            return 2;
-        }
-        return app::RunHeadlessGame(o, run);
+    const bool check = !desktop.screenshotPath.empty() || desktop.benchFrames > 0;
+    if (o.headless && check) {
+        std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");
+        return 2;
     }
-    if (!run.tracePath.empty() && desktop.screenshotPath.empty()) {
+    if (!o.headless && !run.tracePath.empty() && desktop.screenshotPath.empty()) {
         std::fprintf(stderr, "parapap: --trace is for --headless and --screenshot runs\n");
         return 2;
     }
+    // one game at a time owns the data directory, for as long as the process lives
+    host::DirLock lock;
+    const double wait = waitText.empty() ? (o.headless || check ? app::kDataDirWaitSeconds : 0.0) : std::stod(waitText);
+    if (const int refused = app::ClaimDataDir(o, wait, lock)) return refused;
+    if (o.headless) return app::RunHeadlessGame(o, run);
     return app::RunDesktopGame(o, run, desktop);
 }

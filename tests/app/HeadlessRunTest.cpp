@@ -1,4 +1,5 @@
 // Whole runs through the command line, as a player's machine or CI starts them.
+#include "GameProcess.h"
 #include "common/Command.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -19,9 +22,8 @@ using Result = testing_common::CommandResult;
 class HeadlessRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("PARAPAP_BIN");
-        if (!bin || !fs::exists(bin)) GTEST_SKIP() << "PARAPAP_BIN not set";
-        bin_ = bin;
+        bin_ = apptest::GameBinary();
+        ASSERT_TRUE(fs::exists(bin_)) << bin_ << " is not built";
         dir_ = fs::temp_directory_path() /
                ("parapap-headless-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -40,6 +42,11 @@ protected:
         const std::string cmd = bin_ + (tool.empty() ? " --headless" : " " + tool) + dirs + " " + args + " 2>" +
                                 (dir_ / "stderr.txt").string();
         return testing_common::RunCommand(cmd);
+    }
+
+    std::string Stderr() const {
+        std::ifstream in(dir_ / "stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     // The summary is the last line of standard output.
@@ -124,11 +131,45 @@ TEST_F(HeadlessRunTest, SameSeedSameRun) {
 }
 
 TEST_F(HeadlessRunTest, BadOptionsStopWithAClearError) {
-    for (const char* args : {"--mode walk", "--stage 9", "--input /nonexistent/script.txt"}) {
-        SCOPED_TRACE(args);
-        const Result r = Run(args);
+    struct Case {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--mode walk", "--mode"},
+        {"--stage 9", "--stage"},
+        {"--input /nonexistent/script.txt", "No such file"},
+        {"--input " + dir_.string(), "not a regular file"},
+        {"--max-seconds nan", "not a positive finite number of seconds"},
+        {"--max-seconds inf", "not a positive finite number of seconds"},
+        {"--max-seconds 0", "not a positive finite number of seconds"},
+        {"--seed -1", "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
+        {"--seed 18446744073709551616", "is not a whole number"},
+        {"--seed 12345678901234567890123", "is not a whole number"},
+        {"--seed 1e3", "is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run(c.args);
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.out.empty()) << "no summary for a run that never started";
+        EXPECT_NE(Stderr().find(c.says), std::string::npos) << Stderr();
+    }
+    // the largest seed is a seed
+    EXPECT_EQ(Run("--seed 18446744073709551615 --frames 5").code, 0) << Stderr();
+}
+
+// The save tool's directory options may stand before or after the sub-command.
+TEST_F(HeadlessRunTest, TheSaveToolTakesItsDirectoriesAnywhere) {
+    ASSERT_EQ(Run("--frames 5").code, 0);  // a first start writes the save
+    const std::string data = (dir_ / "data").string(), config = (dir_ / "config").string();
+    for (const std::string& line :
+         {" --data-dir " + data + " save show --json", " save show --json --data-dir " + data,
+          " --data-dir=" + data + " save show --json --config-dir " + config,
+          " --config-dir " + config + " save --data-dir " + data + " show --json"}) {
+        SCOPED_TRACE(line);
+        const Result r = testing_common::RunCommand(bin_ + line);
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["balance"], 0);
     }
 }
 

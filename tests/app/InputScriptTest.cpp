@@ -1,6 +1,11 @@
 #include "app/InputScript.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 using app::InputScript;
 
@@ -47,15 +52,48 @@ TEST(InputScript, BadLinesNameTheirLineAndTheFault) {
         {"0 tilt abc\n", "line 1: 'abc' is not a number"},
         {"-1 tap horn\n", "line 1: '-1' is not a time in seconds"},
         {"0 tilt nan\n", "line 1: 'nan' is not a number"},
+        // past ten turns the runner would make billions of finger moves
+        {"0 hold wheel\n1 drag-wheel 1e11\n", "line 2: drag-wheel 1e11 degrees is more than ten turns"},
+        {"0 drag-wheel -3600.5\n", "line 1: drag-wheel -3600.5 degrees is more than ten turns"},
+        {"0 drag-wheel inf\n", "line 1: 'inf' is not a number"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(InputScript::Parse(c.text, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
     }
+}
+
+TEST(InputScript, TheWheelIsHeldTurnedAndLetGo) {
     std::string error;
-    EXPECT_FALSE(InputScript::Load("/nonexistent/drive.txt", &error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos);
+    auto script = InputScript::Parse("0 hold wheel\n0 drag-wheel 3600\n1 drag-wheel -90\n2 release wheel\n", &error);
+    ASSERT_TRUE(script) << error;
+    Recorder r;
+    script->RunDue(5.0, r);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"hold wheel", "wheel 3600.000000", "wheel -90.000000", "release wheel"}));
+}
+
+TEST(InputScript, LoadRefusesWhatIsNotAScriptFile) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("parapap-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "big.txt") << std::string(InputScript::kMaxBytes + 1, '#');
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    struct Case {
+        std::filesystem::path path;
+        const char* error;
+    } cases[] = {
+        {"/nonexistent/drive.txt", "No such file"},
+        {dir, "not a regular file"},
+        {dir / "fifo", "not a regular file"},
+        {dir / "big.txt", "file too large"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Load(c.path, &error)) << c.path;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
+        EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

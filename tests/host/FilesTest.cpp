@@ -174,6 +174,36 @@ TEST_F(FilesTest, AFifoOrADeviceIsRefusedAtOnce) {
     }
 }
 
+// Processes replacing one file at the same moment never see each other's temporary file:
+// every write succeeds and the file is always one writer's whole content.
+TEST_F(FilesTest, ConcurrentWritersOfOneFileNeverMixTheirBytes) {
+    const fs::path file = root / "parapap.wk";
+    constexpr int kWriters = 6, kWrites = 60;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::vector<uint8_t> content(4096 + 1024 * w, static_cast<uint8_t>('a' + w));
+            int failures = 0;
+            for (int i = 0; i < kWrites; ++i) failures += host::WriteFileAtomic(file, content) ? 0 : 1;
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (int i = 0; i < 200; ++i) {  // meanwhile every read is one writer's whole file
+        const std::string text = Slurp(file);
+        if (text.empty()) continue;
+        ASSERT_EQ(text.size(), size_t(4096 + 1024 * (text[0] - 'a')));
+        ASSERT_EQ(std::count(text.begin(), text.end(), text[0]), static_cast<long>(text.size()));
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    EXPECT_EQ(Entries(root), std::vector<std::string>{"parapap.wk"});
+}
+
 TEST_F(FilesTest, MoveAsideKeepsEveryDamagedFileAndNeverReplacesOne) {
     const auto now = std::chrono::system_clock::now();
     const fs::path file = root / "prefs.json";

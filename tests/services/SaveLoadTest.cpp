@@ -337,6 +337,16 @@ TEST_F(SaveLoadTest, AFileDamagedAfterLoadingIsNotOverwritten) {
     EXPECT_EQ(ReadBytes(Backup()), ReadBytes(FixtureDir() / "single_bus.wk"));  // not replaced by a bad file
 }
 
+TEST_F(SaveLoadTest, ARecordTooLargeForASaveFileIsNotWritten) {
+    Put("typical", File());
+    Load();
+    SaveLoad::data->unlocked = GrowableList<bool>::Restore(SaveLoad::data->unlocked.items(),
+                                                           GameData::kMaxFileBytes, 1);
+    EXPECT_FALSE(SaveLoad::SaveTo(dir.path()));
+    EXPECT_TRUE(Log::Contains("a save file may have; nothing written"));
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(FixtureDir() / "typical.wk"));
+}
+
 TEST_F(SaveLoadTest, LoadAndSaveUseTheRuntimesDataDirectoryAndTheGarageData) {
     host::Runtime::Options o;
     o.dataDir = dir.path();

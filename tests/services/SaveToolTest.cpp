@@ -3,6 +3,7 @@
 
 #include "app/SaveTool.h"
 #include "services/MemoryManager.h"
+#include "services/save/SaveLoad.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -135,4 +136,49 @@ TEST(SaveTool, BadArgumentsAndUnreadableInputGiveOneLineAndAnError) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << joined << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists(dir.path() / "x.wk"));
+}
+
+// The tool writes, the checker accepts and the game reads save files up to one limit.
+TEST(SaveTool, OneSizeLimitForTheToolTheCheckerAndTheGame) {
+    ScratchDir dir;
+    nlohmann::ordered_json description = nlohmann::ordered_json::parse(ReadText(FixtureDir() / "typical.json"));
+    const int32_t limit = GameData::kMaxFileBytes;
+    struct Case {
+        const char* what;
+        int32_t unlocked, bodies;  // capacities: a byte of the file per slot
+        bool fits;
+    };
+    const Case cases[] = {
+        {"just under the limit", limit - 4096, 20, true},
+        {"two lists that together pass it", limit / 2 + 4096, limit / 2 + 4096, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        description["lists"]["unlocked"]["capacity"] = c.unlocked;
+        description["lists"]["shdUnlocked"]["capacity"] = c.bodies;
+        const fs::path json = dir.path() / "big.json", out = dir.path() / "big.wk";
+        std::ofstream(json) << description.dump();
+        fs::remove(out);
+        const ToolRun encode = Tool({"encode", json.string(), out.string()});
+        EXPECT_EQ(encode.code, c.fits ? 0 : 1) << encode.err;
+        if (!c.fits) {
+            EXPECT_NE(encode.err.find("more than the " + std::to_string(limit) + " the game reads"), std::string::npos)
+                << encode.err;
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        EXPECT_EQ(Tool({"check", out.string()}).code, 0);
+        EXPECT_TRUE(SaveLoad::ReadFile(out).has_value()) << "the game reads what the tool wrote";
+    }
+
+    // a file past the limit: the checker and the game refuse it alike
+    std::vector<uint8_t> big = ReadBytes(FixtureDir() / "typical.wk");
+    big.resize(static_cast<size_t>(limit) + 1);
+    WriteBytes(dir.path() / "huge.wk", big);
+    const ToolRun check = Tool({"check", (dir.path() / "huge.wk").string()});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_NE(check.err.find("file too large"), std::string::npos) << check.err;
+    std::string why;
+    EXPECT_FALSE(SaveLoad::ReadFile(dir.path() / "huge.wk", &why));
+    EXPECT_NE(why.find("file too large"), std::string::npos) << why;
 }

@@ -579,11 +579,20 @@ int Desktop::Run() {
         for (double v : frameMs) sum += v;
         std::sort(stepMs.begin(), stepMs.end());
         const double stepMedian = stepMs[stepMs.size() / 2];
+        // the first frame starts the run; every later one counts against the hitch limit
+        size_t worstLater = 0;
+        int over33 = 0;
+        for (size_t i = 1; i < frameMs.size(); ++i) {
+            if (frameMs[i] > frameMs[worstLater] || worstLater == 0) worstLater = i;
+            over33 += frameMs[i] > 33.0;
+        }
         std::printf(
             "{\"frames\":%zu,\"width\":%d,\"height\":%d,\"median_ms\":%.2f,\"p99_ms\":%.2f,\"mean_ms\":%.2f,"
-            "\"max_ms\":%.2f,\"step_median_ms\":%.2f,\"fps\":%.1f,\"first_frame_s\":%.3f,\"draw_calls\":%d,\"triangles\":%lld,"
+            "\"max_ms\":%.2f,\"first_ms\":%.2f,\"worst_later_ms\":%.2f,\"worst_later_frame\":%zu,\"later_over_33ms\":%d,"
+            "\"step_median_ms\":%.2f,\"fps\":%.1f,\"first_frame_s\":%.3f,\"draw_calls\":%d,\"triangles\":%lld,"
             "\"renderer\":\"%s\"}\n",
-            frameMs.size(), drawW_, drawH_, pct(0.5), pct(0.99), sum / static_cast<double>(frameMs.size()), sorted.back(), stepMedian,
+            frameMs.size(), drawW_, drawH_, pct(0.5), pct(0.99), sum / static_cast<double>(frameMs.size()), sorted.back(), frameMs.front(),
+            frameMs.size() > 1 ? frameMs[worstLater] : 0.0, worstLater + 1, over33, stepMedian,
             static_cast<double>(frameMs.size()) / total, firstFrame, renderer_->drawCalls(), renderer_->scene().stats().triangles,
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         std::fflush(stdout);

@@ -164,6 +164,23 @@ void main() {
 )";
 
 // ---------------------------------------------------------------- sky
+// the sky, drawn small, laid over the far plane where the world left it showing
+const char* const kSkyCompositeVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyCompositeFragment = R"(
+in vec2 vUv;
+uniform sampler2D uSky;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(texture(uSky, vUv).rgb, 1.0); }
+)";
+
 // debug lines: world positions, one colour each, unlit
 const char* const kLineVertex = R"(
 layout(location = 0) in vec3 aPosition;

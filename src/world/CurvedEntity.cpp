@@ -15,4 +15,8 @@ void CurvedEntity::OnEnable() {
         if (!r->sharedMaterial) r->sharedMaterial = host::MakeMaterial(r->gameObject()->name);
         manager->Register(r->sharedMaterial);
     }
+    // the pools of light its lamps throw lie on the bent road too
+    std::vector<host::Projector*> projectors;
+    gameObject()->GetComponentsInChildren(projectors, true);
+    for (host::Projector* p : projectors) manager->Register(p->material);
 }

@@ -67,15 +67,15 @@ TEST_F(SceneRendererTest, AVehicleSeenFromInsideIsLeftOutWithItsLampsButNotItsLi
     host::GameObject* eye = rt.CreateObject("Eye");
     eye->AddComponent<host::Camera>();
 
-    // from behind and above: the bus, both lamps and the car ahead
+    // from behind and above: the bus, both lamps, the pool of light and the car ahead
     eye->transform().localPosition = {0, 9.5f, -30};
-    EXPECT_EQ(Draw(rt), 4);
-    // at the driver's seat, trailing a little: only the car
+    EXPECT_EQ(Draw(rt), 5);
+    // at the driver's seat, trailing a little: only the car and the light on the road
     eye->transform().localPosition = {1.3f, 4.4f, 6.0f};
-    EXPECT_EQ(Draw(rt), 1);
+    EXPECT_EQ(Draw(rt), 2);
     // the same inside rule does not hide a road piece the camera hovers over
     Mesh(rt, "Road", "Road_Pantura", {0, 0, 0});
-    EXPECT_EQ(Draw(rt), 2);
+    EXPECT_EQ(Draw(rt), 3);
 }
 
 TEST_F(SceneRendererTest, DrawingLeavesTheWorldAsItWas) {

@@ -6,6 +6,7 @@
 #include "host/Files.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "scenes/DataFileCheck.h"
 #include "scenes/StartScene.h"
 
 #include <CLI/CLI.hpp>
@@ -166,6 +167,11 @@ int main(int argc, char** argv) {
     if (!o.headless && !run.tracePath.empty() && desktop.screenshotPath.empty()) {
         std::fprintf(stderr, "parapap: --trace is for --headless and --screenshot runs\n");
         return 2;
+    }
+    // a game without its data would play with empty tables or an empty road
+    if (std::string error; !scenes::CheckDataFiles(&error)) {
+        std::fprintf(stderr, "parapap: %s\n", error.c_str());
+        return 1;
     }
     // one game at a time owns the data directory, for as long as the process lives
     host::DirLock lock;

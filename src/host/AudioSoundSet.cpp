@@ -1,11 +1,10 @@
 #include "host/AudioSoundSet.h"
 
 #include "host/Log.h"
+#include "host/TuningFiles.h"
 
 #include <cmath>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace host {
 
@@ -32,8 +31,11 @@ void Note(std::vector<std::string>* errors, std::string text) {
 }  // namespace
 
 SoundSet SoundSet::Parse(std::string_view jsonText, std::vector<std::string>* errors) {
+    return FromJson(nlohmann::json::parse(jsonText, nullptr, false), errors);
+}
+
+SoundSet SoundSet::FromJson(const nlohmann::json& doc, std::vector<std::string>* errors) {
     SoundSet set;
-    const nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("items") || !doc["items"].is_array()) {
         Note(errors, "sound set: not a JSON object with an \"items\" array");
         return set;
@@ -84,24 +86,16 @@ SoundSet SoundSet::Parse(std::string_view jsonText, std::vector<std::string>* er
 }
 
 SoundSet SoundSet::LoadFile(const std::filesystem::path& file, std::vector<std::string>* errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Note(errors, "sound set: cannot open " + file.string());
+    std::string error;
+    const auto j = TuningFiles::ReadPath(file, &error);
+    if (!j) {
+        Note(errors, error);
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), errors);
+    return FromJson(*j, errors);
 }
 
-std::filesystem::path SoundSet::DefaultPath() {
-#ifdef PARAPAP_SOURCE_DIR
-    const std::filesystem::path built = std::filesystem::path(PARAPAP_SOURCE_DIR) / "data" / "sounds.json";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(built, ec)) return built;
-#endif
-    return std::filesystem::path("data") / "sounds.json";
-}
+std::filesystem::path SoundSet::DefaultPath() { return TuningFiles::PathOf(kFileName); }
 
 std::shared_ptr<const SoundSet> SoundSet::Default() {
     static std::mutex mutex;

@@ -24,14 +24,17 @@ struct SoundItem {
 
 class SoundSet {
 public:
+    static constexpr const char* kFileName = "sounds.json";
+
     SoundSet() = default;
 
     // Parses the text of a sounds.json. Items with a missing name, category or a length
     // outside (0, 60] s are left out, each with a message in `errors`; a text that is not
     // a JSON object with an "items" array gives an empty set and one message.
     static SoundSet Parse(std::string_view jsonText, std::vector<std::string>* errors = nullptr);
+    static SoundSet FromJson(const nlohmann::json& doc, std::vector<std::string>* errors = nullptr);
     static SoundSet LoadFile(const std::filesystem::path& file, std::vector<std::string>* errors = nullptr);
-    // data/sounds.json of the game (read once per process and shared); empty, with one
+    // sounds.json of the game's data folder (read once per process and shared); empty, with one
     // error line in the log, when it cannot be read.
     static std::shared_ptr<const SoundSet> Default();
     static std::filesystem::path DefaultPath();

@@ -2,10 +2,9 @@
 
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "host/TuningFiles.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 BalancingLibrary* BalancingLibrary::Instance = nullptr;
@@ -94,17 +93,9 @@ void BalancingLibrary::OnDestroy() {
 bool BalancingLibrary::LoadTables(const std::filesystem::path& file, std::string* error) {
     std::string why;
     BalancingTables loaded;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "cannot be read";
-    } else {
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        if (j.is_discarded()) why = "not valid JSON";
-        else BalancingTables::FromJson(j, loaded, &why);
-    }
+    const auto j = host::TuningFiles::ReadPath(file, &why);
+    if (j && !BalancingTables::FromJson(*j, loaded, &why)) why = "data file '" + file.string() + "': " + why;
     if (!why.empty()) {
-        why = "balancing data '" + file.string() + "': " + why;
         host::Log::Error(why);
         if (error) *error = why;
         return false;

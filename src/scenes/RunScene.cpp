@@ -17,13 +17,14 @@
 #include "host/Physics.h"
 #include "host/PrefStore.h"
 #include "host/Render.h"
+#include "host/TuningFiles.h"
 #include "host/Ui.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
-#include "services/save/GarageCounts.h"
 #include "scenes/KidBuilder.h"
+#include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
 #include "scenes/SceneryBuilder.h"
 #include "scenes/ShareBuilder.h"
@@ -37,7 +38,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 using host::GameObject;
 using host::Runtime;
@@ -117,18 +117,10 @@ bool VehicleTuning::FromJson(const nlohmann::json& file, const std::string& kind
 
 VehicleTuning VehicleTuning::Load(const std::string& kind) {
     VehicleTuning t;
-    const auto path = TuningDataPath("vehicles.json");
-    std::ifstream in(path, std::ios::binary);
     std::string error;
-    if (!in) {
-        error = "cannot be read";
-    } else {
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        if (j.is_discarded()) error = "not valid JSON";
-        else FromJson(j, kind, t, &error);
-    }
-    if (!error.empty()) host::Log::Error("vehicle data '" + path.string() + "': " + error + "; built-in values used");
+    if (const auto j = host::TuningFiles::Read(kFileName, &error); j && !FromJson(*j, kind, t, &error))
+        error = "data file '" + host::TuningFiles::PathOf(kFileName).string() + "': " + error;
+    if (!error.empty()) host::Log::Error(error + "; built-in values used");
     return t;
 }
 
@@ -259,14 +251,6 @@ host::MeshRenderer* Mesh(GameObject* g, const std::string& mesh, host::MaterialR
     return g->AddComponent<host::MeshRenderer>(mesh, std::move(mat));
 }
 
-host::MaterialRef Lamp(const std::string& name, glm::vec4 colour, float blinkPeriod = 0.0f) {
-    host::MaterialRef m = host::MakeMaterial(name, colour);
-    m->emissive = true;
-    m->SetFloat("_Glow", 0.6f);
-    if (blinkPeriod > 0.0f) m->SetFloat("_BlinkPeriod", blinkPeriod);
-    return m;
-}
-
 host::BoxCollider* Box(GameObject* g, glm::vec3 centre, glm::vec3 size) {
     auto* b = g->AddComponent<host::BoxCollider>();
     b->center = centre;
@@ -328,8 +312,7 @@ struct BusParts {
     CarControl* car = nullptr;
     PlayerController* player = nullptr;
     GameObject* chassis = nullptr;
-    host::MeshRenderer* body = nullptr;
-    GameObject* headLights = nullptr;
+    BusModel model;  // body and lamps
 };
 
 BusParts BuildBus(Runtime& rt) {
@@ -344,33 +327,7 @@ BusParts BuildBus(Runtime& rt) {
 
     GameObject* chassis = Obj(rt, "Chassis", bus);
     parts.chassis = chassis;
-    host::MaterialRef paint = host::MakeMaterial("BusPaint");
-    paint->paint = glm::vec4(0.93f, 0.55f, 0.12f, 1.0f);
-    parts.body = Mesh(chassis, "Bus_DEF", paint);
-
-    GameObject* brakeGroup = Obj(rt, "BrakeLamp", chassis, glm::vec3(0.0f, 1.6f, -11.0f));
-    host::MaterialRef red = Lamp("BrakeLamp", glm::vec4(1.0f, 0.1f, 0.08f, 1.0f));
-    GameObject* brakeLeft = Obj(rt, "BrakeLampLeft", brakeGroup, glm::vec3(-2.05f, 0.0f, 0.0f));
-    GameObject* brakeRight = Obj(rt, "BrakeLampRight", brakeGroup, glm::vec3(2.05f, 0.0f, 0.0f));
-    Mesh(brakeLeft, "Lamp_Brake", red);
-    Mesh(brakeRight, "Lamp_Brake", red);
-    brakeLeft->SetActive(false);
-    brakeRight->SetActive(false);
-
-    host::MaterialRef amber = Lamp("SignalLamp", glm::vec4(1.0f, 0.65f, 0.05f, 1.0f), 0.8f);
-    GameObject* signal[2] = {Obj(rt, "SignalLeft", chassis), Obj(rt, "SignalRight", chassis)};
-    for (int side = 0; side < 2; ++side) {
-        const float x = side == 0 ? -2.45f : 2.45f;
-        for (float z : {10.85f, -10.85f}) {
-            GameObject* l = Obj(rt, z > 0 ? "Front" : "Rear", signal[side], glm::vec3(x, 1.2f, z));
-            Mesh(l, "Lamp_Signal", amber);
-        }
-        signal[side]->SetActive(false);
-    }
-    GameObject* head = Obj(rt, "HeadLights", chassis);
-    host::MaterialRef white = Lamp("HeadLamp", glm::vec4(1.0f, 0.97f, 0.85f, 1.0f));
-    for (float x : {-1.75f, 1.75f}) Mesh(Obj(rt, "HeadLamp", head, glm::vec3(x, 1.5f, 11.05f)), "Lamp_Head", white);
-    parts.headLights = head;
+    parts.model = AddBusModel(rt, chassis, 0, glm::vec4(0.93f, 0.55f, 0.12f, 1.0f));
 
     auto* engine = bus->AddComponent<host::AudioSource>();
     engine->clip = "Engine";
@@ -382,13 +339,13 @@ BusParts BuildBus(Runtime& rt) {
     auto* car = bus->AddComponent<CarControl>();
     VehicleTuning::Load("bus").ApplyTo(*car);
     car->chassis = chassis;
-    car->brakeLampLeft = brakeLeft;
-    car->brakeLampRight = brakeRight;
+    car->brakeLampLeft = parts.model.brakeLampLeft;
+    car->brakeLampRight = parts.model.brakeLampRight;
     parts.car = car;
 
     auto* player = bus->AddComponent<PlayerController>();
-    player->senLamp = {signal[0], signal[1]};
-    player->brake = brakeGroup;
+    player->senLamp = {parts.model.signal[0], parts.model.signal[1]};
+    player->brake = parts.model.brakeLamps;
     parts.player = player;
 
     // bumper and upper body: their own bodies, so each reports only its own contacts
@@ -459,7 +416,7 @@ void EnsureServices(Runtime& rt) {
     }
     if (!BalancingLibrary::Instance) {
         auto* lib = rt.CreateObject("BalancingLibrary")->AddComponent<BalancingLibrary>();
-        lib->LoadTables(TuningDataPath(BalancingLibrary::kFileName));
+        lib->LoadTables(host::TuningFiles::PathOf(BalancingLibrary::kFileName));
     }
 }
 
@@ -476,9 +433,11 @@ void BuildRunScene(Runtime& rt) {
     BuildWorldLight(rt);
     const BusParts bus = BuildBus(rt);
     FollowWithRain(scenery, bus.bus);
-    AddHeadLightPool(rt, bus.headLights, glm::vec3(0.0f, 3.0f, 11.5f), false);
+    // the headlamps are lit in every run; their pool of light on the road only at night
+    ControlHeadLights(bus.model.headLights, bus.model.projector, bus.model.light);
+    bus.model.headLights->SetActive(true);
     WorldOptions worldOptions;
-    worldOptions.busBody = bus.body;
+    worldOptions.busBody = bus.model.body;
     const World world = BuildWorld(rt, bus.bus, worldOptions);
     BuildKids(rt, bus.bus, world.kids);
     CameraFollow* rig = BuildCameraRig(rt, bus);

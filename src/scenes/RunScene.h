@@ -37,6 +37,8 @@ inline constexpr const char* kRunSceneName = "Run";
 
 // The tuning of one vehicle kind in data/vehicles.json.
 struct VehicleTuning {
+    static constexpr const char* kFileName = "vehicles.json";
+
     float acceleration = 1.5f;
     float brakePower = 2.0f;
     float driftSpeed = 2.0f;

@@ -76,6 +76,10 @@ void AddHeadLightPool(host::Runtime& rt, host::GameObject* parent, glm::vec3 at,
     light->range = 70.0f;
     light->spotAngle = 60.0f;
     light->SetEnabled(false);
+    ControlHeadLights(holder, projector, light);
+}
+
+void ControlHeadLights(host::GameObject* holder, host::Projector* projector, host::Light* light) {
     auto* controller = holder->AddComponent<HeadLightController>();
     controller->projector = projector;
     controller->light = light;

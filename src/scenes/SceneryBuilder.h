@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace host {
+class Light;
+class Projector;
+}  // namespace host
 class CurvedManager;
 class SkyboxController;
 
@@ -24,6 +28,9 @@ Scenery BuildSky(host::Runtime& rt);
 
 // The rain follows `bus` from above and ahead of it.
 void FollowWithRain(const Scenery& scenery, host::GameObject* bus);
+
+// A HeadLightController on `holder` for the projector's pool and the lamp's light.
+void ControlHeadLights(host::GameObject* holder, host::Projector* projector, host::Light* light);
 
 // A headlight pool under `parent` (a live object or a template), `at` in its space,
 // shown only at night.

@@ -3,6 +3,7 @@
 #include "host/Animator.h"
 #include "host/Ui.h"
 #include "host/UiWidgets.h"
+#include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
 #include "world/KidController.h"
 
@@ -20,21 +21,6 @@ constexpr float kPiece = 177.8f;
 constexpr float kLanes[4] = {-10.5f, -3.5f, 3.5f, 10.5f};
 
 glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
-
-host::MaterialRef LampMaterial(const char* name, glm::vec4 color, float blink) {
-    auto m = host::MakeMaterial(name, color);
-    m->emissive = true;
-    if (blink > 0.0f) m->SetFloat("_BlinkPeriod", blink);
-    return m;
-}
-
-host::GameObject* Lamp(host::Runtime& rt, host::GameObject* parent, const char* name, const char* mesh, glm::vec3 at,
-                       const host::MaterialRef& mat) {
-    host::GameObject* g = rt.CreateObject(name, parent);
-    g->transform().localPosition = at;
-    g->AddComponent<host::MeshRenderer>(mesh, mat);
-    return g;
-}
 
 // Runs the showcase: drives the bus, moves traffic, relays road pieces, cheers kids,
 // bobs the barrel, sways the world and keeps the HUD figures going.
@@ -197,51 +183,6 @@ void BuildHud(host::Runtime& rt, ShowcaseDriver& d, Showcase& out) {
 }  // namespace
 
 // ---------------------------------------------------------------- models
-
-BusModel AddBusModel(host::Runtime& rt, host::GameObject* bus, int body, const glm::vec4& paint) {
-    BusModel m;
-    auto mat = host::MakeMaterial("BusPaint");
-    mat->paint = paint;
-    m.body = bus->AddComponent<host::MeshRenderer>(body == 1 ? "Bus_SHD" : "Bus_DEF", mat);
-
-    const auto red = LampMaterial("BrakeLamp", glm::vec4(1.0f), 0.0f);
-    m.brakeLamps = rt.CreateObject("BrakeLamp", bus);
-    m.brakeLamps->transform().localPosition = {0.0f, 1.6f, -11.0f};
-    if (body == 1) m.brakeLamps->transform().localScale = {1.0f, 1.2f, 1.0f};
-    m.brakeLampLeft = Lamp(rt, m.brakeLamps, "BrakeLampLeft", "Lamp_Brake", {-2.05f, 0.0f, 0.0f}, red);
-    m.brakeLampRight = Lamp(rt, m.brakeLamps, "BrakeLampRight", "Lamp_Brake", {2.05f, 0.0f, 0.0f}, red);
-    m.brakeLampLeft->SetActive(false);
-    m.brakeLampRight->SetActive(false);
-
-    const auto amber = LampMaterial("SignalLamp", glm::vec4(1.0f), 0.7f);
-    for (int side = 0; side < 2; ++side) {
-        const float s = side == 0 ? -1.0f : 1.0f;
-        m.signal[side] = rt.CreateObject(side == 0 ? "SignalLeft" : "SignalRight", bus);
-        Lamp(rt, m.signal[side], "Front", "Lamp_Signal", {s * 2.4f, 1.6f, 10.95f}, amber);
-        Lamp(rt, m.signal[side], "Rear", "Lamp_Signal", {s * 1.4f, 1.85f, -11.0f}, amber);
-        m.signal[side]->SetActive(false);
-    }
-
-    const auto lens = LampMaterial("HeadLamp", glm::vec4(1.0f), 0.0f);
-    m.headLights = rt.CreateObject("HeadLights", bus);
-    for (float s : {-1.0f, 1.0f}) Lamp(rt, m.headLights, "Lens", "Lamp_Head", {s * 1.75f, 1.6f, 11.08f}, lens);
-    host::GameObject* proj = rt.CreateObject("Projector", m.headLights);
-    proj->transform().localPosition = {0.0f, 3.0f, 11.5f};
-    proj->transform().SetLocalEulerAngles({9.0f, 0.0f, 0.0f});
-    m.projector = proj->AddComponent<host::Projector>();
-    m.projector->material = host::MakeMaterial("HeadLightPool", glm::vec4(1.0f, 0.93f, 0.75f, 1.0f));
-    m.projector->fieldOfView = 46.0f;
-    m.projector->farClipPlane = 110.0f;
-    m.light = proj->AddComponent<host::Light>();
-    m.light->type = host::LightType::Spot;
-    m.light->color = glm::vec4(1.0f, 0.93f, 0.78f, 1.0f);
-    m.light->intensity = 1.0f;
-    m.light->range = 70.0f;
-    m.light->spotAngle = 60.0f;
-    m.light->SetEnabled(false);  // the projector carries the pool; the light is the controller's colour source
-    m.headLights->SetActive(false);
-    return m;
-}
 
 host::GameObject* AddCabinView(host::Runtime& rt, host::GameObject* parent, int body, host::Camera** camera) {
     host::GameObject* view = rt.CreateObject("CabinView", parent);

@@ -5,6 +5,7 @@
 // screenshot test and to judge frame times; it also shows how to dress a bus.
 #include "host/Render.h"
 #include "host/Runtime.h"
+#include "scenes/PlayerBusBuilder.h"
 
 #include <glm/glm.hpp>
 
@@ -14,22 +15,6 @@ class Image;
 }  // namespace host
 
 namespace scenes {
-
-// The visible parts of a bus built by AddBusModel, as the run scene wires them.
-struct BusModel {
-    host::MeshRenderer* body = nullptr;      // on the bus object itself
-    host::GameObject* brakeLamps = nullptr;  // "BrakeLamp" group (GameManager scales it for SHD)
-    host::GameObject* brakeLampLeft = nullptr;
-    host::GameObject* brakeLampRight = nullptr;
-    host::GameObject* signal[2] = {nullptr, nullptr};  // "SignalLeft", "SignalRight"
-    host::GameObject* headLights = nullptr;            // "HeadLights": lenses and the projector
-    host::Projector* projector = nullptr;
-    host::Light* light = nullptr;  // the headlight's light, for HeadLightController
-};
-
-// Dresses `bus` with a body ("Bus_DEF" for body 0, "Bus_SHD" for 1) in `paint`, and its
-// lamp objects, all switched off (headlights too: HeadLightController switches them).
-BusModel AddBusModel(host::Runtime& rt, host::GameObject* bus, int body, const glm::vec4& paint);
 
 // The cabin view: a camera at the driver's eye with the dashboard and the turning wheel,
 // as a child of `parent` (the camera rig or the bus). Returns the wheel object

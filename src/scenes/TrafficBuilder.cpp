@@ -5,9 +5,9 @@
 #include "host/Log.h"
 #include "host/Physics.h"
 #include "host/Render.h"
+#include "host/TuningFiles.h"
 #include "host/UiWidgets.h"
 #include "scenes/RunScene.h"
-#include "services/save/GarageCounts.h"
 #include "world/AIBusController.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace scenes {
 
@@ -172,11 +171,10 @@ host::MaterialRef Lamp(const std::string& name, glm::vec4 colour, float blinkPer
 
 // Vehicle motion values of every kind in vehicles.json, read once.
 nlohmann::json LoadVehicleFile() {
-    const auto path = TuningDataPath("vehicles.json");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nlohmann::json::object();
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    return j.is_discarded() ? nlohmann::json::object() : j;
+    std::string error;
+    auto j = host::TuningFiles::Read(VehicleTuning::kFileName, &error);
+    if (!j) host::Log::Error(error + "; the traffic uses built-in values");
+    return j ? std::move(*j) : nlohmann::json::object();
 }
 
 // Motion values for traffic when vehicles.json has no usable entry.
@@ -304,23 +302,9 @@ bool TrafficTuning::FromJson(const nlohmann::json& f, TrafficTuning& out, std::s
     return ok;
 }
 
-TrafficTuning TrafficTuning::Load(const std::filesystem::path& file) {
-    TrafficTuning t;
-    std::ifstream in(file);
-    if (!in) {
-        host::Log::Error("traffic.json: cannot read " + file.string() + "; the traffic uses built-in values");
-        return t;
-    }
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    std::string error;
-    if (j.is_discarded())
-        host::Log::Error("traffic.json: not valid JSON; the traffic uses built-in values");
-    else if (!FromJson(j, t, &error))
-        host::Log::Error(error + "; that value keeps its built-in default");
-    return t;
-}
+TrafficTuning TrafficTuning::Load(const std::filesystem::path& file) { return host::LoadTuning<TrafficTuning>(file); }
 
-TrafficTuning TrafficTuning::Load() { return Load(TuningDataPath("traffic.json")); }
+TrafficTuning TrafficTuning::Load() { return Load(host::TuningFiles::PathOf(kFileName)); }
 
 CarControl* BuildTrafficTemplate(host::Runtime& rt, const TrafficTuning& t, const TrafficTuning::Vehicle& v,
                                  const nlohmann::json& vehicles) {

@@ -60,6 +60,7 @@ struct TrafficTuning {
     // Reads what the file holds over the defaults. False, with `error` naming the field,
     // when a value is unusable; that field then keeps its default.
     static bool FromJson(const nlohmann::json& file, TrafficTuning& out, std::string* error = nullptr);
+    static constexpr const char* kFileName = "traffic.json";
     // data/traffic.json; on failure the built-in values and one error line.
     static TrafficTuning Load();
     static TrafficTuning Load(const std::filesystem::path& file);

@@ -3,11 +3,11 @@
 #include "host/Log.h"
 #include "host/Physics.h"
 #include "host/Render.h"
+#include "host/TuningFiles.h"
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
 #include "services/AdMobController.h"
 #include "services/GameServices.h"
-#include "services/save/GarageCounts.h"
 #include "world/CurvedManager.h"
 #include "world/FloatingItem.h"
 #include "world/FuelObject.h"
@@ -20,7 +20,6 @@
 #include "world/TutorialManager.h"
 
 #include <cmath>
-#include <fstream>
 
 namespace scenes {
 
@@ -249,23 +248,9 @@ bool RoadTuning::FromJson(const nlohmann::json& f, RoadTuning& out, std::string*
     return ok;
 }
 
-RoadTuning RoadTuning::Load(const std::filesystem::path& file) {
-    RoadTuning t;
-    std::ifstream in(file);
-    if (!in) {
-        host::Log::Error("road.json: cannot read " + file.string() + "; the road uses built-in values");
-    } else {
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-        std::string error;
-        if (j.is_discarded())
-            host::Log::Error("road.json: not valid JSON; the road uses built-in values");
-        else if (!FromJson(j, t, &error))
-            host::Log::Error(error + "; that value keeps its built-in default");
-    }
-    return t;
-}
+RoadTuning RoadTuning::Load(const std::filesystem::path& file) { return host::LoadTuning<RoadTuning>(file); }
 
-RoadTuning RoadTuning::Load() { return Load(TuningDataPath("road.json")); }
+RoadTuning RoadTuning::Load() { return Load(host::TuningFiles::PathOf(kFileName)); }
 
 void BuildRoadTemplates(host::Runtime& rt, RoadManager& road, const RoadTuning& t) {
     std::vector<host::Ref<RoadClass>>* ordinary[4] = {&road.panturaRoads, &road.kampoengRoads, &road.cipaliRoads,

@@ -69,6 +69,7 @@ struct RoadTuning {
     // Reads what the file holds over the defaults. False, with `error` naming the field,
     // when a value is unusable; `out` then keeps the defaults for that field only.
     static bool FromJson(const nlohmann::json& file, RoadTuning& out, std::string* error = nullptr);
+    static constexpr const char* kFileName = "road.json";
     // data/road.json; on failure the built-in values and one error line.
     static RoadTuning Load();
     static RoadTuning Load(const std::filesystem::path& file);

@@ -23,7 +23,12 @@ int32_t ClampToInt32(int64_t v) {
 void MemoryManager::Awake() { host::KeepSingleInstance(Instance, this); }
 
 void MemoryManager::Start() {
-    if (Instance != this) return;
+    if (Instance == this) LoadRecord();
+}
+
+void MemoryManager::LoadRecord() {
+    if (loaded_) return;
+    loaded_ = true;
     SaveLoad::Load();
     data = SaveLoad::data ? &*SaveLoad::data : nullptr;
 }
@@ -82,6 +87,7 @@ void MemoryManager::ChangeBalance(int64_t delta) {
 }
 
 bool MemoryManager::PayStartCredit() {
+    if (Instance == this) LoadRecord();  // a screen that starts before this component
     if (!SaveLoad::data || !SaveLoad::startedNew) return false;
     ChangeBalance(0);
     return true;

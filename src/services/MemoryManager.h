@@ -40,8 +40,9 @@ public:
     void GetMoney(int value);
 
     // The one-time start credit, called by the garage's screen start (and by the run when
-    // it is the first scene). A new record's stored coin is 0, which reads as minus the
-    // bias; the credit of the bias brings its balance to exactly 0.
+    // it is the first scene), also before this component's own start: the record is then
+    // loaded first. A new record's stored coin is 0, which reads as minus the bias; the
+    // credit of the bias brings its balance to exactly 0.
     //
     // The rule: the credit is owed by the record that Load started new in this process
     // (there was no save file, or one that could not be used and no good backup:
@@ -67,6 +68,10 @@ public:
     }
 
 private:
+    // SaveLoad::Load once, when this live component starts or is first asked for the credit.
+    void LoadRecord();
     // Balance plus `delta` (with the start credit when it is owed), then save.
     void ChangeBalance(int64_t delta);
+
+    bool loaded_ = false;
 };

@@ -103,15 +103,22 @@ TEST(DataSafety, LostDamagedOrUnwritablePreferencesNeverPayTheCreditAgain) {
     }
 }
 
+// Also when the start that finds the damage is killed while it puts the backup back.
 TEST(DataSafety, ADamagedSaveWithAGoodBackupKeepsTheBackupsBalanceOverRestarts) {
-    GameDirs g;
-    PutSave(g, "typical.wk", "parapap.wk.bak");
-    std::ofstream(g.data() / "parapap.wk") << "this is no save file";
-    for (int start = 0; start < 3; ++start) {
-        ASSERT_EQ(g.Game().code, 0) << g.Stderr();
-        EXPECT_EQ(g.Balance(), kTypicalBalance) << "start " << start;
+    for (const char* killAt : {"", "save:moved-aside", "parapap.wk:written", "parapap.wk:renamed"}) {
+        SCOPED_TRACE(*killAt ? killAt : "no kill");
+        GameDirs g;
+        PutSave(g, "typical.wk", "parapap.wk.bak");
+        std::ofstream(g.data() / "parapap.wk") << "this is no save file";
+        if (*killAt) {
+            ASSERT_TRUE(Killed(g.Game("--headless --frames 10", std::string("PARAPAP_KILL_AT=") + killAt)));
+        }
+        for (int start = 0; start < 3; ++start) {
+            ASSERT_EQ(g.Game().code, 0) << g.Stderr();
+            EXPECT_EQ(g.Balance(), kTypicalBalance) << "start " << start;
+        }
+        EXPECT_EQ(g.Tool("check " + (g.data() / "parapap.wk.bak").string()).code, 0);
     }
-    EXPECT_EQ(g.Tool("check " + (g.data() / "parapap.wk.bak").string()).code, 0);
 }
 
 TEST(DataSafety, AFifoInPlaceOfAFileGivesAClearMessageAtOnce) {

@@ -2,8 +2,8 @@
 // reaching a run, and the one-instance rule.
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "host/TuningFiles.h"
 #include "progress/BalancingLibrary.h"
-#include "services/save/GarageCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(BalancingTables, TheShippedTablesHoldAndPlayWell) {
     Log::SetEcho(false);
     BalancingLibrary* lib = host::NewObject("Balancing")->AddComponent<BalancingLibrary>();
     std::string error;
-    ASSERT_TRUE(lib->LoadTables(TuningDataPath(BalancingLibrary::kFileName), &error)) << error;
+    ASSERT_TRUE(lib->LoadTables(host::TuningFiles::PathOf(BalancingLibrary::kFileName), &error)) << error;
     EXPECT_EQ(lib->Check(), "");
     EXPECT_EQ(lib->MaxLevel(BalancingLibrary::kSpd), static_cast<int>(lib->elseUpgradeCost.size()));
     // A run of a minute or two pays some 50 to 150 coins (distance, time at speed, horn
@@ -99,10 +99,10 @@ TEST(BalancingLibrary, AFailedLoadKeepsTheTablesInUse) {
     Log::SetEcho(false);
     Log::Clear();
     BalancingLibrary* lib = host::NewObject("Balancing")->AddComponent<BalancingLibrary>();
-    ASSERT_TRUE(lib->LoadTables(TuningDataPath(BalancingLibrary::kFileName)));
+    ASSERT_TRUE(lib->LoadTables(host::TuningFiles::PathOf(BalancingLibrary::kFileName)));
     const BalancingTables before = *lib;
     std::string error;
-    EXPECT_FALSE(lib->LoadTables(TuningDataPath("no-such-balancing.json"), &error));
+    EXPECT_FALSE(lib->LoadTables(host::TuningFiles::PathOf("no-such-balancing.json"), &error));
     EXPECT_NE(error.find("no-such-balancing.json': cannot be read"), std::string::npos) << error;
     EXPECT_TRUE(Log::Contains("cannot be read"));
     EXPECT_EQ(lib->strValue, before.strValue);

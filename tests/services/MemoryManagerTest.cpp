@@ -94,6 +94,26 @@ TEST_F(MemoryManagerTest, TheFirstStartCreditBringsANewPlayerToZeroAndSaves) {
     EXPECT_EQ(mm.Coin(), 0);
 }
 
+// The garage's screen may start before the MemoryManager of the same scene.
+TEST_F(MemoryManagerTest, TheCreditCalledBeforeTheRecordIsLoadedLoadsItFirst) {
+    struct EarlyScreen : host::Behaviour<EarlyScreen> {
+        void Start() override { paid = MemoryManager::Instance && MemoryManager::Instance->PayStartCredit(); }
+        bool paid = false;
+    };
+    EarlyScreen* screen = nullptr;
+    rt.RegisterScene("Garage", 3, [&](host::Runtime& r) {
+        screen = r.CreateObject("Garage")->AddComponent<EarlyScreen>();
+        r.CreateObject("Memory")->AddComponent<MemoryManager>();
+    });
+    rt.LoadScene("Garage");
+    rt.Step(0.02f);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->paid);
+    EXPECT_EQ(Count("new"), 1) << "loaded once";
+    EXPECT_EQ(MemoryManager::Instance->Coin(), 0);
+    EXPECT_EQ(SaveLoad::ReadFile(SaveFile())->coin, MemoryManager::kCoinBias);
+}
+
 // Who is owed the credit is decided by the record alone, never by the preference store.
 TEST_F(MemoryManagerTest, TheStartCreditIsOwedOnlyByARecordStartedNew) {
     struct Case {

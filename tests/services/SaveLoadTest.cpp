@@ -13,6 +13,7 @@
 #include <regex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace savetest;
 using host::Log;
@@ -185,8 +186,10 @@ TEST_F(SaveLoadTest, AnInterruptedSaveLeavesTheOldFileLoadable) {
     host::SetWriteFaultHook({});
 
     // a process killed between writing and renaming leaves a half-written temporary file
-    // behind; the save file is the old one and the next save goes through
+    // behind (under the fixed name of older versions, or its own); the save file is the old
+    // one, the next start removes the leftovers and the next save goes through
     WriteBytes(dir.path() / "parapap.wk.tmp", {0x00, 0x01, 0x00});
+    WriteBytes(dir.path() / (".parapap.wk.tmp-" + std::to_string(::getpid()) + "-9"), {0x00});
     SaveLoad::Reset();
     Load();
     EXPECT_EQ(SaveLoad::data->coin, 1500);

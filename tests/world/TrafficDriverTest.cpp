@@ -3,8 +3,8 @@
 #include "WorldFixture.h"
 #include "host/AudioRecording.h"
 #include "host/Render.h"
+#include "host/TuningFiles.h"
 #include "scenes/TrafficBuilder.h"
-#include "services/save/GarageCounts.h"
 #include "world/AIBusController.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
@@ -26,7 +26,7 @@ protected:
         WorldFixture::SetUp();
         scenes::ResetTrafficStatics();
         GameManager::MODE = eGameMode::FUEL;
-        std::ifstream in(TuningDataPath("vehicles.json"));
+        std::ifstream in(host::TuningFiles::PathOf("vehicles.json"));
         vehicles = nlohmann::json::parse(in, nullptr, false);
         ASSERT_FALSE(vehicles.is_discarded());
         // the spawner stays idle (no tutorial flag) but gives the lanes and the live count

@@ -1,9 +1,9 @@
 #include "WorldFixture.h"
 #include "host/Physics.h"
+#include "host/TuningFiles.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
-#include "services/save/GarageCounts.h"
 #include "world/FuelObject.h"
 #include "world/RoadClass.h"
 
@@ -14,7 +14,7 @@
 namespace {
 
 TEST(RoadTuning, TheShippedFileLoadsCleanly) {
-    std::ifstream in(TuningDataPath("road.json"));
+    std::ifstream in(host::TuningFiles::PathOf("road.json"));
     ASSERT_TRUE(in);
     const auto j = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(j.is_discarded());

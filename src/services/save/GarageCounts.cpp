@@ -1,47 +1,40 @@
 #include "services/save/GarageCounts.h"
 
 #include "host/Log.h"
-
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <iterator>
+#include "host/TuningFiles.h"
 
 namespace {
 constexpr int kMaxCount = 1000;
 }
 
-bool GarageCounts::Read(const std::filesystem::path& file, GarageCounts& out, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "garage data '" + file.string() + "': " + why;
-        return false;
-    };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot be read");
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+bool GarageCounts::FromJson(const nlohmann::json& j, GarageCounts& out, std::string* error) {
     GarageCounts counts;
     for (auto [key, field] : {std::pair{"buses", &counts.buses}, {"hornTunes", &counts.hornTunes}}) {
-        if (!j.contains(key) || !j[key].is_number_integer() || j[key].get<long long>() < 1 ||
-            j[key].get<long long>() > kMaxCount)
-            return fail(std::string("'") + key + "' must be a whole number from 1 to " + std::to_string(kMaxCount));
+        if (!j.is_object() || !j.contains(key) || !j[key].is_number_integer() || j[key].get<long long>() < 1 ||
+            j[key].get<long long>() > kMaxCount) {
+            if (error) *error = std::string("'") + key + "' must be a whole number from 1 to " + std::to_string(kMaxCount);
+            return false;
+        }
         *field = static_cast<int>(j[key].get<long long>());
     }
     out = counts;
     return true;
 }
 
+bool GarageCounts::Read(const std::filesystem::path& file, GarageCounts& out, std::string* error) {
+    const auto j = host::TuningFiles::ReadPath(file, error);
+    std::string why;
+    if (j && FromJson(*j, out, &why)) return true;
+    if (j && error) *error = "data file '" + file.string() + "': " + why;
+    return false;
+}
+
 GarageCounts GarageCounts::Load() {
     GarageCounts counts;
     std::string error;
-    if (!Read(TuningDataPath(kFileName), counts, &error)) {
+    if (!Read(host::TuningFiles::PathOf(kFileName), counts, &error)) {
         host::Log::Error(error + "; the save keeps one bus and one horn tune");
         return GarageCounts{};
     }
     return counts;
-}
-
-std::filesystem::path TuningDataPath(std::string_view file) {
-    return std::filesystem::path(PARAPAP_SOURCE_DIR) / "data" / std::filesystem::path(file);
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The service's settings: the command line, and a JSON configuration file for what an
+// operator sets once (the token key above all, which is read from there and never logged).
+#include "Auth.h"
+
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+struct Config {
+    std::string bind = "127.0.0.1";
+    int port = 8080;
+    std::string db = "parapap-server.db";
+    // Key material for the sign-in tokens: every instance that shares a database needs the
+    // same key. Without one, a random key lives as long as the process.
+    std::string tokenKey;
+    bool tokenKeyGenerated = false;
+    int64_t tokenSeconds = 30 * 24 * 3600;
+    HashCost hashCost = HashCost::Interactive;
+    size_t maxBodyBytes = 64 * 1024;
+    // Requests per second and burst per client address; 0 turns the limit off.
+    double ratePerSecond = 50;
+    double rateBurst = 100;
+    // The sign-in and register endpoints have a tighter limit of their own.
+    double signInPerSecond = 1;
+    double signInBurst = 10;
+    int threads = 64;
+    int dbConnections = 8;
+    bool logRequests = true;
+
+    // Reads the JSON file `path` into this configuration. Keys: "token_key",
+    // "token_seconds", "password_hash" ("interactive" or "low"), "max_body_bytes",
+    // "rate_per_second", "rate_burst", "sign_in_per_second", "sign_in_burst", "threads",
+    // "db_connections", "log_requests", "db", "bind", "port". Empty on success,
+    // otherwise what is wrong (the key's value is never part of the message).
+    std::string LoadFile(const std::string& path);
+    // The key, made when none was configured; empty on success.
+    std::string Finish();
+};
+
+}  // namespace server

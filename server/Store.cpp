@@ -1,0 +1,283 @@
+#include "Store.h"
+
+#include "Clock.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace server {
+namespace {
+
+// Schema changes, in order; each is applied once, in one transaction, and recorded in
+// schema_migrations. Never edit a released entry: add a new one.
+struct Migration {
+    int version;
+    const char* sqlite;
+    const char* postgres;
+};
+
+const Migration kMigrations[] = {
+    {1,
+     "CREATE TABLE accounts(id INTEGER PRIMARY KEY, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,"
+     " name TEXT NOT NULL, created_at TEXT NOT NULL);"
+     "CREATE TABLE uploads(id INTEGER PRIMARY KEY AUTOINCREMENT, account_id INTEGER NOT NULL REFERENCES accounts(id),"
+     " data TEXT NOT NULL, saved_at TEXT NOT NULL);"
+     "CREATE INDEX uploads_by_account ON uploads(account_id, id);",
+     "CREATE TABLE accounts(id BIGSERIAL PRIMARY KEY, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,"
+     " name TEXT NOT NULL, created_at TEXT NOT NULL);"
+     "CREATE TABLE uploads(id BIGSERIAL PRIMARY KEY, account_id BIGINT NOT NULL REFERENCES accounts(id),"
+     " data TEXT NOT NULL, saved_at TEXT NOT NULL);"
+     "CREATE INDEX uploads_by_account ON uploads(account_id, id);"},
+    {2,
+     "CREATE TABLE scores(board TEXT NOT NULL, account_id INTEGER NOT NULL REFERENCES accounts(id),"
+     " score INTEGER NOT NULL, updated_at TEXT NOT NULL, PRIMARY KEY(board, account_id));"
+     "CREATE INDEX scores_by_board ON scores(board, score);"
+     "CREATE TABLE achievements(account_id INTEGER NOT NULL REFERENCES accounts(id), achievement TEXT NOT NULL,"
+     " steps INTEGER NOT NULL, unlocked INTEGER NOT NULL, updated_at TEXT NOT NULL,"
+     " PRIMARY KEY(account_id, achievement));",
+     "CREATE TABLE scores(board TEXT NOT NULL, account_id BIGINT NOT NULL REFERENCES accounts(id),"
+     " score BIGINT NOT NULL, updated_at TEXT NOT NULL, PRIMARY KEY(board, account_id));"
+     "CREATE INDEX scores_by_board ON scores(board, score);"
+     "CREATE TABLE achievements(account_id BIGINT NOT NULL REFERENCES accounts(id), achievement TEXT NOT NULL,"
+     " steps BIGINT NOT NULL, unlocked INTEGER NOT NULL, updated_at TEXT NOT NULL,"
+     " PRIMARY KEY(account_id, achievement));"},
+};
+
+// Every statement the service runs; the enum names their places.
+enum Stmt : size_t {
+    kAppliedVersion,
+    kRecordMigration,
+    kFindAccount,
+    kInsertAccount,
+    kInsertUpload,
+    kTrimUploads,
+    kLatestUpload,
+    kLatestUploadByEmail,
+    kListUploads,
+    kNthUpload,
+    kSubmitScore,
+    kBestScore,
+    kTopScores,
+    kHigherScores,
+    kPlayerName,
+    kUnlock,
+    kIncrement,
+    kAchievements,
+    kPing,
+};
+
+const std::vector<std::string>& Statements() {
+    static const std::vector<std::string> sql = {
+        "SELECT COALESCE(MAX(version), 0) FROM schema_migrations",
+        "INSERT INTO schema_migrations(version, applied_at) VALUES(?, ?)",
+        "SELECT id, email, password_hash, name FROM accounts WHERE email = ?",
+        "INSERT INTO accounts(email, password_hash, name, created_at) VALUES(?, ?, ?, ?)"
+        " ON CONFLICT(email) DO NOTHING RETURNING id",
+        "INSERT INTO uploads(account_id, data, saved_at) VALUES(?, ?, ?)",
+        "DELETE FROM uploads WHERE account_id = ? AND id NOT IN"
+        " (SELECT id FROM uploads WHERE account_id = ? ORDER BY id DESC LIMIT ?)",
+        "SELECT data, saved_at FROM uploads WHERE account_id = ? ORDER BY id DESC LIMIT 1",
+        "SELECT a.id, u.data, u.saved_at FROM accounts a LEFT JOIN uploads u ON u.id ="
+        " (SELECT MAX(id) FROM uploads WHERE account_id = a.id) WHERE a.email = ?",
+        "SELECT saved_at, LENGTH(data) FROM uploads WHERE account_id = ? ORDER BY id DESC",
+        "SELECT data FROM uploads WHERE account_id = ? ORDER BY id DESC LIMIT 1 OFFSET ?",
+        "INSERT INTO scores(board, account_id, score, updated_at) VALUES(?, ?, ?, ?)"
+        " ON CONFLICT(board, account_id) DO UPDATE SET score = excluded.score, updated_at = excluded.updated_at"
+        " WHERE excluded.score > scores.score",
+        "SELECT score FROM scores WHERE board = ? AND account_id = ?",
+        "SELECT a.name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ?"
+        " ORDER BY s.score DESC, s.updated_at ASC, s.account_id ASC LIMIT ?",
+        "SELECT COUNT(*) FROM scores WHERE board = ? AND score > ?",
+        "SELECT name FROM accounts WHERE id = ?",
+        "INSERT INTO achievements(account_id, achievement, steps, unlocked, updated_at) VALUES(?, ?, ?, 1, ?)"
+        " ON CONFLICT(account_id, achievement) DO UPDATE SET unlocked = 1, steps = excluded.steps,"
+        " updated_at = excluded.updated_at",
+        // steps = min(stored + new, total); unlocked once steps reach total
+        "INSERT INTO achievements(account_id, achievement, steps, unlocked, updated_at)"
+        " VALUES(?, ?, CAST(? AS BIGINT), CAST(? AS INTEGER), ?)"
+        " ON CONFLICT(account_id, achievement) DO UPDATE SET"
+        " steps = CASE WHEN achievements.steps + excluded.steps >= CAST(? AS BIGINT) THEN CAST(? AS BIGINT)"
+        " ELSE achievements.steps + excluded.steps END,"
+        " unlocked = CASE WHEN achievements.steps + excluded.steps >= CAST(? AS BIGINT) THEN 1"
+        " ELSE achievements.unlocked END,"
+        " updated_at = excluded.updated_at",
+        "SELECT achievement, steps, unlocked FROM achievements WHERE account_id = ? ORDER BY achievement",
+        "SELECT 1",
+    };
+    return sql;
+}
+
+int64_t Int(const Value& v) { return v ? std::stoll(*v) : 0; }
+std::string Text(const Value& v) { return v.value_or(""); }
+
+}  // namespace
+
+template <typename F>
+auto Store::Write(F&& work) {
+    std::unique_lock<std::mutex> serial;
+    if (backend_ == Backend::Sqlite) serial = std::unique_lock(sqliteWriter_);
+    auto c = pool_->Take();
+    c->Begin();
+    try {
+        if constexpr (std::is_void_v<decltype(work(*c))>) {
+            work(*c);
+            c->Commit();
+        } else {
+            auto result = work(*c);
+            c->Commit();
+            return result;
+        }
+    } catch (...) {
+        try {
+            c->Rollback();
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
+Store::Store(const DbTarget& target, int connections) : backend_(target.backend) {
+    std::vector<std::unique_ptr<Connection>> open;
+    for (int i = 0; i < std::max(1, connections); ++i) {
+        open.push_back(target.backend == Backend::Sqlite ? OpenSqlite(target.where, Statements())
+                                                         : OpenPostgres(target.where, Statements()));
+        if (i == 0) Migrate(*open.back());
+    }
+    pool_ = std::make_unique<Pool>(std::move(open));
+}
+
+int Store::SchemaVersion() { return std::end(kMigrations)[-1].version; }
+
+void Store::Migrate(Connection& c) {
+    c.Begin();
+    try {
+        // Several instances may start at once on one PostgreSQL database: the first one
+        // migrates, the others wait here and then find nothing left to do.
+        if (backend_ == Backend::Postgres) c.Exec("SELECT pg_advisory_xact_lock(7271727)");
+        c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations(version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL)");
+        const int64_t applied = Int(c.Run(kAppliedVersion, {}).at(0).at(0));
+        for (const Migration& m : kMigrations) {
+            if (m.version <= applied) continue;
+            c.Exec(backend_ == Backend::Sqlite ? m.sqlite : m.postgres);
+            c.Run(kRecordMigration, {int64_t{m.version}, NowText()});
+        }
+        c.Commit();
+    } catch (...) {
+        try {
+            c.Rollback();
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
+int Store::AppliedVersion() { return static_cast<int>(Int(pool_->Take()->Run(kAppliedVersion, {}).at(0).at(0))); }
+
+std::optional<Account> Store::FindAccount(const std::string& email) {
+    const Rows rows = pool_->Take()->Run(kFindAccount, {email});
+    if (rows.empty()) return std::nullopt;
+    return Account{Int(rows[0][0]), Text(rows[0][1]), Text(rows[0][2]), Text(rows[0][3])};
+}
+
+std::optional<int64_t> Store::CreateAccount(const std::string& email, const std::string& passwordHash,
+                                            const std::string& name, const std::string& now) {
+    return Write([&](Connection& c) -> std::optional<int64_t> {
+        const Rows rows = c.Run(kInsertAccount, {email, passwordHash, name, now});
+        if (rows.empty()) return std::nullopt;
+        return Int(rows[0][0]);
+    });
+}
+
+void Store::SaveUpload(int64_t account, const std::string& data, const std::string& now) {
+    Write([&](Connection& c) {
+        c.Run(kInsertUpload, {account, data, now});
+        c.Run(kTrimUploads, {account, account, int64_t{kKeptUploads}});
+    });
+}
+
+std::optional<Upload> Store::LatestUpload(int64_t account) {
+    const Rows rows = pool_->Take()->Run(kLatestUpload, {account});
+    if (rows.empty()) return std::nullopt;
+    return Upload{Text(rows[0][0]), Text(rows[0][1])};
+}
+
+std::optional<std::optional<Upload>> Store::LatestUploadOf(const std::string& email) {
+    const Rows rows = pool_->Take()->Run(kLatestUploadByEmail, {email});
+    if (rows.empty()) return std::nullopt;
+    if (!rows[0][1]) return std::optional<Upload>();
+    return std::optional<Upload>(Upload{Text(rows[0][1]), Text(rows[0][2])});
+}
+
+std::vector<UploadInfo> Store::Uploads(int64_t account) {
+    std::vector<UploadInfo> out;
+    for (const Row& r : pool_->Take()->Run(kListUploads, {account}))
+        out.push_back({static_cast<int>(out.size()) + 1, Text(r[0]), Int(r[1])});
+    return out;
+}
+
+bool Store::RestoreUpload(int64_t account, int number, const std::string& now) {
+    if (number < 1 || number > kKeptUploads) return false;
+    return Write([&](Connection& c) {
+        const Rows rows = c.Run(kNthUpload, {account, int64_t{number - 1}});
+        if (rows.empty()) return false;
+        c.Run(kInsertUpload, {account, Text(rows[0][0]), now});
+        c.Run(kTrimUploads, {account, account, int64_t{kKeptUploads}});
+        return true;
+    });
+}
+
+int64_t Store::SubmitScore(const std::string& board, int64_t account, int64_t score, const std::string& now) {
+    return Write([&](Connection& c) {
+        c.Run(kSubmitScore, {board, account, score, now});
+        return Int(c.Run(kBestScore, {board, account}).at(0).at(0));
+    });
+}
+
+std::vector<BoardEntry> Store::TopScores(const std::string& board, int count) {
+    std::vector<BoardEntry> out;
+    for (const Row& r : pool_->Take()->Run(kTopScores, {board, int64_t{count}})) {
+        BoardEntry e{static_cast<int64_t>(out.size()) + 1, Text(r[0]), Int(r[1])};
+        if (!out.empty() && out.back().score == e.score) e.rank = out.back().rank;  // ties share a rank
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::optional<BoardEntry> Store::PlayerScore(const std::string& board, int64_t account) {
+    auto c = pool_->Take();
+    const Rows best = c->Run(kBestScore, {board, account});
+    if (best.empty()) return std::nullopt;
+    const int64_t score = Int(best[0][0]);
+    const int64_t higher = Int(c->Run(kHigherScores, {board, score}).at(0).at(0));
+    const Rows name = c->Run(kPlayerName, {account});
+    return BoardEntry{higher + 1, name.empty() ? "" : Text(name[0][0]), score};
+}
+
+void Store::Unlock(int64_t account, const std::string& achievement, int64_t total, const std::string& now) {
+    Write([&](Connection& c) { c.Run(kUnlock, {account, achievement, total, now}); });
+}
+
+void Store::Increment(int64_t account, const std::string& achievement, int64_t steps, int64_t total,
+                      const std::string& now) {
+    const int64_t first = std::min(steps, total);
+    Write([&](Connection& c) {
+        c.Run(kIncrement, {account, achievement, first, int64_t{first >= total ? 1 : 0}, now, total, total, total});
+    });
+}
+
+std::vector<AchievementState> Store::Achievements(int64_t account) {
+    std::vector<AchievementState> out;
+    for (const Row& r : pool_->Take()->Run(kAchievements, {account}))
+        out.push_back({Text(r[0]), Int(r[1]), Int(r[2]) != 0});
+    return out;
+}
+
+bool Store::Healthy() {
+    try {
+        return !pool_->Take()->Run(kPing, {}).empty();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+}  // namespace server

@@ -1,0 +1,102 @@
+#pragma once
+// What the service keeps: accounts, the cloud copies (the last ten uploads of each
+// player), leaderboard best scores and achievement progress. The schema is brought up
+// to date by numbered migrations when the store opens.
+#include "Db.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct Account {
+    int64_t id = 0;
+    std::string email;
+    std::string passwordHash;
+    std::string name;
+};
+
+struct Upload {
+    std::string data;
+    std::string savedAt;
+};
+
+struct UploadInfo {
+    int number = 0;  // 1 is the newest
+    std::string savedAt;
+    int64_t bytes = 0;
+};
+
+struct BoardEntry {
+    int64_t rank = 0;  // 1 + the number of players with a higher score
+    std::string name;
+    int64_t score = 0;
+};
+
+struct AchievementState {
+    std::string id;
+    int64_t steps = 0;
+    bool unlocked = false;
+};
+
+class Store {
+public:
+    // How many uploads of each player are kept.
+    static constexpr int kKeptUploads = 10;
+
+    // Opens `target` with `connections` connections and applies the missing migrations.
+    // Throws DbError when the database cannot be opened or migrated.
+    Store(const DbTarget& target, int connections);
+
+    // The number of the newest migration (the schema version a store opens with).
+    static int SchemaVersion();
+    int AppliedVersion();
+
+    std::optional<Account> FindAccount(const std::string& email);
+    // None when the e-mail address has an account already.
+    std::optional<int64_t> CreateAccount(const std::string& email, const std::string& passwordHash,
+                                         const std::string& name, const std::string& now);
+
+    // Keeps `data` as the newest upload and drops all but the newest ten.
+    void SaveUpload(int64_t account, const std::string& data, const std::string& now);
+    std::optional<Upload> LatestUpload(int64_t account);
+    // The same by e-mail address in one query: none when there is no such account, an
+    // empty upload when the account has none.
+    std::optional<std::optional<Upload>> LatestUploadOf(const std::string& email);
+    std::vector<UploadInfo> Uploads(int64_t account);
+    // Makes a copy of upload `number` (1 the newest) the newest upload. False when there
+    // is no such upload.
+    bool RestoreUpload(int64_t account, int number, const std::string& now);
+
+    // Keeps the better of the stored and the given score; returns the best.
+    int64_t SubmitScore(const std::string& board, int64_t account, int64_t score, const std::string& now);
+    std::vector<BoardEntry> TopScores(const std::string& board, int count);
+    std::optional<BoardEntry> PlayerScore(const std::string& board, int64_t account);
+
+    // `total` is the number of steps that unlocks the achievement (0: not incremental).
+    void Unlock(int64_t account, const std::string& achievement, int64_t total, const std::string& now);
+    // Steps stop at `total`, which unlocks the achievement.
+    void Increment(int64_t account, const std::string& achievement, int64_t steps, int64_t total,
+                   const std::string& now);
+    std::vector<AchievementState> Achievements(int64_t account);
+
+    // A query answers.
+    bool Healthy();
+
+private:
+    void Migrate(Connection& c);
+    // Runs `work` inside a write transaction. SQLite allows one writer at a time, so this
+    // process queues its own writers instead of letting them spin on the file lock.
+    template <typename F>
+    auto Write(F&& work);
+
+    Backend backend_;
+    std::unique_ptr<Pool> pool_;
+    std::mutex sqliteWriter_;
+};
+
+}  // namespace server

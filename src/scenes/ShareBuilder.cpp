@@ -39,6 +39,10 @@ host::GameObject* BuildShare(host::Runtime& rt, host::GameObject* hud, host::Gam
     share->shareGO = button.button->gameObject();
     share->incentive = marker;
     share->toast = toastText;
+    share->savedText = {"Screenshot saved, text and link copied: ", "Tangkapan layar disimpan, teks dan tautan disalin: "};
+    share->noShotText = {"Cannot take the screenshot: ", "Tidak bisa mengambil tangkapan layar: "};
+    share->noSaveText = {"Cannot save the screenshot: ", "Tidak bisa menyimpan tangkapan layar: "};
+    share->noShareText = {"Saved, but it could not be shared: ", "Tersimpan, tetapi tidak bisa dibagikan: "};
     button.button->onClick.AddPersistentListener(share, [](ShareImage& s) { s.shareImage(); });
     if (out) *out = share;
     return button.button->gameObject();

@@ -1,11 +1,13 @@
 #include "services/ShareImage.h"
 
+#include "host/DateTime.h"
 #include "host/Files.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/Share.h"
 #include "services/MemoryManager.h"
+#include "world/DisableGameobject.h"
 
 #include <cstdio>
 #include <ctime>
@@ -21,30 +23,10 @@ std::tm Local(std::chrono::system_clock::time_point t) {
 
 }  // namespace
 
-std::string ShareImage::DateTimeText(std::chrono::system_clock::time_point t) {
-    const std::tm tm = Local(t);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
+std::string ShareImage::DateTimeText(std::chrono::system_clock::time_point t) { return host::FormatLocalDateTime(t); }
 
 std::optional<std::chrono::system_clock::time_point> ShareImage::ParseDateTime(const std::string& text) {
-    int y, mo, d, h, mi, s;
-    char tail;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return {};
-    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
-        return {};
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == -1 || tm.tm_mday != d) return {};
-    return std::chrono::system_clock::from_time_t(t);
+    return host::ParseLocalDateTime(text);
 }
 
 std::string ShareImage::FileName(std::chrono::system_clock::time_point t) {
@@ -84,24 +66,24 @@ host::Routine ShareImage::Share() {
     host::RgbImage shot;
     if (!rt.screen().Capture(shot, &error)) {
         isProcessing = false;
-        Say("Cannot take the screenshot: " + error);
+        Say(noShotText, error);
         co_return;
     }
     const std::vector<uint8_t> png = host::EncodePng(shot);
     const std::string name = FileName(rt.Now());
     if (png.empty() || !rt.data().Write(name, png, &error)) {
         isProcessing = false;
-        Say("Cannot save the screenshot: " + (png.empty() ? std::string("the picture could not be encoded") : error));
+        Say(noSaveText, png.empty() ? std::string("the picture could not be encoded") : error);
         co_return;
     }
     const std::string path = rt.data().PathOf(name).string();
     host::ShareRequest request{path, "image/png", shareText + gameLink, subject};
     if (!rt.share().Share(request, &error)) {
         isProcessing = false;
-        Say("Saved " + path + ", but it could not be shared: " + error);
+        Say(noShareText, path + ": " + error);
         co_return;
     }
-    Say("Screenshot saved to " + path + "; the text and link are on the clipboard");
+    Say(savedText, path);
     if (shareGO) shareGO->SetActive(false);
     isProcessing = false;
     IncentiveStep();
@@ -120,8 +102,11 @@ void ShareImage::IncentiveStep() {
     }
 }
 
-void ShareImage::Say(const std::string& text) {
-    host::Log::Info(text);
+void ShareImage::Say(const Words& words, const std::string& detail) {
+    // the language at the moment (Indonesian unless English is chosen)
+    const int language = host::Runtime::Current().prefs().GetInt("Localization", 1) != 0 ? 1 : 0;
+    host::Log::Info(words[0] + detail);
+    const std::string text = words[static_cast<size_t>(language)] + detail;
     host::Text* label = toast.get();
     if (!label) return;
     label->text = text;
@@ -130,6 +115,8 @@ void ShareImage::Say(const std::string& text) {
     CancelInvoke("HideToast");
     const host::Ref<host::GameObject> ref(holder);
     Invoke("HideToast", toastSeconds, [ref] {
-        if (ref) ref->SetActive(false);
+        if (!ref) return;
+        if (auto* off = ref->GetComponent<DisableGameobject>()) off->Disable();
+        else ref->SetActive(false);
     });
 }

@@ -10,6 +10,7 @@
 #include "host/Routine.h"
 #include "host/Ui.h"
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -32,6 +33,12 @@ public:
     host::Ref<host::GameObject> incentive;  // the reward marker
     host::Ref<host::Text> toast;            // where the picture went, or why it did not
     float toastSeconds = 4.0f;
+    // The toast's texts {English, Indonesian} (scene data); the path or reason follows each.
+    using Words = std::array<std::string, 2>;
+    Words savedText{"Screenshot saved: ", "Tangkapan layar disimpan: "};
+    Words noShotText{"Cannot take the screenshot: ", "Tidak bisa mengambil tangkapan layar: "};
+    Words noSaveText{"Cannot save the screenshot: ", "Tidak bisa menyimpan tangkapan layar: "};
+    Words noShareText{"Saved, but it could not be shared: ", "Tersimpan, tetapi tidak bisa dibagikan: "};
 
     // The share button: starts a share unless one is under way.
     void shareImage();
@@ -47,5 +54,5 @@ public:
 private:
     host::Routine Share();
     void IncentiveStep();
-    void Say(const std::string& text);
+    void Say(const Words& words, const std::string& detail);
 };

@@ -10,6 +10,7 @@
 #include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -24,7 +25,9 @@ scenes::RunControls* Controls() { return scenes::RunControls::Instance.get(); }
 
 int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock) {
     const std::filesystem::path dir = common.dataDir.empty() ? host::DataDir::DefaultDir() : common.dataDir;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+    // (a wait longer than a day is a day: the deadline must not overflow the clock)
+    const auto wait = std::chrono::duration<double>(std::min(waitSeconds, 86400.0));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(wait);
     bool said = false;
     for (;;) {
         std::string error;

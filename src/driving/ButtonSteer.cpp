@@ -1,47 +1,32 @@
 #include "driving/ButtonSteer.h"
 
-#include "host/Audio.h"
+#include "driving/SettingsCycle.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 
+#include <algorithm>
+
 namespace {
+constexpr const char* kKey = "Steer";
+
 // The current language: "Localization", 0 English, 1 Indonesian (the default).
 int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1); }
-
-// A stored method without a label of its own shows the last label: every value beyond
-// the first two selects the wheel set.
-const std::string& LabelFor(const std::vector<std::string>& labels, int value) {
-    static const std::string none;
-    if (labels.empty()) return none;
-    const size_t i = value >= 0 && static_cast<size_t>(value) < labels.size() ? static_cast<size_t>(value)
-                                                                              : labels.size() - 1;
-    return labels[i];
-}
 }  // namespace
 
 void ButtonSteer::Awake() { SetText(Language()); }
 
-void ButtonSteer::OnEnable() {
-    if (btn) btn->onClick.AddListener(this, [this] {
-            host::Audio::Play("BtnClick");
-            Cycle();
-        });
-}
+void ButtonSteer::OnEnable() { SettingsCycle::Listen(btn.get(), this, [this] { Cycle(); }); }
 
-void ButtonSteer::OnDisable() {
-    if (btn) btn->onClick.RemoveAllListeners();
-}
+void ButtonSteer::OnDisable() { SettingsCycle::Unlisten(btn.get()); }
 
 void ButtonSteer::Cycle() {
-    host::PrefStore& prefs = host::Runtime::Current().prefs();
-    const int n = static_cast<int>(steerMethod.size());
-    if (n == 0) return;
-    const int next = ((prefs.GetInt("Steer", 0) + 1) % n + n) % n;
-    prefs.SetInt("Steer", next);
-    SetText(Language());
+    if (SettingsCycle::Next(kKey, static_cast<int>(steerMethod.size())) >= 0) SetText(Language());
 }
 
 void ButtonSteer::SetText(int id) {
     if (!steerLabel) return;
-    steerLabel->text = LabelFor(id != 0 ? steerMethodInd : steerMethod, host::Runtime::Current().prefs().GetInt("Steer", 0));
+    // every stored method beyond the labels selects the wheel set: it shows the last label
+    const int last = static_cast<int>((id != 0 ? steerMethodInd : steerMethod).size()) - 1;
+    steerLabel->text =
+        SettingsCycle::Label(steerMethod, steerMethodInd, id, std::clamp(SettingsCycle::Stored(kKey), 0, std::max(last, 0)));
 }

@@ -1,48 +1,36 @@
 #include "driving/ButtonSteerPosition.h"
 
-#include "host/Audio.h"
+#include "driving/SettingsCycle.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 
 ButtonSteerPosition::OnSteerPositionChangedEventHandler ButtonSteerPosition::onChange;
 
 namespace {
-int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1); }
+constexpr const char* kKey = "SteerPos";
 
-const std::string& LabelFor(const std::vector<std::string>& labels, int value) {
-    static const std::string none;
-    if (labels.empty()) return none;
-    const size_t i = value >= 0 && static_cast<size_t>(value) < labels.size() ? static_cast<size_t>(value) : 0;
-    return labels[i];
-}
+int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1); }
 }  // namespace
 
 void ButtonSteerPosition::Awake() { SetText(Language()); }
 
-void ButtonSteerPosition::OnEnable() {
-    if (btn) btn->onClick.AddListener(this, [this] {
-            host::Audio::Play("BtnClick");
-            Cycle();
-        });
-}
+void ButtonSteerPosition::OnEnable() { SettingsCycle::Listen(btn.get(), this, [this] { Cycle(); }); }
 
-void ButtonSteerPosition::OnDisable() {
-    if (btn) btn->onClick.RemoveAllListeners();
-}
+void ButtonSteerPosition::OnDisable() { SettingsCycle::Unlisten(btn.get()); }
 
 void ButtonSteerPosition::Cycle() {
-    host::PrefStore& prefs = host::Runtime::Current().prefs();
-    const int n = static_cast<int>(steerPos.size());
-    if (n == 0) return;
-    const int next = ((prefs.GetInt("SteerPos", 0) + 1) % n + n) % n;
-    prefs.SetInt("SteerPos", next);
+    const int next = SettingsCycle::Next(kKey, static_cast<int>(steerPos.size()));
+    if (next < 0) return;
     SetText(Language());
     if (onChange.HasListeners()) onChange.Raise(next);
 }
 
 void ButtonSteerPosition::SetText(int id) {
     if (!prefLabel) return;
-    prefLabel->text = LabelFor(id != 0 ? steerPosInd : steerPos, host::Runtime::Current().prefs().GetInt("SteerPos", 0));
+    // a side the labels do not name is placed on the left, so it reads as the first label
+    const int stored = SettingsCycle::Stored(kKey);
+    const int count = static_cast<int>((id != 0 ? steerPosInd : steerPos).size());
+    prefLabel->text = SettingsCycle::Label(steerPos, steerPosInd, id, stored >= 0 && stored < count ? stored : 0);
 }
 
 void ButtonSteerPosition::ResetStatics() { onChange.Clear(); }

@@ -8,6 +8,7 @@
 #include "host/TuningFiles.h"
 #include "host/UiWidgets.h"
 #include "scenes/RunScene.h"
+#include "scenes/TuningFields.h"
 #include "world/AIBusController.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
@@ -61,60 +62,6 @@ public:
     }
 };
 
-// ---- reading traffic.json without throwing
-
-bool Finite(const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
-
-void Fail(std::string* error, bool& ok, const std::string& what) {
-    if (error && ok) *error = "traffic.json: " + what;
-    ok = false;
-}
-
-void ReadFloat(const nlohmann::json& o, const char* key, float& out, bool& ok, std::string* error, bool positive) {
-    if (!o.is_object() || !o.contains(key)) return;
-    const auto& v = o[key];
-    if (!Finite(v) || (positive && v.get<double>() <= 0.0))
-        return Fail(error, ok, std::string(key) + " is not a usable number");
-    out = v.get<float>();
-}
-
-void ReadBool(const nlohmann::json& o, const char* key, bool& out, bool& ok, std::string* error) {
-    if (!o.is_object() || !o.contains(key)) return;
-    if (!o[key].is_boolean()) return Fail(error, ok, std::string(key) + " is not true or false");
-    out = o[key].get<bool>();
-}
-
-bool ReadVec3(const nlohmann::json& o, const char* key, glm::vec3& out, bool& ok, std::string* error) {
-    if (!o.is_object() || !o.contains(key)) return true;
-    const auto& v = o[key];
-    if (!v.is_array() || v.size() != 3 || !Finite(v[0]) || !Finite(v[1]) || !Finite(v[2]) || v[0].get<double>() <= 0 ||
-        v[1].get<double>() <= 0 || v[2].get<double>() <= 0) {
-        Fail(error, ok, std::string(key) + " is not a size [x, y, z]");
-        return false;
-    }
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-    return true;
-}
-
-bool ParseColour(const nlohmann::json& v, glm::vec4& out) {
-    if (!v.is_string()) return false;
-    const std::string s = v.get<std::string>();
-    if (s.size() != 7 || s[0] != '#') return false;
-    float rgb[3];
-    for (int i = 0; i < 3; ++i) {
-        int value = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = s[static_cast<size_t>(1 + 2 * i + k)];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (d < 0) return false;
-            value = value * 16 + d;
-        }
-        rgb[i] = static_cast<float>(value) / 255.0f;
-    }
-    out = {rgb[0], rgb[1], rgb[2], 1.0f};
-    return true;
-}
-
 bool ReadName(const nlohmann::json& o, const char* key, std::string& out) {
     if (!o.contains(key) || !o[key].is_string() || o[key].get<std::string>().empty()) return false;
     out = o[key].get<std::string>();
@@ -136,7 +83,7 @@ bool ReadVehicle(const nlohmann::json& o, TrafficTuning::Vehicle& v, std::string
     ReadBool(o, "bus", v.bus, ok, &error);
     ReadBool(o, "canChangeLane", v.canChangeLane, ok, &error);
     if (o.contains("paint") && !ParseColour(o["paint"], v.paint)) Fail(&error, ok, "paint is not a #rrggbb colour");
-    if (!ok) why = error.substr(std::string("traffic.json: ").size());
+    if (!ok) why = error;
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include "host/TuningFiles.h"
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
+#include "scenes/TuningFields.h"
 #include "services/AdMobController.h"
 #include "services/GameServices.h"
 #include "world/CurvedManager.h"
@@ -24,89 +25,6 @@
 namespace scenes {
 
 namespace {
-
-// ---- reading road.json without throwing
-
-bool Finite(const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
-
-void Fail(std::string* error, bool& ok, const std::string& what) {
-    if (error && ok) *error = "road.json: " + what;
-    ok = false;
-}
-
-void ReadFloat(const nlohmann::json& o, const char* key, float& out, bool& ok, std::string* error,
-               bool positive = false) {
-    if (!o.is_object() || !o.contains(key)) return;
-    const auto& v = o[key];
-    if (!Finite(v) || (positive && v.get<double>() <= 0.0)) return Fail(error, ok, std::string(key) + " is not a usable number");
-    out = v.get<float>();
-}
-
-void ReadInt(const nlohmann::json& o, const char* key, int& out, bool& ok, std::string* error, int min, int max) {
-    if (!o.is_object() || !o.contains(key)) return;
-    const auto& v = o[key];
-    if (!v.is_number_integer() || v.get<long long>() < min || v.get<long long>() > max)
-        return Fail(error, ok, std::string(key) + " is not an integer in [" + std::to_string(min) + ", " +
-                                   std::to_string(max) + "]");
-    out = v.get<int>();
-}
-
-void ReadString(const nlohmann::json& o, const char* key, std::string& out, bool& ok, std::string* error) {
-    if (!o.is_object() || !o.contains(key)) return;
-    if (!o[key].is_string() || o[key].get<std::string>().empty()) return Fail(error, ok, std::string(key) + " is not a name");
-    out = o[key].get<std::string>();
-}
-
-void ReadStrings(const nlohmann::json& o, const char* key, std::vector<std::string>& out, bool& ok, std::string* error,
-                 bool allowEmpty = false) {
-    if (!o.is_object() || !o.contains(key)) return;
-    const auto& v = o[key];
-    std::vector<std::string> read;
-    if (v.is_array())
-        for (const auto& e : v)
-            if (e.is_string() && !e.get<std::string>().empty()) read.push_back(e.get<std::string>());
-    if (!v.is_array() || read.size() != v.size() || (!allowEmpty && read.empty()))
-        return Fail(error, ok, std::string(key) + " is not a list of names");
-    out = std::move(read);
-}
-
-void ReadFloats(const nlohmann::json& o, const char* key, std::vector<float>& out, bool& ok, std::string* error) {
-    if (!o.is_object() || !o.contains(key)) return;
-    const auto& v = o[key];
-    std::vector<float> read;
-    if (v.is_array())
-        for (const auto& e : v)
-            if (Finite(e)) read.push_back(e.get<float>());
-    if (!v.is_array() || read.empty() || read.size() != v.size())
-        return Fail(error, ok, std::string(key) + " is not a list of numbers");
-    out = std::move(read);
-}
-
-void ReadVec3(const nlohmann::json& o, const char* key, glm::vec3& out, bool& ok, std::string* error) {
-    if (!o.is_object() || !o.contains(key)) return;
-    const auto& v = o[key];
-    if (!v.is_array() || v.size() != 3 || !Finite(v[0]) || !Finite(v[1]) || !Finite(v[2]) || v[0].get<double>() <= 0 ||
-        v[1].get<double>() <= 0 || v[2].get<double>() <= 0)
-        return Fail(error, ok, std::string(key) + " is not a size [x, y, z]");
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
-bool ParseColour(const std::string& s, glm::vec4& out) {
-    if (s.size() != 7 || s[0] != '#') return false;
-    unsigned rgb[3];
-    for (int i = 0; i < 3; ++i) {
-        unsigned v = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = s[static_cast<size_t>(1 + 2 * i + k)];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (d < 0) return false;
-            v = v * 16 + static_cast<unsigned>(d);
-        }
-        rgb[i] = v;
-    }
-    out = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f};
-    return true;
-}
 
 // A spread of paints for a bus list without any in the file.
 std::vector<glm::vec4> DefaultPaints(int count) {

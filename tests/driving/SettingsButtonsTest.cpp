@@ -105,15 +105,28 @@ TEST_F(SettingsButtonsTest, LanguageDefaultsToIndonesianAndRelabelsOnRequest) {
     EXPECT_EQ(s->prefLabel->text, "LEFT");
 }
 
-TEST_F(SettingsButtonsTest, AStoredMethodWithoutItsOwnLabelNeverBreaksTheButton) {
-    prefs().SetInt("Steer", 2);  // the wheel, with only the two built-in labels
+TEST_F(SettingsButtonsTest, AStoredValueWithoutItsOwnLabelShowsWhatItSelects) {
     prefs().SetInt("Localization", 0);
-    ButtonSteer* b = Steer();
-    Frames(1);
-    EXPECT_EQ(b->steerLabel->text, "TILT");
-    Click(b);
-    EXPECT_EQ(prefs().GetInt("Steer", -1), 1);
-    EXPECT_EQ(b->steerLabel->text, "TILT");
+    // a method beyond the labels selects the wheel set, shown by the last label; a side the
+    // placement does not know goes to the left
+    struct Case {
+        const char* key;
+        int stored;
+        const char* shown;
+        int afterClick;
+    } cases[] = {{"Steer", 2, "TILT", 1}, {"Steer", -4, "TOUCH", 1}, {"SteerPos", 5, "LEFT", 0}, {"SteerPos", -3, "LEFT", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.stored);
+        prefs().SetInt(c.key, c.stored);
+        const bool steer = std::string(c.key) == "Steer";
+        host::Component* b = steer ? static_cast<host::Component*>(Steer()) : Side();
+        host::Text* label = steer ? static_cast<ButtonSteer*>(b)->steerLabel.get() : static_cast<ButtonSteerPosition*>(b)->prefLabel.get();
+        Frames(1);
+        EXPECT_EQ(label->text, c.shown);
+        Click(b);
+        EXPECT_EQ(prefs().GetInt(c.key, -1), c.afterClick);
+        host::DestroyImmediate(b->gameObject());
+    }
 }
 
 TEST_F(SettingsButtonsTest, ClickListenersLeaveWithTheButton) {

@@ -18,6 +18,8 @@ public:
     static const std::string backupName;  // "parapap.wk.bak": the previous good save
     // True while the live record is one that Load started new (there was no save file, or
     // nothing could be recovered) and the start credit of MemoryManager has not been paid.
+    // Code that replaces the live record (the cloud restore) saves it and then calls Load,
+    // which clears this because the file now exists.
     static bool startedNew;
 
     // Makes the file's record (or a new one) the live record and repairs it for the

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace app {
 
@@ -159,12 +160,15 @@ bool Autopilot::PlayLesson(double now) {
     scenes::RunControls* controls = scenes::RunControls::Instance.get();
     if (!controls) return false;
     // a lesson popup waits for its button: read it for a moment, as a new player would, then tap
-    for (const char* name : {"tutorial-horn", "tutorial-health", "tutorial-timer"}) {
-        host::GameObject* button = controls->Widget(name);
-        if (!button || !button->activeInHierarchy()) continue;
+    // (the horn lesson asks for the horn itself)
+    const std::pair<const char*, const char*> lessons[] = {
+        {"tutorial-horn", "horn"}, {"tutorial-health", "tutorial-health"}, {"tutorial-timer", "tutorial-timer"}};
+    for (const auto& [shown, press] : lessons) {
+        host::GameObject* lesson = controls->Widget(shown);
+        if (!lesson || !lesson->activeInHierarchy()) continue;
         if (lessonSeen_ < 0.0) lessonSeen_ = now;
         if (now - lessonSeen_ >= kReadingTime) {
-            controls->Tap(name);
+            controls->Tap(press);
             ++lessons_;
             lessonSeen_ = -1.0;
         }

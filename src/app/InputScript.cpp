@@ -53,9 +53,12 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         if (w.size() != 3) return fail("expected 'T ACTION ARGUMENT', got " + std::to_string(w.size()) + " words");
         const std::string& verb = w[1];
         const std::string& arg = w[2];
-        if (verb == "hold" || verb == "release" || verb == "tap") {
+        if (verb == "hold" || verb == "release" || verb == "tap" || verb == "tap-shown") {
             if (!Buttons().count(arg)) return fail("unknown button '" + arg + "'");
-            a.verb = verb == "hold" ? ScriptVerb::Hold : verb == "release" ? ScriptVerb::Release : ScriptVerb::Tap;
+            a.verb = verb == "hold"      ? ScriptVerb::Hold
+                     : verb == "release" ? ScriptVerb::Release
+                     : verb == "tap"     ? ScriptVerb::Tap
+                                         : ScriptVerb::TapShown;
             a.name = arg;
         } else if (verb == "tilt" || verb == "drag-wheel") {
             double v;
@@ -70,7 +73,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             a.verb = ScriptVerb::Key;
             a.name = arg;
         } else {
-            return fail("unknown action '" + verb + "' (hold, release, tap, tilt, drag-wheel, key)");
+            return fail("unknown action '" + verb + "' (hold, release, tap, tap-shown, tilt, drag-wheel, key)");
         }
         last = a.time;
         script.actions_.push_back(std::move(a));
@@ -89,6 +92,11 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
 }
 
 void InputScript::RunDue(double now, ScriptTarget& target) {
+    std::erase_if(waiting_, [&target](const std::string& button) {
+        if (!target.Shown(button)) return false;
+        target.Tap(button);
+        return true;
+    });
     while (next_ < actions_.size() && actions_[next_].time <= now + 1e-6) {
         const ScriptAction& a = actions_[next_++];
         switch (a.verb) {
@@ -98,6 +106,10 @@ void InputScript::RunDue(double now, ScriptTarget& target) {
             case ScriptVerb::Tilt: target.Tilt(a.value); break;
             case ScriptVerb::DragWheel: target.DragWheel(a.value); break;
             case ScriptVerb::Key: target.Key(a.name); break;
+            case ScriptVerb::TapShown:
+                if (target.Shown(a.name)) target.Tap(a.name);
+                else waiting_.push_back(a.name);
+                break;
         }
     }
 }

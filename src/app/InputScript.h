@@ -1,6 +1,8 @@
 #pragma once
 // A script of timed actions on the on-screen controls, one per line:
 //   T hold BUTTON | T release BUTTON | T tap BUTTON | T tilt X | T drag-wheel DEG | T key KEY
+//   T tap-shown BUTTON   from T on, taps BUTTON once, in the first frame it is shown (a
+//                        lesson popup's button, the horn when its lesson shows it ...)
 // T is seconds of game time. Blank lines and lines starting with '#' are skipped.
 // "hold wheel" puts a finger on the steering wheel, "drag-wheel DEG" turns it (at most
 // kMaxDragDegrees either way in one action) and "release wheel" lets go so it returns to
@@ -13,7 +15,7 @@
 
 namespace app {
 
-enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key };
+enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, TapShown };
 
 struct ScriptAction {
     double time = 0.0;
@@ -33,6 +35,8 @@ public:
     virtual void Tilt(float x) = 0;
     virtual void DragWheel(float degrees) = 0;
     virtual void Key(const std::string& key) = 0;
+    // The button is on screen (for tap-shown).
+    virtual bool Shown(const std::string& button) const = 0;
 };
 
 class InputScript {
@@ -52,13 +56,14 @@ public:
 
     // Performs every action due by game time `now`, in order.
     void RunDue(double now, ScriptTarget& target);
-    bool Finished() const { return next_ >= actions_.size(); }
+    bool Finished() const { return next_ >= actions_.size() && waiting_.empty(); }
     const std::vector<ScriptAction>& actions() const { return actions_; }
     double EndTime() const { return actions_.empty() ? 0.0 : actions_.back().time; }
 
 private:
     std::vector<ScriptAction> actions_;
     size_t next_ = 0;
+    std::vector<std::string> waiting_;  // tap-shown buttons not shown yet
 };
 
 }  // namespace app

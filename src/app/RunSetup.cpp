@@ -104,6 +104,11 @@ void SceneTarget::Tilt(float x) { rt_.input.acceleration.x = x; }
 void SceneTarget::DragWheel(float degrees) {
     if (auto* c = Controls()) c->DragWheel(degrees);
 }
+bool SceneTarget::Shown(const std::string& b) const {
+    const scenes::RunControls* c = Controls();
+    const host::GameObject* w = c ? c->Widget(b) : nullptr;
+    return w && w->activeInHierarchy();
+}
 void SceneTarget::Key(const std::string& key) { rt_.input.PressKey(key), rt_.input.ReleaseKey(key); }
 
 }  // namespace app

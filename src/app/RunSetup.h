@@ -51,6 +51,7 @@ public:
     void Tilt(float x) override;
     void DragWheel(float degrees) override;
     void Key(const std::string& key) override;
+    bool Shown(const std::string& b) const override;
 
 private:
     host::Runtime& rt_;

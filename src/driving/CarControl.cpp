@@ -90,10 +90,7 @@ void CarControl::FixedUpdate() {
     const float dt = host::Time::deltaTime();
 
     // a separator that vanished (recycled road piece) while touching no longer slows us
-    if (isCrash && (!c || !c->activeInHierarchy())) {
-        isCrash = false;
-        c.reset();
-    }
+    if (isCrash && (!c || !c->activeInHierarchy())) EndScrape();
 
     if (isChangeGear)
         vertRotation -= 2.0f * dt;
@@ -114,19 +111,28 @@ void CarControl::FixedUpdate() {
     targetPosition.x += st * r1 * GearHandling(currentGear);
 
     // Nothing in the collision world pushes a vehicle back out of a separator: while it
-    // scrapes one it cannot move further into it, and once the driver stops steering
-    // into it the separator lets it go.
+    // scrapes one it cannot move further into it. It stays against it, in one unbroken
+    // contact, until its steering takes it away.
+    float wallSide = 0.0f;
     float release = 0.0f;
     if (isCrash && c) {
-        const float wallSide = c->transform().position().x > position.x ? 1.0f : -1.0f;
+        wallSide = c->transform().position().x > position.x ? 1.0f : -1.0f;
         if ((targetPosition.x - position.x) * wallSide > 0.0f) targetPosition.x = position.x;
-        if (horizontalInput * wallSide < kSteerDeadZone) release = -wallSide * kSeparatorRelease * dt;
+        if (horizontalInput * wallSide <= -kSteerDeadZone) release = -wallSide * kSeparatorRelease * dt;
     }
 
     const float r2 = Speed();
     glm::vec3 moved = MoveTowards(position, targetPosition, dt * r2);
     moved.x += release;
     t.SetPosition(moved);
+    // Over once its steering no longer turns it back in: steered clear of the separator, or
+    // let go and settled straight (a box still turned towards it would touch it again).
+    if (leaving_) {
+        const bool clear = (leftAtX_ - moved.x) * wallSide >= kScrapeLeave && steerInput * wallSide <= 0.0f;
+        const bool settled = steerInput * wallSide < kSteerSettled && std::fabs(horiRotation) < kSteerSettled &&
+                             horizontalInput * wallSide < kSteerDeadZone;
+        if (clear || settled) EndScrape();
+    }
 
     const float r3 = Speed();
     if (r3 >= GearLimit(currentGear)) {
@@ -141,12 +147,27 @@ void CarControl::OnCollisionEnter(const host::Collision& collision) {
     if (!collision.gameObject || !collision.gameObject->CompareTag("Separator")) return;
     c = collision.gameObject;
     isCrash = true;
+    leaving_ = false;
 }
 
 void CarControl::OnCollisionExit(const host::Collision& collision) {
     if (!collision.gameObject || !collision.gameObject->CompareTag("Separator")) return;
     if (collision.gameObject == c.get()) {
-        isCrash = false;
-        c.reset();
+        // not over yet: the vehicle is still at the separator until it steers away
+        leaving_ = true;
+        leftAtX_ = transform().position().x;
     }
+}
+
+void CarControl::EndScrape() {
+    isCrash = false;
+    c.reset();
+    leaving_ = false;
+    scrapeTaken_ = false;
+}
+
+bool CarControl::TakeScrapeStart() {
+    if (scrapeTaken_) return false;
+    scrapeTaken_ = true;
+    return true;
 }

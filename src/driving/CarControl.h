@@ -52,9 +52,16 @@ public:
     static constexpr float kGearChangeTime = 0.5f;     // seconds of an upshift
     static constexpr float kScrapeFactor = 5.0f;       // a separator contact slows five times the input's effect
     static constexpr float kSteerDeadZone = 0.1f;      // |horizontalInput| below this lets the steering return
-    static constexpr float kSeparatorRelease = 2.0f;   // units per second a separator pushes back a vehicle
     static constexpr int kOncomingMinSpeed = 45;       // oncoming speed drawn from [45, 60)
     static constexpr int kOncomingMaxSpeed = 60;
+    // The box of a vehicle turns with its cosmetic yaw, so a vehicle sliding along a
+    // separator touches and leaves it as its steering changes. A scrape therefore lasts
+    // until the vehicle has steered this far away from where its last contact ended.
+    static constexpr float kScrapeLeave = 1.0f;
+    static constexpr float kSteerSettled = 0.02f;  // lagged steering and yaw this small count as straight
+    // A vehicle steered away from a separator slides off it at this many units per second,
+    // even one the scrape has slowed to a stop.
+    static constexpr float kSeparatorRelease = 2.0f;
 
     // The integrating read: each read advances `speed` by one step of the current
     // callback's delta time and clamps it to [minSpeed, maxSpeed].
@@ -63,6 +70,8 @@ public:
     // Read-only views for drivers, the trace and tests (no integration).
     float SteerValue() const { return steerInput; }
     bool IsCrash() const { return isCrash; }
+    // True once per scrape, for whoever sounds it first (the bus's scrape sound).
+    bool TakeScrapeStart();
     float VertRotation() const { return vertRotation; }
     float HoriRotation() const { return horiRotation; }
     const glm::vec3& TargetPosition() const { return targetPosition; }
@@ -77,6 +86,11 @@ public:
     void OnCollisionExit(const host::Collision& collision) override;
 
 private:
+    void EndScrape();
+    bool leaving_ = false;   // the contact with `c` has ended; the scrape lasts until the vehicle moves away
+    float leftAtX_ = 0.0f;   // x where it ended
+    bool scrapeTaken_ = false;
+
     float AccelerationTerm() const;
     float Steer();
     void ChangingGear(int gear);

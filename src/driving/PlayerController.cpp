@@ -200,7 +200,10 @@ void PlayerController::OnCollisionEnter(const host::Collision& collision) {
         }
         Invoke("ResetCrash", kResetCrashDelay, [this] { ResetCrash(); });
     } else if (collision.gameObject->CompareTag("Separator")) {
-        host::Audio::Play("BorderCrash");
+        // one sound per scrape along the road's edge, however often its contacts begin
+        // (each road piece has its own separator; the bus's box turns as it steers)
+        CarControl* c = car.get();
+        if (!c || c->TakeScrapeStart()) host::Audio::Play("BorderCrash");
     }
 }
 

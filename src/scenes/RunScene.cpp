@@ -512,18 +512,21 @@ void BuildRunScene(Runtime& rt) {
     tiltSet->SetActive(false);
     wheelSet->SetActive(false);
 
-    // the panels over everything
-    named.merge(BuildRunPanels(rt, hud, screens));
-    named["share"] = BuildShare(rt, hud, named.at("retry")->parent());
-    BuildDebugOverlay(rt, hud);
-
     controls->widgets = {
         {"left", ui->leftInput->gameObject()},
         {"right", ui->rightInput->gameObject()},
         {"wheel", wheelImage},
     };
     for (const auto& [name, widget] : named) controls->widgets.emplace(name, widget);
+    // the lessons over the controls, and under the panels: pausing during a lesson shows
+    // the pause panel on top, and it takes the presses
     BuildTutorial(rt, hud, world.tutorial, controls);
+
+    // the panels over everything, the share button on the game-over card among them
+    const std::map<std::string, GameObject*> panels = BuildRunPanels(rt, hud, screens);
+    for (const auto& [name, widget] : panels) controls->widgets.emplace(name, widget);
+    controls->widgets.emplace("share", BuildShare(rt, hud, panels.at("retry")->parent()));
+    BuildDebugOverlay(rt, hud);
 
     // the world bend over everything drawn but the cabin round the eye; the bus paints
     // are swapped onto renderers after they register, so they are bent from the start

@@ -239,6 +239,8 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
     UiImage(hornGo, "circle", glm::vec4(0.95f, 0.68f, 0.1f, 0.9f));
     UiImage(UiRect(rt, "Icon", hornGo, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(68.0f)), "horn", glm::vec4(1.0f))
         ->raycastTarget = false;
+    // its click (the end of a press on it) is what the horn lesson waits for
+    hornGo->AddComponent<host::Button>();
     auto* hornTrigger = hornGo->AddComponent<host::EventTrigger>();
     {
         host::EventTrigger::Entry down;

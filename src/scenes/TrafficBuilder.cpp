@@ -147,7 +147,9 @@ TrafficTuning::TrafficTuning() {
         V("Sedan", "Car_Sedan", "traffic_car", {3.9f, 2.7f, 9.0f}, {0.78f, 0.16f, 0.16f, 1}, false, true),
         V("Hatchback", "Car_Hatchback", "traffic_car", {3.7f, 2.8f, 7.6f}, {0.08f, 0.4f, 0.75f, 1}, false, true),
         V("SUV", "Car_SUV", "traffic_car", {4.1f, 3.4f, 9.2f}, {0.2f, 0.2f, 0.22f, 1}, false, true),
-        // the group of five
+        V("Taxi", "Car_Sedan", "traffic_car", {3.9f, 2.7f, 9.0f}, {0.98f, 0.66f, 0.15f, 1}, false, true),
+        V("Wagon", "Car_Hatchback", "traffic_car", {3.7f, 2.8f, 7.6f}, {0.18f, 0.49f, 0.2f, 1}, false, true),
+        // the group of five (the tutorial's second vehicle is its last, an ordinary car)
         V("Bus", "Bus_DEF", "traffic_bus", {5.2f, 6.6f, 22.0f}, white, true, false),
         V("Bus Malam", "Bus_DEF", "traffic_bus", {5.2f, 6.6f, 22.0f}, white, true, true),
         V("Truck", "Truck_Box", "traffic_bus", {4.6f, 6.2f, 14.8f}, {0.1f, 0.45f, 0.3f, 1}, false, false),

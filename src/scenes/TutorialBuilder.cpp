@@ -36,6 +36,7 @@ const glm::vec4 kClockAccent{0.3f, 0.85f, 0.95f, 1.0f};
 
 constexpr glm::vec2 kCardSize{600.0f, 180.0f};   // a hint
 constexpr glm::vec2 kPopupSize{640.0f, 260.0f};  // a lesson with its button
+constexpr glm::vec2 kHornCardSize{620.0f, 176.0f};
 constexpr glm::vec2 kButtonSize{190.0f, 62.0f};
 constexpr float kIconCell = 104.0f;
 
@@ -59,8 +60,9 @@ public:
 
     // A lesson card: a dark rounded panel with a coloured rim. It takes presses, so a
     // finger on the card never reaches the controls beneath it.
-    GameObject* Card(const std::string& name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, glm::vec4 accent) {
-        GameObject* card = Rect(name, hud_, anchor, pos, size);
+    GameObject* Card(const std::string& name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, glm::vec4 accent,
+                     GameObject* parent = nullptr) {
+        GameObject* card = Rect(name, parent ? parent : hud_, anchor, pos, size);
         Picture(card, "panel", kCard, true);
         GameObject* rim = Rect(name + "Rim", card, glm::vec2(0.5f), glm::vec2(0.0f), size);
         Picture(rim, "panel-border", accent);
@@ -199,20 +201,20 @@ void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunCo
     manager->control2 = hintCards[1];
     manager->control3 = hintCards[2];
 
-    // ---- 2. the horn: above the horn button, pointing down at it
+    // ---- 2. the horn: a card at the top, clear of the roadside where the kids stand, and an
+    // arrow over the horn button; pressing the horn itself ends the lesson
     {
-        GameObject* card = b.Card("TutorialParapap", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 245.0f + kPopupSize.y * 0.5f),
-                                  kPopupSize, kHornAccent);
-        b.Content("TutorialParapapContent", card, kPopupSize, "kid", kHornAccent, {"KIDS AHEAD!", "ADA ANAK-ANAK!"},
-                  {"They want to hear your horn tune. Press PARAPAP as you pass them to earn coins.",
-                   "Mereka ingin mendengar klakson busmu. Tekan PARAPAP saat melewati mereka untuk dapat koin."},
-                  kButtonSize.y + 6.0f);
-        host::Button* ok = b.CloseButton("TutorialHornButton", card, kHornAccent);
-        b.Pointer(card, "arrow-down", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, -34.0f), kHornAccent);
-        card->SetActive(false);
-        manager->parapap = card;
-        manager->hornBtn = ok;
-        if (controls) controls->widgets["tutorial-horn"] = ok->gameObject();
+        GameObject* lesson = UiFill(rt, "TutorialParapap", hud);
+        GameObject* card = b.Card("TutorialParapapCard", glm::vec2(0.5f, 1.0f),
+                                  glm::vec2(0.0f, -24.0f - kHornCardSize.y * 0.5f), kHornCardSize, kHornAccent, lesson);
+        b.Content("TutorialParapapContent", card, kHornCardSize, "kid", kHornAccent, {"KIDS AHEAD!", "ADA ANAK-ANAK!"},
+                  {"They want to hear your horn tune. Press the horn now to play it for them and earn coins.",
+                   "Mereka ingin mendengar klakson busmu. Tekan klakson sekarang untuk mereka dan dapatkan koin."});
+        b.Pointer(lesson, "arrow-down", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 190.0f), kHornAccent);
+        lesson->SetActive(false);
+        manager->parapap = lesson;
+        if (GameObject* horn = manager->horn.get()) manager->hornBtn = horn->GetComponent<host::Button>();
+        if (controls) controls->widgets["tutorial-horn"] = lesson;
     }
 
     // ---- 3. the health/fuel bar: under the bar and the lamp buttons, pointing up at the bar

@@ -2,6 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/UIManager.h"
 #include "host/Audio.h"
 #include "host/Runtime.h"
 #include "world/AIManager.h"
@@ -34,6 +35,7 @@ void AIController::OnEnable() {
     changeLaneCD = static_cast<float>(LaneCD());
     isCrash = false;
     hitPlayer_ = false;
+    knocked_ = false;
     if (CarControl* c = car.get()) c->speed = static_cast<float>(host::Random::Range(kMinSpeed, kMaxSpeed));
     if (rigid) rigid->isKinematic = false;
     const float x = transform().position().x;
@@ -44,11 +46,49 @@ void AIController::OnEnable() {
 void AIController::FixedUpdate() {
     CarControl* c = car.get();
     if (!c) return;
-    if (isCrash)
+    if (isCrash) {
         c->verticalInput = std::clamp(c->verticalInput - kCrashBrakeRate * host::Time::deltaTime(), -1.0f, 0.0f);
-    else
+        KnockStep();
+    } else {
         RayStep(*c);
+    }
     HoldLane(*c);
+}
+
+namespace {
+float HalfWidth(const host::GameObject& g) {
+    const auto* box = g.GetComponent<host::BoxCollider>();
+    return box ? 0.5f * box->size.x * std::fabs(g.transform().lossyScale().x) : 0.0f;
+}
+}  // namespace
+
+void AIController::KnockAside() {
+    const CarControl* bus = PlayerController::Car();
+    if (!bus) return;
+    const float busX = bus->transform().position().x;
+    const float x = transform().position().x;
+    const float clear = HalfWidth(*bus->gameObject()) + HalfWidth(*gameObject()) + kKnockGap;
+    // away from the bus; straight ahead of it, towards the middle of the road
+    float side = x > busX ? 1.0f : x < busX ? -1.0f : (busX <= 0.0f ? 1.0f : -1.0f);
+    if (std::fabs(busX + side * clear) + HalfWidth(*gameObject()) > kRoadEdge) side = -side;
+    knockX_ = busX + side * clear;
+    knocked_ = true;
+    isChanginLane = false;  // a wreck finishes no lane change
+    holdLane_ = false;
+    if (CarControl* c = car.get()) c->horizontalInput = 0.0f;
+}
+
+void AIController::KnockStep() {
+    if (!knocked_ || UIManager::GameState != eGameState::STATE_PLAYING) return;
+    glm::vec3 p = transform().position();
+    const float step = kKnockSpeed * host::Time::deltaTime();
+    if (std::fabs(knockX_ - p.x) <= step) {
+        p.x = knockX_;
+        knocked_ = false;
+    } else {
+        p.x += std::copysign(step, knockX_ - p.x);
+    }
+    transform().SetPosition(p);
 }
 
 void AIController::HoldLane(CarControl& c) {
@@ -171,11 +211,12 @@ void AIController::OnTriggerExit(host::Collider& other) {
 void AIController::OnCollisionEnter(const host::Collision& collision) {
     const bool player = TaggedAs(collision.gameObject, "Player");
     if (!player && !TaggedAs(collision.gameObject, "Vehicle")) return;
-    if (player) {
-        host::Audio::Play("KlaksonCrash");
-        if (!hitPlayer_)  // the bus's body and bumper each report the same crash
-            if (AIManager* m = AIManager::Instance.get()) ++m->playerCrashes;
+    // the bus's own collider, its bumper and its upper body each report the same crash
+    if (player && !hitPlayer_) {
         hitPlayer_ = true;
+        host::Audio::Play("KlaksonCrash");
+        if (AIManager* m = AIManager::Instance.get()) ++m->playerCrashes;
+        KnockAside();
     }
     isCrash = true;
     if (rigid) rigid->isKinematic = true;

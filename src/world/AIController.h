@@ -51,6 +51,12 @@ public:
     static constexpr float kCreepInput = 0.5f;   // stopped behind an obstacle: at most half throttle
     static constexpr float kCrashBrakeRate = 5.0f;
     static constexpr int kLaneCount = 4;
+    // A vehicle that crashes into the player's bus is knocked aside at this speed until it
+    // stands this far clear of the bus's side (never past the road's edge), so that the bus
+    // does not drive on through it.
+    static constexpr float kKnockSpeed = 25.0f;
+    static constexpr float kKnockGap = 0.5f;
+    static constexpr float kRoadEdge = 14.0f;
     static constexpr float kLaneX[kLaneCount] = {-10.5f, -3.5f, 3.5f, 10.5f};
 
     // Counts the vehicle off and recycles it.
@@ -74,7 +80,12 @@ private:
     // straight; until it has, the driver keeps the vehicle on its new lane's centre line
     // instead of letting it drift on towards the next lane or off the road.
     void HoldLane(CarControl& c);
+    // Picks the side and the x the vehicle is knocked to after hitting the player's bus.
+    void KnockAside();
+    void KnockStep();
 
     bool holdLane_ = false;
-    bool hitPlayer_ = false;  // counted once in the spawner's run figure
+    bool hitPlayer_ = false;  // the crash with the player's bus has been handled (its horn, the count)
+    bool knocked_ = false;    // being knocked aside towards knockX_
+    float knockX_ = 0.0f;
 };

@@ -70,18 +70,18 @@ void AIManager::Spawn(int total) {
     }
 }
 
-void AIManager::Spawn(int id, int posId) {
+CarControl* AIManager::Spawn(int id, int posId) {
     if (posId < 0 || posId >= static_cast<int>(xSpawnPosition.size())) {
         host::Log::Warning("AIManager: no lane " + std::to_string(posId));
-        return;
+        return nullptr;
     }
-    SpawnAt(id, xSpawnPosition[static_cast<size_t>(posId)], glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    return SpawnAt(id, xSpawnPosition[static_cast<size_t>(posId)], glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
-void AIManager::SpawnAt(int id, float x, const glm::quat& rotation) {
+CarControl* AIManager::SpawnAt(int id, float x, const glm::quat& rotation) {
     if (id < 0 || id >= static_cast<int>(traffic.size()) || !traffic[static_cast<size_t>(id)]) {
         host::Log::Warning("AIManager: no traffic template " + std::to_string(id));
-        return;
+        return nullptr;
     }
     glm::vec3 at(x, 0.0f, 0.0f);
     if (spawnTransform) {
@@ -91,7 +91,7 @@ void AIManager::SpawnAt(int id, float x, const glm::quat& rotation) {
     }
     ShowTotalAI(1);
     ++spawnedTotal;
-    ObjectPoolExtensions::Spawn(traffic[static_cast<size_t>(id)].get(), at, rotation);
+    return ObjectPoolExtensions::Spawn(traffic[static_cast<size_t>(id)].get(), at, rotation);
 }
 
 int AIManager::AIindex() {

@@ -36,8 +36,9 @@ public:
     void ResetCoolDown();
     // A wave of `total` vehicles in distinct random lanes.
     void Spawn(int total);
-    // Template `id` in lane `posId`, facing along the road (the tutorial's vehicles).
-    void Spawn(int id, int posId);
+    // Template `id` in lane `posId`, facing along the road (the tutorial's vehicles); the copy,
+    // or null when there is no such template or lane.
+    CarControl* Spawn(int id, int posId);
     void ShowTotalAI(int i);
 
     // Wave size bounds [low, high) for the run distance `d` in `mode`.
@@ -52,7 +53,7 @@ public:
 
 private:
     int AIindex();
-    void SpawnAt(int id, float x, const glm::quat& rotation);
+    CarControl* SpawnAt(int id, float x, const glm::quat& rotation);
 
     std::vector<float> lanes_;  // working list of a wave's free lanes
 };

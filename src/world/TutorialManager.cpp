@@ -91,25 +91,54 @@ void TutorialManager::FinishParapap() {
 // ---- 3. the health/fuel bar or the rush clock
 
 void TutorialManager::LastTutorial() {
-    if (AIManager* traffic = AIManager::Instance.get()) {
-        traffic->Spawn(kFirstVehicle, kFirstLane);
-        traffic->Spawn(kSecondVehicle, kSecondLane);
-    }
+    PlaceLessonTraffic();
     ai.reset();
     Vehicle();
     if (GameManager::MODE == eGameMode::RUSH) {
         if (timerBtn) timerBtn->onClick.AddListener(this, [this] { FinishTimer(); });
-        InvokeRepeating("CheckTimer", 0.0f, kCheckPeriod, [this] { CheckTimer(); });
+        watch_ = Watch::Timer;
     } else {
         if (healthBtn) healthBtn->onClick.AddListener(this, [this] { FinishHealth(); });
-        InvokeRepeating("CheckHealth", 0.0f, kCheckPeriod, [this] { CheckHealth(); });
+        watch_ = Watch::Health;
     }
 }
 
+void TutorialManager::FixedUpdate() {
+    if (watch_ == Watch::Health) CheckHealth();
+    else if (watch_ == Watch::Timer) CheckTimer();
+}
+
+void TutorialManager::PlaceLessonTraffic() {
+    AIManager* traffic = AIManager::Instance.get();
+    if (!traffic) return;
+    lessonTraffic_.clear();
+    for (const auto& [id, lane] : {std::pair{kFirstVehicle, kFirstLane}, std::pair{kSecondVehicle, kSecondLane}})
+        if (CarControl* car = traffic->Spawn(id, lane))
+            if (AIController* driver = car->GetComponent<AIController>()) lessonTraffic_.emplace_back(driver);
+}
+
 AIController* TutorialManager::Vehicle() {
-    if (!ai)
-        if (host::GameObject* v = host::FindWithTag("Vehicle")) ai = v->GetComponent<AIController>();
-    return ai.get();
+    const CarControl* bus = PlayerController::Car();
+    auto nearest = [&]() -> AIController* {
+        AIController* best = nullptr;
+        float bestDz = 0.0f;
+        for (const auto& v : lessonTraffic_) {
+            AIController* c = v.get();
+            if (!c || c->gameObject()->pendingDestroy() || !c->gameObject()->activeInHierarchy()) continue;
+            const float dz = bus ? c->transform().position().z - bus->transform().position().z : 0.0f;
+            if (!best || dz < bestDz) best = c, bestDz = dz;
+        }
+        return best;
+    };
+    AIController* v = nearest();
+    if (!v && !lessonTraffic_.empty()) {
+        PlaceLessonTraffic();  // outrun and removed: the lesson's vehicles come again
+        v = nearest();
+    }
+    if (!v && lessonTraffic_.empty() && !AIManager::Instance)
+        if (host::GameObject* g = host::FindWithTag("Vehicle")) v = g->GetComponent<AIController>();  // no spawner
+    ai = v;
+    return v;
 }
 
 bool TutorialManager::PauseAtVehicle(const host::Ref<host::GameObject>& shown) {
@@ -127,14 +156,14 @@ void TutorialManager::CheckHealth() {
     Show(health, true);
     Show(healthGO, true);
     Show(GameManager::MODE == eGameMode::FUEL ? fuelHealth : twoHealth, true);
-    CancelInvoke("CheckHealth");
+    watch_ = Watch::None;
 }
 
 void TutorialManager::CheckTimer() {
     if (!PauseAtVehicle(timer)) return;
     Show(timer, true);
     Show(timerGO, true);
-    CancelInvoke("CheckTimer");
+    watch_ = Watch::None;
 }
 
 void TutorialManager::FinishHealth() {

@@ -6,6 +6,8 @@
 #include "host/Object.h"
 #include "host/UiWidgets.h"
 
+#include <vector>
+
 class AIController;
 enum class eGameMode : int;
 
@@ -28,11 +30,17 @@ public:
 
     static constexpr float kControlTime = 5.0f;      // the steering hint stays this long
     static constexpr float kGapTime = 3.0f;          // then the horn lesson follows
-    static constexpr float kCheckPeriod = 1.0f;      // the lessons look for their moment once a second
+    static constexpr float kCheckPeriod = 1.0f;      // the horn lesson looks for its kids once a second
     static constexpr float kKidReach = 100.0f;       // the kid group this near (either way) pauses the run
-    static constexpr float kVehicleReach = 20.0f;    // the vehicle less than this far ahead pauses the run
-    static constexpr int kFirstVehicle = 1, kFirstLane = 0;   // the last lesson's traffic: template 1 in lane 0
-    static constexpr int kSecondVehicle = 9, kSecondLane = 1; // and template 9 in lane 1
+    // The vehicle less than this far ahead pauses the run. Bus and vehicle centres: the bus
+    // is 21 long, so its nose is then about 6 from the vehicle's tail. The last lesson looks
+    // every physics step, so a bus at top speed cannot close that gap between two looks.
+    static constexpr float kVehicleReach = 20.0f;
+    // The last lesson's traffic: template 1 in lane 0 and template 9 in lane 1, the bus's own
+    // lane. The scene keeps ordinary cars at both places (never the fuel tanker, which would
+    // end the run at the first touch).
+    static constexpr int kFirstVehicle = 1, kFirstLane = 0;
+    static constexpr int kSecondVehicle = 9, kSecondLane = 1;
 
     // The preference key that marks the mode's tutorial as done (a presence flag).
     static const char* TutorialKey(eGameMode mode);
@@ -44,17 +52,24 @@ public:
     void CheckParapap();
     void FinishParapap();
     void LastTutorial();
+    // The last lesson's look for its vehicle (FUEL and TWO_WAY, RUSH); run every physics
+    // step while the lesson waits.
     void CheckHealth();
     void CheckTimer();
     void FinishHealth();
     void FinishTimer();
 
     void Start() override;
+    void FixedUpdate() override;
 
     static void ResetStatics();
 
 private:
-    // Finds the lesson's vehicle when it is not known yet; null while there is none.
+    // Template 1 in lane 0 and template 9 in lane 1, ahead of the bus.
+    void PlaceLessonTraffic();
+    // The lesson vehicle nearest ahead of the bus (or the one furthest behind it), now; null
+    // while there is none. When the lesson's vehicles are all gone (the spawner removes
+    // traffic that has outrun a dawdling bus), new ones are placed ahead first.
     AIController* Vehicle();
     // Pauses the run when `shown` is not yet shown and the vehicle is less than 20 ahead of
     // the bus (or behind it); false while either is missing.
@@ -63,4 +78,8 @@ private:
     static bool Driving();
     static void Show(const host::Ref<host::GameObject>& g, bool shown);
     static bool Shown(const host::Ref<host::GameObject>& g);
+
+    std::vector<host::Ref<AIController>> lessonTraffic_;
+    enum class Watch { None, Health, Timer };
+    Watch watch_ = Watch::None;  // the last lesson is waiting for its vehicle
 };

@@ -18,12 +18,7 @@
 namespace apptest {
 
 // The game built beside this test binary (or PARAPAP_BIN when ctest names it).
-inline std::string GameBinary() {
-    if (const char* bin = std::getenv("PARAPAP_BIN"); bin && *bin) return bin;
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path() / "parapap").string();
-}
+inline std::string GameBinary() { return testing_common::GameBinary(); }
 
 // A fresh data and config directory under the system's temporary directory, removed
 // afterwards, and the game run on them.

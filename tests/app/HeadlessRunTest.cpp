@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +58,12 @@ protected:
         return nlohmann::json::parse(nl == std::string::npos ? s : s.substr(nl + 1));
     }
 
+    static nlohmann::json ReadJson(const fs::path& file) {
+        std::ifstream in(file);
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        return j.is_discarded() ? nlohmann::json::object() : j;
+    }
+
     std::string bin_;
     fs::path dir_;
 };
@@ -96,18 +103,43 @@ TEST_F(HeadlessRunTest, AutopilotRunInEachModeReportsItsRun) {
 }
 
 TEST_F(HeadlessRunTest, TwoRunsCreditBothRunsCoinsAndKeepTheBest) {
-    const std::string args = "--mode rush --autopilot --skip-tutorials --seed 2";
-    const nlohmann::json first = Summary(Run(args));
-    const nlohmann::json second = Summary(Run(args + " --max-seconds 30"));
+    const nlohmann::json first = Summary(Run("--mode rush --autopilot --skip-tutorials --seed 2"));
+    const nlohmann::json second = Summary(Run("--mode rush --autopilot --skip-tutorials --seed 5"));
     ASSERT_TRUE(first["game_over"].get<bool>());
+    ASSERT_TRUE(second["game_over"].get<bool>());
     EXPECT_TRUE(first["new_best"].get<bool>()) << "a first score beats no score";
-    EXPECT_FALSE(second["game_over"].get<bool>()) << "stopped by the time limit";
+    const int best = std::max(first["total_score"].get<int>(), second["total_score"].get<int>());
+    EXPECT_EQ(second["new_best"].get<bool>(), second["total_score"].get<int>() > first["total_score"].get<int>());
     const Result show = Run("--json", "save show");
     ASSERT_EQ(show.code, 0) << show.out;
     const nlohmann::json save = nlohmann::json::parse(show.out);
-    // a run stopped before its game over pays nothing; the first start's credit makes a new balance 0
-    EXPECT_EQ(save["balance"].get<int>(), first["money"]["total"].get<int>());
+    // the first start's credit makes a new balance 0; then each run's coins are added
+    EXPECT_EQ(save["balance"].get<int>(), first["money"]["total"].get<int>() + second["money"]["total"].get<int>());
     EXPECT_EQ(save["busesOwned"], nlohmann::json::array({0}));
+    const nlohmann::json prefs = ReadJson(dir_ / "config" / "prefs.json");
+    EXPECT_EQ(prefs.value("HighscoreRush", -1), best);
+    EXPECT_FALSE(prefs.contains("Highscore")) << "only the rush mode's best";
+}
+
+TEST_F(HeadlessRunTest, ANewPlayerHoldingOnlyTheGasFinishesEachModesTutorial) {
+    // each script holds the gas and taps what each lesson asks for when it shows
+    struct Case {
+        const char* mode;
+        const char* key;
+    } cases[] = {{"fuel", "FinishTut"}, {"rush", "FinishTimerTut"}, {"two-way", "FinishTwoTut"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(dir_ / "data");
+        fs::remove_all(dir_ / "config");
+        const fs::path script = fs::path(__FILE__).parent_path() / "data" / ("gas-only-" + std::string(c.mode) + ".txt");
+        const Result r = Run(std::string("--mode ") + c.mode + " --max-seconds 200 --input " + script.string());
+        ASSERT_EQ(r.code, 0) << r.out;
+        const nlohmann::json prefs = ReadJson(dir_ / "config" / "prefs.json");
+        EXPECT_EQ(prefs.value(c.key, 0), 1) << prefs.dump();
+        const nlohmann::json j = Summary(r);
+        EXPECT_GT(j["distance"].get<double>(), 0.0) << "the run counted once the lessons were over";
+        EXPECT_GT(j["money"]["total"].get<int>(), 0);
+    }
 }
 
 TEST_F(HeadlessRunTest, FirstRunOfAModePlaysItsTutorialTheNextNone) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <set>
+
 using app::InputScript;
 
 namespace {
@@ -20,6 +22,8 @@ public:
     void Tilt(float x) override { log.push_back("tilt " + std::to_string(x)); }
     void DragWheel(float d) override { log.push_back("wheel " + std::to_string(d)); }
     void Key(const std::string& k) override { log.push_back("key " + k); }
+    bool Shown(const std::string& b) const override { return shown.count(b) > 0; }
+    std::set<std::string> shown;
 };
 
 TEST(InputScript, RunsActionsWhenTheirTimeComes) {
@@ -39,6 +43,29 @@ TEST(InputScript, RunsActionsWhenTheirTimeComes) {
     EXPECT_TRUE(script->Finished());
 }
 
+TEST(InputScript, TapShownWaitsForItsButtonAndTapsItOnce) {
+    std::string error;
+    auto script = InputScript::Parse("0 hold gas\n1 tap-shown tutorial-health\n2 tap-shown horn\n5 release gas\n", &error);
+    ASSERT_TRUE(script) << error;
+    Recorder r;
+    r.shown = {"tutorial-health"};
+    script->RunDue(0.5, r);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"hold gas"})) << "not before its time, even when shown";
+    r.shown.clear();
+    script->RunDue(3.0, r);
+    EXPECT_EQ(r.log.size(), 1u) << "both wait while hidden";
+    r.shown = {"horn"};
+    script->RunDue(3.1, r);
+    script->RunDue(3.2, r);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"hold gas", "tap horn"})) << "once";
+    script->RunDue(6.0, r);
+    EXPECT_FALSE(script->Finished()) << "the lesson button is still awaited";
+    r.shown = {"tutorial-health", "horn"};
+    script->RunDue(7.0, r);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"hold gas", "tap horn", "release gas", "tap tutorial-health"}));
+    EXPECT_TRUE(script->Finished());
+}
+
 TEST(InputScript, BadLinesNameTheirLineAndTheFault) {
     struct Case {
         const char* text;
@@ -46,6 +73,7 @@ TEST(InputScript, BadLinesNameTheirLineAndTheFault) {
     } cases[] = {
         {"0 hold gas\nx hold gas\n", "line 2: 'x' is not a time in seconds"},
         {"0 hold nitro\n", "line 1: unknown button 'nitro'"},
+        {"0 tap-shown nitro\n", "line 1: unknown button 'nitro'"},
         {"0 jump gas\n", "line 1: unknown action 'jump'"},
         {"0 hold\n", "line 1: expected 'T ACTION ARGUMENT', got 2 words"},
         {"2 hold gas\n1 release gas\n", "line 2: time 1 is earlier than the line before"},

@@ -2,6 +2,8 @@
 // Runs a shell command line for tests that drive the parapap executable: its standard
 // output and its exit code.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -11,6 +13,15 @@ struct CommandResult {
     int code = -1;  // exit code; -1 when it could not start or did not exit normally
     std::string out;
 };
+
+// The game's executable: $PARAPAP_BIN when ctest names it, else the one built beside this
+// test binary.
+inline std::string GameBinary() {
+    if (const char* bin = std::getenv("PARAPAP_BIN"); bin && *bin) return bin;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path() / "parapap").string();
+}
 
 inline CommandResult RunCommand(const std::string& commandLine) {
     CommandResult r;

@@ -368,7 +368,31 @@ TEST_F(CarControlTest, OnlyTheSeparatorThatStartedTheScrapeEndsIt) {
     car->OnCollisionExit(ContactWith(a));
     EXPECT_TRUE(car->IsCrash());
     car->OnCollisionExit(ContactWith(b));
+    EXPECT_TRUE(car->IsCrash()) << "still at the separator until it has moved off or settled straight";
+    PhysicsStep();
+    EXPECT_FALSE(car->IsCrash()) << "straight and not steering into it: over";
+}
+
+TEST_F(CarControlTest, AScrapeLastsWhileTheSteeringStillTurnsTheVehicleBackIn) {
+    host::GameObject* wall = Separator("Wall", -14.5f);
+    VehicleSpec s;
+    s.position = {-11.0f, 0.0f, 0.0f};
+    s.speed = 40.0f;
+    CarControl* car = Vehicle(s);
+    car->horizontalInput = -1.0f;  // into the wall
+    for (int i = 0; i < 10; ++i) PhysicsStep();
+    car->OnCollisionEnter(ContactWith(wall));
+    PhysicsStep();
+    const float x = car->transform().position().x;
+    car->horizontalInput = 0.0f;  // let go: the lagged steering still points at the wall
+    car->OnCollisionExit(ContactWith(wall));
+    PhysicsStep();
+    EXPECT_TRUE(car->IsCrash());
+    EXPECT_GE(car->transform().position().x, x - 1e-4f) << "no further into it";
+    car->horizontalInput = 1.0f;  // steer away
+    for (int i = 0; i < 100 && car->IsCrash(); ++i) PhysicsStep();
     EXPECT_FALSE(car->IsCrash());
+    EXPECT_GE(car->transform().position().x, x + CarControl::kScrapeLeave - 1e-4f);
 }
 
 TEST_F(CarControlTest, SeparatorSwitchedOffWhileTouchingStopsTheScrape) {

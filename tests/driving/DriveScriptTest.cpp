@@ -1,6 +1,8 @@
 // The drive script of data/drive.txt played through the game's command line without a
 // window: its per-frame trace must show the bus going through every gear to its top speed,
 // changing lanes both ways, braking to a stop, and the horn.
+#include "common/Command.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -23,9 +25,9 @@ class DriveScriptTest : public ::testing::Test {
 protected:
     // The script runs once for all tests of the suite.
     static void SetUpTestSuite() {
-        const char* bin = std::getenv("PARAPAP_BIN");
-        if (!bin || !fs::exists(bin)) {
-            why_ = "PARAPAP_BIN names no game binary";
+        const std::string bin = testing_common::GameBinary();
+        if (!fs::exists(bin)) {
+            why_ = bin + " is not built";
             return;
         }
         std::string pattern = (fs::temp_directory_path() / "parapap-drive-XXXXXX").string();
@@ -35,7 +37,7 @@ protected:
         }
         dir_ = pattern;
         const fs::path script = fs::path(__FILE__).parent_path() / "data" / "drive.txt";
-        const std::string cmd = std::string(bin) + " --headless --seed 1 --skip-tutorials --max-seconds 30" +
+        const std::string cmd = bin + " --headless --seed 1 --skip-tutorials --max-seconds 30" +
                                 " --data-dir " + (dir_ / "data").string() + " --config-dir " +
                                 (dir_ / "config").string() + " --input " + script.string() + " --trace " +
                                 (dir_ / "out.jsonl").string() + " >/dev/null 2>" + (dir_ / "stderr.txt").string();
@@ -50,7 +52,7 @@ protected:
         frames_.clear();
     }
     void SetUp() override {
-        if (!why_.empty()) GTEST_SKIP() << why_;
+        ASSERT_TRUE(why_.empty()) << why_;
         ASSERT_EQ(exitCode_, 0);
         ASSERT_EQ(frames_.size(), 30u * 60u) << "one line per frame";
         for (const auto& f : frames_) ASSERT_TRUE(f.is_object()) << "every line is a JSON object";

@@ -10,6 +10,8 @@
 #include "progress/BalancingLibrary.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace driving_test;
 
@@ -66,6 +68,62 @@ TEST_F(RunSceneTest, GasTakesTheBusThroughEveryGearToItsTopSpeed) {
     EXPECT_FLOAT_EQ(X(), -3.5f) << "no steering, no drift across";
     EXPECT_TRUE(audio().FindPlaying("Engine") != nullptr);
     EXPECT_GT(car().GetComponent<host::AudioSource>()->pitch, 0.5f);
+}
+
+// Steering into the road's edge at top speed and then letting go, or weaving against it:
+// each of these is one scrape with one "BorderCrash" and a steady slowdown, never a string
+// of contacts beginning and ending as the bus's box turns with its steering.
+TEST_F(RunSceneTest, ScrapingTheRailIsOneContactUntilTheBusSteersAway) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, const char*>> presses;  // seconds after the first touch: hold, or "" to let go
+    } cases[] = {
+        {"let go against it", {{0.3f, ""}}},
+        {"let go and pressed again", {{0.2f, ""}, {0.6f, "left"}, {0.8f, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load();
+        ToTopSpeed();
+        audio().ClearHistory();
+        controls().Hold("left");
+        for (int i = 0; i < 180 && !car().IsCrash(); ++i) Frames(1);
+        ASSERT_TRUE(car().IsCrash()) << "against the left separator";
+        int begins = 0, ends = 0;
+        bool was = true;
+        float last = car().speed;
+        bool steady = true;
+        size_t next = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            const float t = static_cast<float>(frame) / 60.0f;
+            if (next < c.presses.size() && t >= c.presses[next].first) {
+                controls().Release("left");
+                if (*c.presses[next].second) controls().Hold(c.presses[next].second);
+                ++next;
+            }
+            Frames(1);
+            const bool now = car().IsCrash();
+            begins += now && !was;
+            ends += !now && was;
+            if (now) steady = steady && car().speed <= last + 1e-4f;
+            was = now;
+            last = car().speed;
+        }
+        // let go, the bus stays against it until its steering has settled straight
+        EXPECT_EQ(begins, 0) << "never a second contact";
+        EXPECT_LE(ends, 1);
+        EXPECT_TRUE(steady) << "the slowdown holds while it lasts";
+        EXPECT_LT(car().speed, 60.0f);
+        EXPECT_EQ(audio().CountStarted("BorderCrash"), 1);
+        controls().Release("left");
+        controls().Hold("right");
+        for (int i = 0; i < 240 && car().IsCrash(); ++i) Frames(1);
+        EXPECT_FALSE(car().IsCrash()) << "steering away ends it";
+        controls().Release("right");
+        Seconds(1.0f);
+        EXPECT_FALSE(car().IsCrash());
+        EXPECT_EQ(audio().CountStarted("BorderCrash"), 1) << "and it does not begin again";
+    }
 }
 
 TEST_F(RunSceneTest, UpgradedTopSpeedIsReachedToo) {

@@ -138,6 +138,24 @@ TEST_F(InstallTest, AMissingOrDamagedDataFileStopsTheGameNamingTheFile) {
     }
 }
 
+TEST_F(InstallTest, PackageIsADebianPackageOfTheGameWithItsLibraries) {
+    const fs::path out = root_ / "package";
+    const CommandResult made = RunCommand(std::string(PARAPAP_CPACK_COMMAND) + " -G DEB -B " + out.string() +
+                                          " --config " + PARAPAP_BUILD_DIR + "/CPackConfig.cmake 2>&1");
+    ASSERT_EQ(made.code, 0) << made.out;
+    fs::path deb;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".deb") deb = e.path();
+    ASSERT_FALSE(deb.empty()) << made.out;
+    const std::string files = RunCommand("dpkg-deb -c " + deb.string()).out;
+    for (const char* file : {"./usr/bin/parapap", "./usr/share/parapap/data/balancing.json",
+                             "./usr/share/applications/parapap.desktop", "./usr/share/icons/hicolor/scalable/apps/parapap.svg"})
+        EXPECT_NE(files.find(file), std::string::npos) << file << " in\n" << files;
+    const std::string depends = RunCommand("dpkg-deb -f " + deb.string() + " Depends").out;
+    for (const char* package : {"libsdl2", "libopenal", "libbullet", "fonts-dejavu-core"})
+        EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
+}
+
 TEST_F(InstallTest, TheDataVariableMustNameAFolder) {
     const CommandResult r = Play(Prefix(), "--max-seconds 1", "PARAPAP_GAME_DATA=" + (root_ / "nowhere").string());
     EXPECT_EQ(r.code, 1);

@@ -29,9 +29,8 @@ using testing_render::Picture;
 class RunShotTest : public testing_render::DrawingTest {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("PARAPAP_BIN");
-        if (!bin || !fs::exists(bin)) GTEST_SKIP() << "PARAPAP_BIN not set";
-        bin_ = bin;
+        bin_ = testing_common::GameBinary();
+        ASSERT_TRUE(fs::exists(bin_)) << bin_ << " is not built";
         SetUpDrawing("parapap-runshot-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }

@@ -8,6 +8,8 @@
 #include "world/AIManager.h"
 #include "world/TutorialManager.h"
 #include "world/SalipManager.h"
+#include "host/AudioRecording.h"
+#include "host/Physics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,7 @@ public:
         int outside = 0;        // vehicle frames outside the lanes
         int badLane = 0;        // vehicle frames with a lane id outside 0-3
         int offCentre = 0;      // vehicle frames off their lane's centre outside a lane change
+                                // (the lane figures count driving vehicles, not wrecks)
         int changing = 0;       // vehicle frames inside a lane change
         int crossings = 0;      // two-way: vehicle frames across the centre line from their start side
         float farthestAhead = 0.0f;  // of the bus
@@ -74,6 +77,7 @@ public:
             for (AIController* v : live) {
                 if (v->gameObject()->pendingDestroy()) continue;
                 ++count;
+                if (v->isCrash) continue;  // a wreck is knocked out of the bus's way, off its lane
                 const float x = v->transform().position().x;
                 if (std::fabs(x) > 10.5f + 1e-3f) {
                     ++r.outside;
@@ -149,6 +153,38 @@ TEST_F(TrafficRunTest, TwoWayTrafficStaysOnItsSideOfTheCentreLine) {
         EXPECT_EQ(r.crossings, 0);
         EXPECT_GT(r.changing, 0);
     }
+}
+
+// The run scene's bus, with its own collider, bumper and upper body, driven into the back of
+// an ordinary car: one crash horn, and the wreck is knocked clear of the bus instead of
+// ending up inside it.
+TEST_F(TrafficRunTest, ACarHitByTheBusHonksOnceAndEndsUpBesideIt) {
+    StartRun("crash", 4, eGameMode::FUEL);
+    AIManager& traffic = *AIManager::Instance;
+    traffic.cdValue = 0.0f;  // no waves: only this car
+    CarControl* hit = traffic.Spawn(1, 1);  // in the bus's lane
+    ASSERT_NE(hit, nullptr);
+    std::vector<host::BoxCollider*> all, busBoxes;
+    PlayerController::Car()->gameObject()->GetComponentsInChildren(all);
+    for (host::BoxCollider* b : all)
+        if (!b->isTrigger) busBoxes.push_back(b);
+    ASSERT_GE(busBoxes.size(), 3u) << "own collider, bumper and upper body";
+    host::RecordingBackend& audio = *rt->audio().recording();
+    audio.ClearHistory();
+    scenes::RunControls::Instance->Hold("gas");
+    AIController* driver = hit->GetComponent<AIController>();
+    for (int i = 0; i < 30 * 60 && !driver->isCrash; ++i) rt->Step(kFrame);
+    ASSERT_TRUE(driver->isCrash) << "the bus caught up with it";
+    const float halfWidths = 0.5f * (busBoxes[0]->size.x + hit->GetComponent<host::BoxCollider>()->size.x);
+    const host::Ref<CarControl> wreck(hit);
+    for (int i = 0; i < 30; ++i) rt->Step(kFrame);
+    ASSERT_TRUE(wreck) << "still on the road beside the bus";
+    const float dx = wreck->transform().position().x - PlayerController::Car()->transform().position().x;
+    EXPECT_GE(std::fabs(dx), halfWidths) << "knocked out of the bus's way";
+    EXPECT_LE(std::fabs(wreck->transform().position().x), AIController::kRoadEdge);
+    for (int i = 0; i < 3 * 60; ++i) rt->Step(kFrame);  // the bus drives on past it
+    EXPECT_EQ(audio.CountStarted("KlaksonCrash"), 1) << "one crash, one horn";
+    EXPECT_EQ(traffic.playerCrashes, 1);
 }
 
 }  // namespace

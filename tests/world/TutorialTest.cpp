@@ -2,12 +2,14 @@
 // two "in reach" checks on a small scene of their own.
 #include "WorldFixture.h"
 #include "driving/DrivingFixture.h"
+#include "host/AudioRecording.h"
 #include "host/Ui.h"
 #include "scenes/TrafficBuilder.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
 #include "world/KidGroup.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,13 +50,17 @@ protected:
         return done();
     }
     void Tap(const char* name) { scenes::RunControls::Instance->Tap(name); }
+    host::RecordingBackend& audio() { return *rt->audio().recording(); }
 
     TutorialManager* tut = nullptr;
 };
 
 class TutorialWalk : public TutorialRunTest, public ::testing::WithParamInterface<eGameMode> {};
 
-TEST_P(TutorialWalk, LessonsRunInOrderAndOnlyTheModesFlagIsStored) {
+// A new player's first run: the gas held all the way, and whatever each lesson asks for
+// pressed when it shows. Nothing is moved into place: the bus drives up to the kids and to
+// the lesson's traffic by itself.
+TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial) {
     const eGameMode mode = GetParam();
     const bool rush = mode == eGameMode::RUSH;
     Load(mode);
@@ -84,38 +90,43 @@ TEST_P(TutorialWalk, LessonsRunInOrderAndOnlyTheModesFlagIsStored) {
     EXPECT_TRUE(KidManager::Instance->groups.empty()) << "the horn lesson starts 3 s after the hint";
     EXPECT_EQ(AIManager::Instance->spawnedTotal, 0);
 
-    // the horn lesson: one kid group; within reach the run pauses with the horn shown
+    // the horn lesson: one kid group ahead; within reach the run pauses with the horn shown
     ASSERT_TRUE(Until(0.5f, [] { return !KidManager::Instance->groups.empty(); })) << "a group at 8 s";
     EXPECT_EQ(KidManager::Instance->groups.size(), 1u);
     KidGroup* group = KidManager::Instance->groups.front().get();
-    ASSERT_TRUE(Until(1.1f, [&] {
-        group->transform().SetPosition({18.0f, 0.0f, BusZ() + 60.0f});
-        return UIManager::GameState == eGameState::STATE_PAUSE;
-    }));
+    ASSERT_TRUE(Until(15.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
+    EXPECT_LT(std::fabs(group->transform().position().z - BusZ()), TutorialManager::kKidReach);
     EXPECT_TRUE(Shown(tut->parapap));
     EXPECT_TRUE(Shown(tut->horn));
     EXPECT_FALSE(Shown(tut->parapapScore));
     const float pausedAt = BusZ();
     Seconds(1.5f);
     EXPECT_FLOAT_EQ(BusZ(), pausedAt) << "the pause holds the bus";
-    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PAUSE) << "only the lesson's button goes on";
+    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PAUSE) << "only the horn goes on";
 
-    Tap("tutorial-horn");
+    // the lesson ends on the horn itself, and the tune plays for the kids
+    audio().ClearHistory();
+    Tap("horn");
     EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
+    EXPECT_TRUE(audio().WasStarted("Par_1"));
     EXPECT_FALSE(Shown(tut->parapap));
     EXPECT_TRUE(Shown(tut->parapapScore));
     EXPECT_EQ(tut->hornBtn->onClick.listenerCount(), 0u);
 
-    // the last lesson: traffic for the lesson, a pause once it is less than 20 ahead
+    // the last lesson: ordinary traffic ahead; the bus drives up to it and the run pauses
+    // before the bus touches anything
     Frames(1);
-    EXPECT_GE(AIManager::Instance->spawnedTotal, 1);
+    EXPECT_EQ(AIManager::Instance->spawnedTotal, 2);
+    ASSERT_TRUE(tut->ai);
+    ASSERT_TRUE(Until(30.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }))
+        << "the lesson's vehicle is met";
     ASSERT_TRUE(tut->ai);
     EXPECT_TRUE(tut->ai->CompareTag("Vehicle"));
-    ASSERT_TRUE(Until(1.1f, [&] {
-        const glm::vec3 p = tut->ai->transform().position();
-        tut->ai->transform().SetPosition({p.x, p.y, BusZ() + 15.0f});
-        return UIManager::GameState == eGameState::STATE_PAUSE;
-    }));
+    const float dz = tut->ai->transform().position().z - BusZ();
+    EXPECT_LT(dz, TutorialManager::kVehicleReach);
+    EXPECT_GT(dz, TutorialManager::kVehicleReach - 3.0f) << "caught as it came within reach";
+    EXPECT_FLOAT_EQ(PlayerController::_Instance->health, health) << "no crash before the lesson";
+    EXPECT_FALSE(audio().WasStarted("KlaksonCrash"));
     EXPECT_EQ(Shown(tut->timer) && Shown(tut->timerGO), rush);
     EXPECT_EQ(Shown(tut->health) && Shown(tut->healthGO), !rush);
     EXPECT_EQ(Shown(tut->fuelHealth), mode == eGameMode::FUEL);
@@ -153,6 +164,44 @@ TEST_P(TutorialWalk, LessonsRunInOrderAndOnlyTheModesFlagIsStored) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, TutorialWalk, ::testing::Values(eGameMode::FUEL, eGameMode::RUSH, eGameMode::TWO_WAY),
                          [](const auto& info) { return std::string(ToString(info.param)); });
+
+// Traffic that outruns a dawdling bus is removed; the lesson's vehicles come again, so a
+// bus that stopped for a minute after the horn lesson still meets one.
+TEST_F(TutorialRunTest, ABusThatStopsAfterTheHornLessonStillMeetsItsVehicle) {
+    Load(eGameMode::FUEL);
+    scenes::RunControls::Instance->Hold("gas");
+    ASSERT_TRUE(Until(20.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
+    Tap("horn");
+    scenes::RunControls::Instance->Release("gas");
+    scenes::RunControls::Instance->Hold("brake");
+    Seconds(60.0f);
+    EXPECT_EQ(PlayerController::Car()->speed, 0.0f);
+    EXPECT_GT(AIManager::Instance->spawnedTotal, 2) << "the first two outran the bus and were replaced";
+    EXPECT_LE(AIManager::Instance->totalAI, 2) << "and the road holds no more than the lesson's two";
+    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
+    scenes::RunControls::Instance->Release("brake");
+    scenes::RunControls::Instance->Hold("gas");
+    ASSERT_TRUE(Until(40.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
+    EXPECT_TRUE(Shown(tut->healthGO));
+    Tap("tutorial-health");
+    EXPECT_TRUE(prefs().HasKey("FinishTut"));
+}
+
+// The lesson's vehicles are ordinary cars: the fuel tanker would end a first run at the
+// first touch, and a traffic bus is not what the lesson shows.
+TEST(TutorialTraffic, TheLessonsTemplatesAreOrdinaryCars) {
+    const scenes::TrafficTuning tunings[] = {scenes::TrafficTuning(), scenes::TrafficTuning::Load()};
+    for (const scenes::TrafficTuning& t : tunings) {
+        for (const int id : {TutorialManager::kFirstVehicle, TutorialManager::kSecondVehicle}) {
+            ASSERT_LT(static_cast<size_t>(id), t.vehicles.size());
+            const scenes::TrafficTuning::Vehicle& v = t.vehicles[static_cast<size_t>(id)];
+            EXPECT_EQ(v.name.find("Pertamina"), std::string::npos) << id;
+            EXPECT_FALSE(v.bus) << v.name;
+            EXPECT_EQ(v.kind, "traffic_car") << v.name;
+        }
+        EXPECT_NE(t.vehicles.back().name.find("Pertamina"), std::string::npos) << "the tanker stays the rare last one";
+    }
+}
 
 struct RunCase {
     const char* name;

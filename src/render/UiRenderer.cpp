@@ -2,8 +2,11 @@
 
 #include "host/Animator.h"
 #include "host/Log.h"
+#include "host/Render.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +43,39 @@ glm::vec4 Apply(glm::vec4 color, const WidgetEffect& fx) {
 }
 
 }  // namespace
+
+std::vector<host::UiDrawItem> WorldTextItems(host::Runtime& rt, glm::vec2 screen) {
+    std::vector<host::UiDrawItem> out;
+    const host::Camera* cam = host::Camera::main();
+    if (!cam || screen.y <= 0.0f) return out;
+    const float halfFov = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    std::vector<std::pair<float, host::UiDrawItem>> found;
+    for (host::Component* c : rt.liveComponents()) {
+        auto* text = dynamic_cast<host::Text*>(c);
+        if (!text || !text->isActiveAndEnabled() || text->text.empty()) continue;
+        host::GameObject* g = text->gameObject();
+        if (g->GetComponent<host::RectTransform>() || g->GetComponentInParent<host::Canvas>()) continue;
+        const glm::vec3 p = cam->WorldToScreenPoint(g->transform().position(), screen);
+        if (p.z <= cam->nearClipPlane) continue;  // behind the camera
+        const float pixelsPerUnit = screen.y / (2.0f * halfFov * p.z);
+        const float scale = kWorldTextUnitsPerPoint * pixelsPerUnit;  // pixels per point
+        const auto em = static_cast<float>(text->fontSize);
+        host::UiDrawItem item;
+        item.object = g;
+        item.graphic = text;
+        item.text = text;
+        item.frame.rect.min = glm::vec2(-8.0f * em, -em);
+        item.frame.rect.max = glm::vec2(8.0f * em, em);
+        item.frame.toScreen = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(p.x, p.y, 0.0f)),
+                                         glm::vec3(scale, scale, 1.0f));
+        item.scale = scale;
+        item.color = text->color;
+        found.emplace_back(p.z, item);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [depth, item] : found) out.push_back(item);
+    return out;
+}
 
 WidgetEffect EffectOfState(const std::string& state, float t) {
     WidgetEffect fx;
@@ -276,8 +312,12 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
 
 void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     drawCalls_ = 0;
+    const glm::vec2 screen(static_cast<float>(width), static_cast<float>(height));
     std::vector<host::UiDrawItem> items;
-    rt.ui().CollectDrawList(glm::vec2(static_cast<float>(width), static_cast<float>(height)), items);
+    rt.ui().CollectDrawList(screen, items);
+    // the labels in the world first: the screen's own widgets lie over them
+    std::vector<host::UiDrawItem> world = WorldTextItems(rt, screen);
+    items.insert(items.begin(), world.begin(), world.end());
     verts_.clear();
     runs_.clear();
     for (const host::UiDrawItem& item : items) {

@@ -33,6 +33,14 @@ struct WidgetEffect {
 };
 WidgetEffect EffectOfState(const std::string& state, float time);
 
+// Labels that live in the 3D world rather than on a canvas (a text on an object outside
+// every canvas, without a rectangle of its own: the bonus number over the bus), as draw
+// items facing the screen at their object's place seen through the main camera, sized by
+// their distance. Nearest last. Empty without a main camera.
+std::vector<host::UiDrawItem> WorldTextItems(host::Runtime& rt, glm::vec2 screenSize);
+// World units per em of a world label, per point of its font size (48 points: 2.4 units).
+inline constexpr float kWorldTextUnitsPerPoint = 0.05f;
+
 class UiRenderer {
 public:
     // Starts loading the fonts, baking the common glyphs and painting the icons on a

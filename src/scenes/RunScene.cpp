@@ -368,7 +368,8 @@ CameraFollow* BuildCameraRig(Runtime& rt, const BusParts& bus) {
     auto* follow = rig->AddComponent<CameraFollow>();
     follow->speed = 15.0f;
 
-    GameObject* behind = Obj(rt, "CamBehind", rig, glm::vec3(0.0f, 9.5f, -27.0f), glm::vec3(11.0f, 0.0f, 0.0f));
+    // under the toll road's sign gantries (their signs hang from 8.7 up)
+    GameObject* behind = Obj(rt, "CamBehind", rig, glm::vec3(0.0f, 7.9f, -27.0f), glm::vec3(8.5f, 0.0f, 0.0f));
     behind->AddComponent<host::Camera>()->fieldOfView = 58.0f;
     GameObject* high = Obj(rt, "CamHigh", rig, glm::vec3(0.0f, 24.0f, -36.0f), glm::vec3(27.0f, 0.0f, 0.0f));
     high->AddComponent<host::Camera>()->fieldOfView = 55.0f;
@@ -449,9 +450,8 @@ void BuildRunScene(Runtime& rt) {
     canvas->matchWidthOrHeight = 0.5f;
     auto* ui = hud->AddComponent<UIManager>();
     auto* controls = hud->AddComponent<RunControls>();
-    TrafficOptions trafficOptions;
-    trafficOptions.hud = hud;
-    const Traffic traffic = BuildTraffic(rt, bus.bus, trafficOptions);
+    // the live-vehicle count is for the debug overlay, not the player's screen
+    const Traffic traffic = BuildTraffic(rt, bus.bus, TrafficOptions{});
     for (CarControl* t : traffic.templates) {
         const auto* box = t->GetComponent<host::BoxCollider>();
         const float nose = box ? box->center.z + box->size.z * 0.5f : 4.5f;

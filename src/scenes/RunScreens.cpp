@@ -139,15 +139,37 @@ public:
     }
 };
 
+constexpr float kChipWidth = 132.0f;
+constexpr float kChipGap = 10.0f;
+
+// Scales the in-run screen so that the whole 1280 x 720 layout fits any window: from a
+// portrait phone to 21:9, nothing overlaps; wider or taller windows get more room.
+class FitCanvas : public host::Behaviour<FitCanvas> {
+public:
+    void Awake() override { Fit(); }
+    void Update() override { Fit(); }
+
+private:
+    void Fit() {
+        auto* canvas = GetComponent<host::Canvas>();
+        if (!canvas) return;
+        const glm::vec2 screen = Runtime::Current().input.screenSize;
+        const glm::vec2 ref = canvas->referenceResolution;
+        // narrower than the reference: match the width; wider: the height
+        canvas->matchWidthOrHeight = screen.x * ref.y < screen.y * ref.x ? 0.0f : 1.0f;
+    }
+};
+
 // A chip of the head-up display: an icon and a figure on a dark pill.
 host::Text* Chip(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 pos, const std::string& icon,
                  GameObject** chip = nullptr) {
-    GameObject* g = UiRect(rt, name, hud, glm::vec2(0.0f, 1.0f), pos, glm::vec2(104.0f, 40.0f), glm::vec2(0.0f, 1.0f));
+    GameObject* g = UiRect(rt, name, hud, glm::vec2(0.0f, 1.0f), pos, glm::vec2(kChipWidth, 40.0f), glm::vec2(0.0f, 1.0f));
     UiImage(g, "pill", kCard)->raycastTarget = false;
     GameObject* i = UiRect(rt, "Icon", g, glm::vec2(0.0f, 0.5f), glm::vec2(22.0f, 0.0f), glm::vec2(24.0f));
     UiImage(i, icon, kAccent)->raycastTarget = false;
-    GameObject* v = UiRect(rt, "Value", g, glm::vec2(1.0f, 0.5f), glm::vec2(-12.0f, 0.0f), glm::vec2(66.0f, 32.0f),
-                           glm::vec2(1.0f, 0.5f));
+    // the figure keeps clear of the icon up to "999.99"
+    GameObject* v = UiRect(rt, "Value", g, glm::vec2(1.0f, 0.5f), glm::vec2(-12.0f, 0.0f),
+                           glm::vec2(kChipWidth - 52.0f, 32.0f), glm::vec2(1.0f, 0.5f));
     if (chip) *chip = g;
     return UiText(v, "0", 20, TextAnchor::MiddleRight);
 }
@@ -176,6 +198,7 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
     PlayerController* player = refs.player;
     UIDashBoard* dash = refs.dashBoard;
     std::map<std::string, GameObject*> out;
+    hud->AddComponent<FitCanvas>();
     auto* figures = hud->AddComponent<RunHudFigures>();
     figures->ui = ui;
 
@@ -195,14 +218,17 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
 
     // under it: horn successes, high-speed seconds, oncoming-lane kilometres (TWO_WAY)
     host::Text* parapap = Chip(rt, hud, "ParapapPanel", {24, -132}, "horn");
-    host::Text* highspeed = Chip(rt, hud, "HighSpeedPanel", {134, -132}, "speed");
+    host::Text* highspeed = Chip(rt, hud, "HighSpeedPanel", {24 + kChipWidth + kChipGap, -132}, "speed");
     GameObject* oppositePanel = nullptr;
-    host::Text* opposite = Chip(rt, hud, "OppositePanel", {244, -132}, "road", &oppositePanel);
+    host::Text* opposite =
+        Chip(rt, hud, "OppositePanel", {24 + 2 * (kChipWidth + kChipGap), -132}, "road", &oppositePanel);
     oppositePanel->SetActive(false);  // shown in TWO_WAY once its tutorial is done
 
     // top centre: the health bar, or the rush clock in its place
     GameObject* healthFrame = nullptr;
-    player->healthBar = TopBar(rt, hud, "HealthBarFrame", "fuel", kHealth, &healthFrame);
+    // the bar is the fuel in FUEL, the bus's health in TWO_WAY
+    const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
+    player->healthBar = TopBar(rt, hud, "HealthBarFrame", fuelMode ? "fuel" : "heart", kHealth, &healthFrame);
     auto* healthAnim = healthFrame->AddComponent<host::Animator>();
     healthAnim->defaultState = "Idle";
     player->healthAnim = healthAnim;
@@ -229,10 +255,13 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
     if (refs.rig)
         refs.rig->camID = UiText(UiRect(rt, "View", cam.button->gameObject(), {1, 0}, {-4, 4}, {24, 24}, {1, 0}), "1",
                                  16, TextAnchor::LowerRight, true, kAccent);
+    // the speed on a dark card of its own, so it reads against a bright sky
+    GameObject* speedCard = UiRect(rt, "SpeedPanel", hud, {1, 1}, {-20, -104}, {164, 92}, {1, 1});
+    UiImage(speedCard, "panel", kCard)->raycastTarget = false;
     host::Text* speed =
-        UiText(UiRect(rt, "Speed", hud, {1, 1}, {-40, -108}, {200, 56}, {1, 1}), "0", 44, TextAnchor::UpperRight);
-    UiText(UiRect(rt, "SpeedUnit", hud, {1, 1}, {-40, -160}, {200, 26}, {1, 1}), "km/h", 18, TextAnchor::UpperRight,
-           false, kSoft);
+        UiText(UiRect(rt, "Speed", speedCard, {1, 1}, {-18, -4}, {140, 56}, {1, 1}), "0", 44, TextAnchor::UpperRight);
+    UiText(UiRect(rt, "SpeedUnit", speedCard, {1, 1}, {-18, -60}, {140, 24}, {1, 1}), "km/h", 18,
+           TextAnchor::UpperRight, true, glm::vec4(1.0f, 1.0f, 1.0f, 0.92f));
 
     // bottom centre: the horn between the lamp buttons; held down it plays the tune
     GameObject* hornGo = UiRect(rt, "HornButton", hud, {0.5f, 0}, {0, 92}, {124, 124});
@@ -436,13 +465,19 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     countdown->SetActive(false);
 
     // ---- game over: the run's figures, its coins and score, retry and the garage
-    GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620}, &card);
-    Title(rt, card, "GAME OVER", 262, 48);
-    const Row dist = SummaryRow(rt, card, "DistanceRow", 190, T("Distance (km)", "Jarak (km)"), true);
-    const Row dur = SummaryRow(rt, card, "DurationRow", 140, T("High speed (s)", "Kecepatan tinggi (dtk)"), true);
-    const Row par = SummaryRow(rt, card, "ParapapRow", 90, "Parapap", true);
-    const Row opp = SummaryRow(rt, card, "OppositeRow", 40, T("Oncoming lane (km)", "Lawan arah (km)"), true);
-    const Row bonus = SummaryRow(rt, card, "BonusRow", -10, T("Overtake bonus", "Bonus salip"), false);
+    // the oncoming-lane row is there in TWO_WAY only: elsewhere the card is one row shorter
+    // and the bonus takes its place
+    const bool twoWay = Runtime::Current().prefs().GetInt("Mode", 0) == 2;
+    const float h = twoWay ? 0.0f : 25.0f;  // half the row pitch: top items down, bottom items up
+    GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);
+    Title(rt, card, "GAME OVER", 262 - h, 48);
+    const Row dist = SummaryRow(rt, card, "DistanceRow", 190 - h, T("Distance (km)", "Jarak (km)"), true);
+    const Row dur = SummaryRow(rt, card, "DurationRow", 140 - h, T("High speed (s)", "Kecepatan tinggi (dtk)"), true);
+    const Row par = SummaryRow(rt, card, "ParapapRow", 90 - h, "Parapap", true);
+    const Row opp = SummaryRow(rt, card, "OppositeRow", 40 - h, T("Oncoming lane (km)", "Lawan arah (km)"), true);
+    const Row bonus =
+        SummaryRow(rt, card, "BonusRow", twoWay ? -10.0f : 40 - h, T("Overtake bonus", "Bonus salip"), false);
+    if (!twoWay) opp.caption->gameObject()->parent()->SetActive(false);
     ui->distanceLabel = dist.figure;
     ui->distanceMoneyLabel = dist.money;
     ui->durationLabel = dur.figure;
@@ -458,7 +493,7 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     opp.figure->gameObject()->SetActive(false);
     opp.money->gameObject()->parent()->SetActive(false);
 
-    GameObject* totalRow = UiRect(rt, "TotalRow", card, {0.5f, 0.5f}, {0, -72}, {560, 52});
+    GameObject* totalRow = UiRect(rt, "TotalRow", card, {0.5f, 0.5f}, {0, -72 + h}, {560, 52});
     UiImage(totalRow, "rounded-small", glm::vec4(1.0f, 0.82f, 0.3f, 0.14f))->raycastTarget = false;
     UiText(UiRect(rt, "Caption", totalRow, {0, 0.5f}, {18, 0}, {250, 44}, {0, 0.5f}), T("COINS", "KOIN"), 26,
            TextAnchor::MiddleLeft, true);
@@ -467,10 +502,10 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     ui->totalMoneyLabel = UiText(UiRect(rt, "TotalMoney", totalRow, {1, 0.5f}, {-14, 0}, {120, 44}, {1, 0.5f}), "0", 30,
                                  TextAnchor::MiddleRight, true, kAccent);
 
-    UiText(UiRect(rt, "ScoreCaption", card, {0.5f, 0.5f}, {-262, -140}, {200, 50}, {0, 0.5f}), T("SCORE", "SKOR"), 26,
+    UiText(UiRect(rt, "ScoreCaption", card, {0.5f, 0.5f}, {-262, -140 + h}, {200, 50}, {0, 0.5f}), T("SCORE", "SKOR"), 26,
            TextAnchor::MiddleLeft, true, kSoft);
-    ui->totalScoreLabel = UiText(UiRect(rt, "TotalScore", card, {0.5f, 0.5f}, {0, -140}, {260, 60}), "0", 48);
-    GameObject* best = UiRect(rt, "NewHighscore", card, {0.5f, 0.5f}, {200, -140}, {180, 44});
+    ui->totalScoreLabel = UiText(UiRect(rt, "TotalScore", card, {0.5f, 0.5f}, {0, -140 + h}, {260, 60}), "0", 48);
+    GameObject* best = UiRect(rt, "NewHighscore", card, {0.5f, 0.5f}, {200, -140 + h}, {180, 44});
     UiImage(best, "pill", glm::vec4(0.9f, 0.2f, 0.15f, 0.95f))->raycastTarget = false;
     UiImage(UiRect(rt, "Star", best, {0, 0.5f}, {24, 0}, {26, 26}), "star", kAccent)->raycastTarget = false;
     UiText(UiRect(rt, "Caption", best, {0.5f, 0.5f}, {14, 0}, {140, 40}), T("NEW BEST", "REKOR BARU"), 18);
@@ -478,10 +513,10 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     best->SetActive(false);
 
     host::Button* retry =
-        UiCaptionButton(rt, card, "RetryButton", {-140, -236}, {250, 76}, kGo, "retry", T("RETRY", "ULANGI"));
+        UiCaptionButton(rt, card, "RetryButton", {-140, -236 + h}, {250, 76}, kGo, "retry", T("RETRY", "ULANGI"));
     retry->onClick.AddPersistentListener(ui, [](UIManager&) { Runtime::Current().LoadScene(kRunSceneBuildIndex); });
     host::Button* overGarage =
-        UiCaptionButton(rt, card, "GarageButton", {140, -236}, {250, 76}, kGarage, "home", T("GARAGE", "GARASI"));
+        UiCaptionButton(rt, card, "GarageButton", {140, -236 + h}, {250, 76}, kGarage, "home", T("GARAGE", "GARASI"));
     overGarage->onClick.AddPersistentListener(ui, garage);
     ui->garageButton = overGarage;
     ui->gameoverPopup = over;

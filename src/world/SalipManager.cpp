@@ -34,7 +34,7 @@ void SalipManager::OnTriggerExit(host::Collider& other) {
     ++overtakeTotal;
 
     if (BonusCoinInfo* label = bonusInfo.get()) {
-        if (label->value) label->value->text = std::to_string(bonus);
+        if (label->value) label->value->text = "+" + std::to_string(bonus);
         if (BonusCoinInfo* copy = ObjectPoolExtensions::Spawn(label, kLabelSpawn))
             copy->gameObject()->SetParent(bus->gameObject());
     }

@@ -126,6 +126,94 @@ TEST_F(RunSceneTest, ScrapingTheRailIsOneContactUntilTheBusSteersAway) {
     }
 }
 
+// The head-up display and the controls fit every window shape from a portrait phone to
+// 21:9 without one item covering another.
+TEST_F(RunSceneTest, TheHudLaysOutWithoutOverlapsInEveryWindowShape) {
+    prefs().SetInt("Mode", static_cast<int>(eGameMode::TWO_WAY));  // every figure shown
+    Load();
+    Frames(2);
+    const char* named[] = {"ScorePanel", "ParapapPanel", "HighSpeedPanel", "OppositePanel", "HealthBarFrame",
+                           "SpeedPanel", "PauseButton", "CameraButton", "HornButton", "SignalLeftButton",
+                           "SignalRightButton", "HazardButton", "Left", "Right", "Gas", "Brake"};
+    std::vector<host::GameObject*> items;
+    for (const char* name : named) {
+        host::GameObject* g = host::FindObject(name);
+        ASSERT_NE(g, nullptr) << name;
+        items.push_back(g);
+    }
+    EXPECT_EQ(host::FindObject("TrafficCount"), nullptr) << "the live-vehicle count is not for the player";
+    for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(720, 720), glm::vec2(720, 1280),
+                                   glm::vec2(960, 1280), glm::vec2(1024, 768), glm::vec2(2520, 1080)}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y)));
+        rt->input.screenSize = screen;
+        Frames(1);
+        std::vector<host::UiRect> boxes;
+        for (host::GameObject* g : items) {
+            const host::UiRect b = host::UiSystem::FrameOf(*g, screen).ScreenBounds();
+            EXPECT_TRUE(b.min.x >= -0.5f && b.min.y >= -0.5f && b.max.x <= screen.x + 0.5f && b.max.y <= screen.y + 0.5f)
+                << g->name << " on screen";
+            boxes.push_back(b);
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const bool apart = boxes[i].max.x <= boxes[j].min.x || boxes[j].max.x <= boxes[i].min.x ||
+                                   boxes[i].max.y <= boxes[j].min.y || boxes[j].max.y <= boxes[i].min.y;
+                EXPECT_TRUE(apart) << items[i]->name << " and " << items[j]->name;
+            }
+    }
+}
+
+// The bar's icon tells what the bar is; the game-over card has a row for every figure of
+// the mode and no empty band where the oncoming-lane row would be.
+TEST_F(RunSceneTest, TheBarsIconAndTheGameOverRowsFollowTheMode) {
+    struct Case {
+        eGameMode mode;
+        const char* icon;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {eGameMode::FUEL, "fuel", {"DistanceRow", "DurationRow", "ParapapRow", "BonusRow"}},
+        {eGameMode::RUSH, "heart", {"DistanceRow", "DurationRow", "ParapapRow", "BonusRow"}},
+        {eGameMode::TWO_WAY, "heart", {"DistanceRow", "DurationRow", "ParapapRow", "OppositeRow", "BonusRow"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToString(c.mode));
+        prefs().SetInt("Mode", static_cast<int>(c.mode));
+        Load();
+        host::GameObject* icon = player().healthBar->gameObject()->parent()->Find("Icon");  // the bar's frame
+        ASSERT_NE(icon, nullptr);
+        if (c.mode != eGameMode::RUSH) {
+            EXPECT_EQ(icon->GetComponent<host::Image>()->sprite, c.icon);
+        }
+        GameManager::GameOver();
+        Frames(2);
+        host::GameObject* card = host::FindObject("GameOverPanelCard");
+        ASSERT_NE(card, nullptr);
+        std::vector<float> ys;
+        for (const char* row : c.rows) {
+            host::GameObject* g = card->Find(row);
+            ASSERT_NE(g, nullptr) << row;
+            EXPECT_TRUE(g->activeInHierarchy()) << row;
+            ys.push_back(g->GetComponent<host::RectTransform>()->anchoredPosition.y);
+        }
+        for (size_t i = 1; i < ys.size(); ++i) EXPECT_FLOAT_EQ(ys[i - 1] - ys[i], 50.0f) << c.rows[i] << " follows on";
+        if (c.rows.size() == 4) {
+            EXPECT_FALSE(card->Find("OppositeRow")->activeInHierarchy());
+        }
+    }
+}
+
+// The toll road's sign gantries hang their signs from 8.7 to 12.3 above the road and carry
+// their beam up to 13: a chase view at that height would drive through every one of them.
+TEST_F(RunSceneTest, NoChaseViewRidesAtTheHeightOfTheTollRoadsSigns) {
+    Load();
+    ToTopSpeed();
+    const CameraFollow& rig = *CameraFollow::Instance;
+    for (size_t i = 0; i + 1 < rig.cam.size(); ++i) {  // the last view is inside the cabin
+        const float y = rig.cam[i]->transform().position().y;
+        EXPECT_TRUE(y < 8.7f - 0.5f || y > 13.0f + 0.5f) << rig.cam[i]->name << " at " << y;
+    }
+}
+
 TEST_F(RunSceneTest, UpgradedTopSpeedIsReachedToo) {
     Load();
     SaveLoad::data->busStats[0].spd = 5;  // the next run uses it

@@ -99,7 +99,7 @@ TEST_P(OvertakeTest, BonusByTankerAndLane) {
     EXPECT_EQ(traffic.salip->overtakeTotal, 1);
     const std::vector<BonusCoinInfo*> labels = Labels();
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(labels[0]->value->text, std::to_string(c.bonus)) << "the label shows the bonus after doubling";
+    EXPECT_EQ(labels[0]->value->text, "+" + std::to_string(c.bonus)) << "the label shows the bonus after doubling";
     EXPECT_EQ(labels[0]->gameObject()->parent(), car->gameObject());
     EXPECT_TRUE(audio().WasStarted("GetBonusCoin"));
 }

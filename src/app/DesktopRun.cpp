@@ -12,6 +12,7 @@
 #include "platform/DesktopNotifications.h"
 #include "platform/DesktopShare.h"
 #include "services/MiscManager.h"
+#include "platform/SystemWebAddressOpener.h"
 
 #include <chrono>
 #include <cstdio>
@@ -47,6 +48,8 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     platform::DesktopNotifications* reminders = notifications.get();
     rt.SetNotifications(std::move(notifications));
     SetUpRun(rt, run);
+    // a check only records the addresses the game opens, like a headless run
+    if (!check) rt.SetWebAddressOpener(std::make_unique<platform::SystemWebAddressOpener>());
 
     // the checks drive with the autopilot unless a script plays
     const bool autopilot = run.autopilot || (check && !script);

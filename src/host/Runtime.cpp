@@ -1,5 +1,6 @@
 #include "host/Runtime.h"
 
+#include "host/Adverts.h"
 #include "host/Analytics.h"
 #include "host/Audio.h"
 #include "host/Files.h"
@@ -10,6 +11,7 @@
 #include "host/PrefStore.h"
 #include "host/Share.h"
 #include "host/Ui.h"
+#include "host/WebAddress.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -106,6 +108,22 @@ NotificationService& Runtime::notifications() {
 }
 void Runtime::SetNotifications(std::unique_ptr<NotificationService> service) { notifications_ = std::move(service); }
 
+WebAddressOpener& Runtime::webAddresses() {
+    if (!webAddresses_) webAddresses_ = std::make_unique<RecordingWebAddressOpener>();
+    return *webAddresses_;
+}
+void Runtime::SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener) { webAddresses_ = std::move(opener); }
+
+MainThreadQueue& Runtime::mainThread() {
+    if (!mainThread_) mainThread_ = std::make_unique<MainThreadQueue>();
+    return *mainThread_;
+}
+AdvertisingProvider& Runtime::adverts() {
+    if (!adverts_) adverts_ = std::make_unique<ScriptedAdverts>(mainThread());
+    return *adverts_;
+}
+void Runtime::SetAdverts(std::unique_ptr<AdvertisingProvider> provider) { adverts_ = std::move(provider); }
+
 int Runtime::RandomRange(int a, int b) {
     if (b <= a) return a;
     return std::uniform_int_distribution<int>(a, b - 1)(rng_);
@@ -142,6 +160,7 @@ void Runtime::Step(float dt) {
     ++frameCount_;
 
     if (http_) http_->Poll();
+    if (mainThread_) mainThread_->Drain();
     if (ui_) ui_->ProcessPointers(input.TakePointerEvents());
     else input.TakePointerEvents();
 
@@ -318,11 +337,16 @@ void Runtime::OnComponentAttached(Component* c) {
 void Runtime::EndBuild() {
     if (--buildDepth_ > 0) return;
     buildDepth_ = 0;
+    // An object destroyed while its components wake (a second copy of a single-instance
+    // component) goes once the batch is done, also outside a frame: the batch still
+    // holds its components.
+    ++wakeDepth_;
     while (!pendingWake_.empty()) {
         std::vector<Component*> batch;
         batch.swap(pendingWake_);
         for (Component* c : batch) WakeComponent(c);
     }
+    if (--wakeDepth_ == 0 && !inFrame_) FlushDestroyed();
 }
 
 void Runtime::WakeComponent(Component* c) {
@@ -378,7 +402,7 @@ void Runtime::OnEnabledChanged(Component* c) {
 
 void Runtime::Destroy(GameObject* object) {
     if (!object || object->pendingDestroy_) return;
-    if (!inFrame_) {
+    if (!inFrame_ && wakeDepth_ == 0) {
         DestroyImmediate(object);
         return;
     }

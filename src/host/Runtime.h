@@ -29,6 +29,9 @@ class AnalyticsService;
 class ShareService;
 class ScreenCapture;
 class NotificationService;
+class WebAddressOpener;
+class AdvertisingProvider;
+class MainThreadQueue;
 
 class Scene {
 public:
@@ -188,6 +191,12 @@ public:
     void SetScreen(std::unique_ptr<ScreenCapture> capture);
     NotificationService& notifications();
     void SetNotifications(std::unique_ptr<NotificationService> service);
+    WebAddressOpener& webAddresses();
+    void SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener);
+    AdvertisingProvider& adverts();
+    void SetAdverts(std::unique_ptr<AdvertisingProvider> provider);
+    // Callbacks of outside services, run on this thread at the start of every frame.
+    MainThreadQueue& mainThread();
     const Options& options() const { return options_; }
 
     // random: integers from [a, b), floats from [a, b]
@@ -273,6 +282,7 @@ private:
     std::vector<GameObject*> pendingObjectDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     int buildDepth_ = 0;
+    int wakeDepth_ = 0;  // inside EndBuild's waking of components
     bool liveDirty_ = false;
 
     std::vector<Timer> timers_;
@@ -300,6 +310,9 @@ private:
     std::unique_ptr<ShareService> share_;
     std::unique_ptr<ScreenCapture> screen_;
     std::unique_ptr<NotificationService> notifications_;
+    std::unique_ptr<WebAddressOpener> webAddresses_;
+    std::unique_ptr<MainThreadQueue> mainThread_;
+    std::unique_ptr<AdvertisingProvider> adverts_;
 };
 
 // RAII build scope on the current runtime.

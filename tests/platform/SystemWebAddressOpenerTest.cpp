@@ -1,0 +1,59 @@
+#include "platform/SystemWebAddressOpener.h"
+
+#include "host/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stand-in for xdg-open that writes each argument it gets on a line of its own.
+class SystemWebAddressOpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Log::SetEcho(false);
+        dir_ = fs::temp_directory_path() / ("parapap-open-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        recorder_ = dir_ / "recorder";
+        std::ofstream(recorder_) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
+                                 << (dir_ / "args").string() << "'\n";
+        fs::permissions(recorder_, fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Args() const {
+        std::ifstream in(dir_ / "args");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    fs::path dir_, recorder_;
+};
+
+TEST_F(SystemWebAddressOpenerTest, TheAddressIsOneArgumentThatNoShellReads) {
+    platform::SystemWebAddressOpener opener(recorder_.string());
+    // read by a shell, bare or inside single quotes, this would create the file
+    const std::string pwned = (dir_ / "pwned").string();
+    const std::string address = "https://example.org/p?a=1;touch${IFS}" + pwned + ";b=';touch${IFS}" + pwned + ";'";
+    ASSERT_TRUE(opener.OpenURL(address));
+    opener.WaitAll();
+    EXPECT_EQ(Args(), address + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+}
+
+TEST_F(SystemWebAddressOpenerTest, RefusedAddressesAndAMissingProgramStartNothing) {
+    platform::SystemWebAddressOpener opener(recorder_.string());
+    EXPECT_FALSE(opener.OpenURL("file:///etc/passwd"));
+    EXPECT_FALSE(opener.OpenURL("--version"));
+    opener.WaitAll();
+    EXPECT_FALSE(fs::exists(dir_ / "args"));
+
+    host::Log::Clear();
+    platform::SystemWebAddressOpener missing((dir_ / "no-such-program").string());
+    EXPECT_FALSE(missing.OpenURL("https://example.org"));
+    EXPECT_TRUE(host::Log::Contains("cannot start"));
+}
+
+}  // namespace

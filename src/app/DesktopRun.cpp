@@ -11,8 +11,8 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/DesktopShare.h"
-#include "services/MiscManager.h"
 #include "platform/SystemWebAddressOpener.h"
+#include "services/MiscManager.h"
 
 #include <chrono>
 #include <cstdio>

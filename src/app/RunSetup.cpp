@@ -109,6 +109,9 @@ bool SceneTarget::Shown(const std::string& b) const {
     const host::GameObject* w = c ? c->Widget(b) : nullptr;
     return w && w->activeInHierarchy();
 }
-void SceneTarget::Key(const std::string& key) { rt_.input.PressKey(key), rt_.input.ReleaseKey(key); }
+void SceneTarget::Key(const std::string& key) {
+    rt_.input.lastDevice = host::InputDevice::Keyboard;
+    rt_.input.PressKey(key), rt_.input.ReleaseKey(key);
+}
 
 }  // namespace app

@@ -163,6 +163,7 @@ void Runtime::Step(float dt) {
     if (mainThread_) mainThread_->Drain();
     if (ui_) ui_->ProcessPointers(input.TakePointerEvents());
     else input.TakePointerEvents();
+    if (ui_) ui_->ProcessKeys(input);
 
     RunStarts();
     accumulator_ += std::min(dt, maximumDeltaTime);

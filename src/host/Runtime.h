@@ -65,10 +65,14 @@ struct PointerEvent {
     glm::vec2 position{0.0f};  // window pixels, origin bottom-left
 };
 
+// The kind of device the player used last (on-screen hints name its keys or buttons).
+enum class InputDevice { Pointer, Keyboard, Gamepad };
+
 // Device input as the game reads it: keys by name ("M", "Escape", "Space"...), pointers,
 // the accelerometer, the back key (Escape).
 class Input {
 public:
+    InputDevice lastDevice = InputDevice::Pointer;
     bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
     bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};

@@ -513,4 +513,79 @@ GameObject* UiSystem::Tap(GameObject* widget) {
     return Up(id, p);
 }
 
+// ---------------------------------------------------------------- keyboard and gamepad
+
+namespace {
+bool Usable(const Ref<Button>& b) { return b && b->gameObject()->activeInHierarchy() && b->IsInteractable(); }
+
+void Groups(GameObject* g, std::vector<FocusGroup*>& out) {
+    if (!g->activeSelf()) return;
+    if (auto* f = g->GetComponent<FocusGroup>(); f && f->enabled()) out.push_back(f);
+    for (const auto& c : g->children()) Groups(c.get(), out);
+}
+}  // namespace
+
+FocusGroup* UiSystem::OpenFocusGroup() const {
+    std::vector<Canvas*> canvases;
+    Canvases(canvases);
+    std::vector<FocusGroup*> groups;
+    for (Canvas* c : canvases) Groups(c->gameObject(), groups);  // in drawing order
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        for (const Ref<Button>& b : (*it)->buttons)
+            if (Usable(b)) return *it;  // a popup with nothing to press is not open
+    return nullptr;
+}
+
+Button* UiSystem::FocusedButton() {
+    FocusGroup* group = OpenFocusGroup();
+    if (!group) {
+        focusGroup_.reset();
+        focused_.reset();
+        return nullptr;
+    }
+    const bool member = std::any_of(group->buttons.begin(), group->buttons.end(),
+                                    [&](const Ref<Button>& b) { return b.get() == focused_.get(); });
+    if (focusGroup_.get() != group || !member || !Usable(focused_)) {
+        focusGroup_ = group;
+        focused_.reset();
+        for (const Ref<Button>& b : group->buttons)
+            if (Usable(b)) {
+                focused_ = b;
+                break;
+            }
+    }
+    return focused_.get();
+}
+
+bool UiSystem::IsPopupKey(const std::string& key) {
+    return key == "Return" || key == "Keypad Enter" || key == "Space" || key == "Tab" || key == "Up" ||
+           key == "Down" || key == "Left" || key == "Right";
+}
+
+bool UiSystem::ProcessKeys(const Input& input) {
+    Button* focused = FocusedButton();
+    if (!focused) return false;
+    FocusGroup* group = focusGroup_.get();
+    if (input.GetKeyDown("Return") || input.GetKeyDown("Keypad Enter") || input.GetKeyDown("Space")) {
+        Tap(focused->gameObject());
+        return true;
+    }
+    int step = 0;
+    if (input.GetKeyDown("Tab") || input.GetKeyDown("Right") || input.GetKeyDown("Down")) step = 1;
+    else if (input.GetKeyDown("Left") || input.GetKeyDown("Up")) step = -1;
+    if (step == 0) return false;
+    const int n = static_cast<int>(group->buttons.size());
+    int at = 0;
+    for (int i = 0; i < n; ++i)
+        if (group->buttons[static_cast<size_t>(i)].get() == focused) at = i;
+    for (int k = 1; k <= n; ++k) {
+        const Ref<Button>& b = group->buttons[static_cast<size_t>(((at + step * k) % n + n) % n)];
+        if (Usable(b)) {
+            focused_ = b;
+            break;
+        }
+    }
+    return true;
+}
+
 }  // namespace host

@@ -79,6 +79,17 @@ public:
     GameObject* Release(GameObject* widget);
     GameObject* Tap(GameObject* widget);
 
+    // ---- keyboard and gamepad on popups (see FocusGroup)
+    // The open popup: the topmost active focus group of the live canvases, or null.
+    FocusGroup* OpenFocusGroup() const;
+    // Its focused button (the main one until the focus moves), or null.
+    Button* FocusedButton();
+    // Input phase: Enter, Space, "Keypad Enter" press the focused button; the arrow keys
+    // and Tab move the focus. True when a key went to a popup.
+    bool ProcessKeys(const Input& input);
+    // The key names that work a popup.
+    static bool IsPopupKey(const std::string& key);
+
     // ---- bookkeeping for canvases
     void RegisterCanvas(Canvas* canvas);
     void UnregisterCanvas(Canvas* canvas);
@@ -121,6 +132,8 @@ private:
     std::vector<CanvasEntry> canvases_;
     uint64_t nextCanvasOrder_ = 1;
     mutable std::vector<UiDrawItem> scratch_;
+    Ref<FocusGroup> focusGroup_;
+    Ref<Button> focused_;
 };
 
 }  // namespace host

@@ -185,4 +185,15 @@ void EventTrigger::Dispatch(EventTriggerType type, const PointerEventData& data)
 
 void EventTrigger::OnDisable() { ReleaseInactivePresses(); }
 
+void FocusGroup::OnDisable() {
+    if (hint) hint->gameObject()->SetActive(false);
+}
+
+void FocusGroup::Update() {
+    if (!hint) return;
+    const InputDevice device = Runtime::Current().input.lastDevice;
+    hint->gameObject()->SetActive(device != InputDevice::Pointer);
+    hint->text = device == InputDevice::Gamepad ? gamepadHint : keyboardHint;
+}
+
 }  // namespace host

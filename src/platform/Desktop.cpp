@@ -4,6 +4,7 @@
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "host/Share.h"
+#include "host/Ui.h"
 #include "render/Gl.h"
 #include "render/Renderer.h"
 
@@ -273,6 +274,7 @@ void Desktop::ToggleFullscreen() {
 }
 
 void Desktop::Pointer(int id, host::PointerPhase phase, glm::vec2 p) {
+    if (phase == host::PointerPhase::Down) rt_.input.lastDevice = host::InputDevice::Pointer;
     // window points to drawable pixels with the origin at the bottom left
     const float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
     const float sy = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
@@ -290,10 +292,14 @@ void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {
     // every key also reaches the game by name ("Escape" is the back key, "M", "F1" ...);
     // the Android back key is the back key too
     const char* name = key == SDLK_AC_BACK ? "Escape" : SDL_GetKeyName(key);
+    if (down) rt_.input.lastDevice = host::InputDevice::Keyboard;
     if (name && *name) {
         if (down && !k.repeat) rt_.input.PressKey(name);
         else if (!down) rt_.input.ReleaseKey(name);
     }
+    // while a popup is open, Enter, Space, the arrows and Tab work the popup (the game's UI
+    // reads them by name) and press no control; a release always lets go
+    if (down && name && rt_.ui().OpenFocusGroup() && host::UiSystem::IsPopupKey(name)) return;
     // a shortcut with a modifier presses nothing; a release always lets go
     if (down && (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return;
     for (const KeyBinding& b : kKeys) {
@@ -314,6 +320,21 @@ void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {
 }
 
 void Desktop::PadButton(const SDL_ControllerButtonEvent& e, bool down) {
+    if (down) rt_.input.lastDevice = host::InputDevice::Gamepad;
+    // while a popup is open, A presses its focused button and the D-pad moves the focus
+    if (down && rt_.ui().OpenFocusGroup()) {
+        const char* key = e.button == SDL_CONTROLLER_BUTTON_A            ? "Return"
+                          : e.button == SDL_CONTROLLER_BUTTON_DPAD_UP    ? "Up"
+                          : e.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN  ? "Down"
+                          : e.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT  ? "Left"
+                          : e.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? "Right"
+                                                                         : nullptr;
+        if (key) {
+            rt_.input.PressKey(key);
+            rt_.input.ReleaseKey(key);
+            return;
+        }
+    }
     if (e.button == SDL_CONTROLLER_BUTTON_B || e.button == SDL_CONTROLLER_BUTTON_BACK) {
         // the pad's back button is the back key
         if (down) rt_.input.PressKey("Escape");

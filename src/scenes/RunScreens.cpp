@@ -98,6 +98,18 @@ host::Button* UiCaptionButton(Runtime& rt, GameObject* parent, const std::string
     return b;
 }
 
+void UiKeyboardPopup(Runtime& rt, GameObject* popup, const std::vector<host::Button*>& buttons,
+                     const std::string& keyboardKey) {
+    auto* group = popup->AddComponent<host::FocusGroup>();
+    for (host::Button* b : buttons) group->buttons.emplace_back(b);
+    group->keyboardHint = keyboardKey;
+    if (buttons.empty()) return;
+    GameObject* main = buttons.front()->gameObject();
+    GameObject* cap = UiRect(rt, "KeyHint", main, {1, 0}, {-10, 4}, {90, 24}, {1, 0});
+    group->hint = UiText(cap, keyboardKey, 16, host::TextAnchor::LowerRight, true, glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
+    cap->SetActive(false);  // shown once a key or a pad button is used
+}
+
 // ---------------------------------------------------------------- look
 
 namespace {
@@ -439,6 +451,7 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     auto* sideButton = sideBtn->gameObject()->AddComponent<ButtonSteerPosition>();
     sideButton->btn = sideBtn;
     sideButton->prefLabel = UiLabel(rt, sideBtn->gameObject(), "", 24);
+    UiKeyboardPopup(rt, pausePanel, {resume, pauseGarage, steerBtn, sideBtn});
     pausePanel->SetActive(false);
 
     const host::Ref<GameObject> pausePanelRef(pausePanel);
@@ -519,6 +532,7 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
         UiCaptionButton(rt, card, "GarageButton", {140, -236 + h}, {250, 76}, kGarage, "home", T("GARAGE", "GARASI"));
     overGarage->onClick.AddPersistentListener(ui, garage);
     ui->garageButton = overGarage;
+    UiKeyboardPopup(rt, over, {retry, overGarage});
     ui->gameoverPopup = over;
     over->SetActive(false);
 

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CameraFollow;
 class PlayerController;
@@ -51,6 +52,12 @@ IconButtonParts UiIconButton(host::Runtime& rt, host::GameObject* parent, const 
 // A wide button with an icon on its left and a caption.
 host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 pos,
                               glm::vec2 size, glm::vec4 colour, const std::string& icon, const std::string& caption);
+
+// Makes `popup` work with the keyboard and the gamepad: its buttons in Tab order, the first
+// the main one, which gets a small label naming its key ("ENTER", the pad's "A"; hidden
+// while the player uses a pointer).
+void UiKeyboardPopup(host::Runtime& rt, host::GameObject* popup, const std::vector<host::Button*>& buttons,
+                     const std::string& keyboardKey = "ENTER");
 
 // ---------------------------------------------------------------- the screens
 

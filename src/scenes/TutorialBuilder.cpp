@@ -211,9 +211,10 @@ void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunCo
                   {"They want to hear your horn tune. Press the horn now to play it for them and earn coins.",
                    "Mereka ingin mendengar klakson busmu. Tekan klakson sekarang untuk mereka dan dapatkan koin."});
         b.Pointer(lesson, "arrow-down", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 190.0f), kHornAccent);
+        if (GameObject* horn = manager->horn.get()) manager->hornBtn = horn->GetComponent<host::Button>();
+        if (manager->hornBtn) UiKeyboardPopup(rt, lesson, {manager->hornBtn.get()}, "SPACE");
         lesson->SetActive(false);
         manager->parapap = lesson;
-        if (GameObject* horn = manager->horn.get()) manager->hornBtn = horn->GetComponent<host::Button>();
         if (controls) controls->widgets["tutorial-horn"] = lesson;
     }
 
@@ -237,6 +238,7 @@ void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunCo
         two->SetActive(false);
         host::Button* ok = b.CloseButton("TutorialHealthButton", card, kHealthAccent);
         b.Pointer(card, "arrow-up", glm::vec2(0.5f, 1.0f), glm::vec2(-120.0f, 34.0f), kHealthAccent);
+        UiKeyboardPopup(rt, card, {ok});
         card->SetActive(false);
         manager->healthGO = card;
         manager->fuelHealth = fuel;
@@ -256,6 +258,7 @@ void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunCo
                   kButtonSize.y + 6.0f);
         host::Button* ok = b.CloseButton("TutorialTimerButton", card, kClockAccent);
         b.Pointer(card, "arrow-up", glm::vec2(0.5f, 1.0f), glm::vec2(-120.0f, 34.0f), kClockAccent);
+        UiKeyboardPopup(rt, card, {ok});
         card->SetActive(false);
         manager->timerGO = card;
         manager->timerBtn = ok;

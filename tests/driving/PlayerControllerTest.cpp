@@ -518,7 +518,7 @@ TEST_F(HornTest, OnlyTheFirstGroupWithinReachCheers) {
         host::BuildScope build;
         rt->CreateObject("ScoreManager")->AddComponent<ScoreManager>();
     }
-    if (!ScoreManager::UpdateParapap(0)) GTEST_SKIP() << "the run score does not count horn tunes yet";
+    ASSERT_TRUE(ScoreManager::UpdateParapap(0)) << "a bus at 60 is fast enough to please the kids";
     struct Case {
         float ahead;
         bool cheers;

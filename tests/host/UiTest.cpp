@@ -247,6 +247,65 @@ TEST_F(UiTest, ClickActsAsATapWouldOnlyOnAUsableButton) {
     EXPECT_EQ(triggerClicks, 1);
 }
 
+// ---------------------------------------------------------------- keyboard and gamepad
+
+// Enter presses the open popup's main button exactly as a tap, the arrows and Tab walk its
+// usable buttons, the topmost popup is the open one, and its hint names the device's key.
+TEST_F(UiTest, KeysWorkTheTopmostOpenPopup) {
+    GameObject* canvas = MakeCanvas("canvas");
+    GameObject* under = Panel(canvas, "under", {0, 0}, {600, 400});
+    Button* a = MakeButton(under, "a", {-100, 0}, {80, 60});
+    under->AddComponent<FocusGroup>()->buttons = {Ref<Button>(a)};
+    GameObject* popup = Panel(canvas, "popup", {0, 0}, {600, 400});
+    Button* main = MakeButton(popup, "main", {-200, 0}, {80, 60});
+    Button* off = MakeButton(popup, "off", {0, 0}, {80, 60});
+    Button* last = MakeButton(popup, "last", {200, 0}, {80, 60});
+    Pedal* pedal = main->gameObject()->AddComponent<Pedal>();
+    off->interactable = false;
+    auto* group = popup->AddComponent<FocusGroup>();
+    group->buttons = {Ref<Button>(main), Ref<Button>(off), Ref<Button>(last)};
+    GameObject* hintObject = Panel(main->gameObject(), "hint", {0, 0}, {40, 20});
+    group->hint = hintObject->AddComponent<Text>();
+    auto key = [&](const char* k) {
+        rt.input.PressKey(k);
+        rt.Step(1.0f / 60.0f);
+        rt.input.ReleaseKey(k);
+    };
+    rt.Step(1.0f / 60.0f);
+    EXPECT_EQ(ui().OpenFocusGroup(), group) << "the one drawn on top";
+    EXPECT_EQ(ui().FocusedButton(), main);
+    EXPECT_FALSE(hintObject->activeSelf()) << "no hint while a pointer is used";
+    key("Return");
+    EXPECT_THAT(clicks, ElementsAre("main"));
+    EXPECT_EQ(pedal->downs, 1) << "a whole tap: press and release";
+    EXPECT_EQ(pedal->ups, 1);
+    key("Tab");
+    EXPECT_EQ(ui().FocusedButton(), last) << "the unusable button is skipped";
+    key("Right");
+    EXPECT_EQ(ui().FocusedButton(), main) << "round again";
+    key("Left");
+    key("Space");
+    EXPECT_THAT(clicks, ElementsAre("main", "last"));
+
+    rt.input.lastDevice = InputDevice::Gamepad;
+    rt.Step(1.0f / 60.0f);
+    EXPECT_TRUE(hintObject->activeSelf());
+    EXPECT_EQ(group->hint->text, "A");
+    rt.input.lastDevice = InputDevice::Keyboard;
+    rt.Step(1.0f / 60.0f);
+    EXPECT_EQ(group->hint->text, "ENTER");
+
+    popup->SetActive(false);
+    EXPECT_EQ(ui().OpenFocusGroup(), under->GetComponent<FocusGroup>());
+    EXPECT_EQ(ui().FocusedButton(), a) << "the next popup starts on its main button";
+    key("Return");
+    EXPECT_THAT(clicks, ElementsAre("main", "last", "a"));
+    a->interactable = false;
+    EXPECT_EQ(ui().OpenFocusGroup(), nullptr) << "nothing to press: no popup open";
+    key("Return");
+    EXPECT_EQ(clicks.size(), 3u);
+}
+
 TEST_F(UiTest, ClickNeedsTheReleaseOverThePressedButton) {
     GameObject* canvas = MakeCanvas("canvas");
     Button* a = MakeButton(canvas, "a", {-200, 0}, {100, 100});

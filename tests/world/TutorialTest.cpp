@@ -187,6 +187,47 @@ TEST_F(TutorialRunTest, ABusThatStopsAfterTheHornLessonStillMeetsItsVehicle) {
     EXPECT_TRUE(prefs().HasKey("FinishTut"));
 }
 
+// The first run with the keyboard alone: the gas as the Up key holds it, Space for the horn
+// lesson, Enter for the last lesson, and the pause panel worked with the arrows and Enter.
+TEST_F(TutorialRunTest, TheKeyboardAlonePlaysTheTutorialAndWorksThePausePanel) {
+    Load(eGameMode::FUEL);
+    auto key = [&](const char* k) {
+        rt->input.lastDevice = host::InputDevice::Keyboard;
+        rt->input.PressKey(k);
+        Frames(1);
+        rt->input.ReleaseKey(k);
+    };
+    scenes::RunControls::Instance->Hold("gas");
+    ASSERT_TRUE(Until(20.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
+    EXPECT_EQ(rt->ui().FocusedButton(), tut->hornBtn.get()) << "the horn lesson asks for the horn";
+    audio().ClearHistory();
+    key("Space");
+    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
+    EXPECT_TRUE(audio().WasStarted("Par_1"));
+    EXPECT_FALSE(Shown(tut->parapap));
+
+    ASSERT_TRUE(Until(30.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
+    ASSERT_TRUE(Shown(tut->healthGO));
+    key("Return");
+    EXPECT_TRUE(prefs().HasKey("FinishTut"));
+    EXPECT_EQ(rt->ui().OpenFocusGroup(), nullptr) << "no popup while driving: Space is the horn again";
+    Seconds(3.2f);
+    ASSERT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
+
+    Tap("pause");  // the P key
+    host::GameObject* resume = scenes::RunControls::Instance->Widget("resume");
+    host::GameObject* garage = scenes::RunControls::Instance->Widget("pause-garage");
+    ASSERT_TRUE(resume && resume->activeInHierarchy());
+    EXPECT_EQ(rt->ui().FocusedButton()->gameObject(), resume);
+    key("Down");
+    EXPECT_EQ(rt->ui().FocusedButton()->gameObject(), garage);
+    key("Up");
+    key("Return");
+    EXPECT_FALSE(resume->activeInHierarchy()) << "resumed";
+    Seconds(3.2f);
+    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
+}
+
 // The lesson's vehicles are ordinary cars: the fuel tanker would end a first run at the
 // first touch, and a traffic bus is not what the lesson shows.
 TEST(TutorialTraffic, TheLessonsTemplatesAreOrdinaryCars) {

@@ -11,6 +11,7 @@
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 #include "services/GameServices.h"
+#include "world/CurvedManager.h"
 #include "world/FloatingItem.h"
 #include "world/FuelObject.h"
 #include "world/GameManager.h"
@@ -18,6 +19,7 @@
 #include "world/ObjectPool.h"
 #include "world/RoadClass.h"
 #include "world/RoadManager.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
 #include <cmath>
@@ -259,6 +261,8 @@ void ResetWorldStatics() {
     GameServices::ResetStatics();
     LocalizationManager::ResetStatics();
     AudioManager::ResetStatics();
+    SkyboxController::ResetStatics();
+    CurvedManager::ResetStatics();
 }
 
 }  // namespace scenes

@@ -5,6 +5,7 @@
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
 #include <chrono>
@@ -32,11 +33,12 @@ protected:
 
     // A fresh headless runtime with `seed` (its folders `tag`-config and `tag`-data), the
     // mode chosen with its tutorial already played, and the run scene loaded and stepped
-    // one frame; `clock` fixes the local date and time.
+    // one frame; `clock` fixes the local date and time, `sky` >= 0 fixes the sky.
     void StartRun(const std::string& tag, unsigned seed, eGameMode mode,
-                  std::optional<std::chrono::system_clock::time_point> clock = std::nullopt) {
+                  std::optional<std::chrono::system_clock::time_point> clock = std::nullopt, int sky = -1) {
         rt.reset();
         ResetAll();
+        SkyboxController::fixedID = sky;
         host::Runtime::Options o;
         o.configDir = dir_ / (tag + "-config");
         o.dataDir = dir_ / (tag + "-data");

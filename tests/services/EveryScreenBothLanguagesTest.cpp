@@ -30,7 +30,7 @@ namespace {
 // Words both languages use: units, names of the game, its modes and bodies, borrowed words.
 const std::set<std::string> kSameInBoth{"km",   "km/h", "KM",   "Parapap", "PARAPAP", "TILT",    "OK",
                                         "Parapap!", "GPGS", "FUEL", "RUSH",    "MODE",    "MAX",     "SHD",
-                                        "UPGRADE", "BUS"};
+                                        "UPGRADE", "BUS", "FPS:"};
 
 // A text made only of such words and figures ("BUS 1 / 12") reads the same in both.
 bool SameInBoth(const std::string& text) {

@@ -5,14 +5,19 @@
 #include "app/RunSetup.h"
 #include "audio/OpenAlBackend.h"
 #include "host/Audio.h"
+#include "host/Files.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/DesktopShare.h"
 #include "platform/SystemWebAddressOpener.h"
+#include "services/MiscManager.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <memory>
 
@@ -34,6 +39,14 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     // a check repeats unless asked otherwise, like a headless run
     if (check && !o.seed) o.seed = 1;
     host::Runtime rt(RuntimeOptions(o, false));
+    std::ofstream trace;
+    if (!OpenTrace(run, trace)) return 2;
+    std::string logError;
+    if (!MiscManager::KeepLogFile(rt.data().path() / "parapap.log", &logError)) host::Log::Warning(logError);
+    rt.SetShare(std::make_unique<platform::DesktopShare>());
+    auto notifications = std::make_unique<platform::DesktopNotifications>(rt.data().path() / "notifications.json");
+    platform::DesktopNotifications* reminders = notifications.get();
+    rt.SetNotifications(std::move(notifications));
     SetUpRun(rt, run);
     // a check only records the addresses the game opens, like a headless run
     if (!check) rt.SetWebAddressOpener(std::make_unique<platform::SystemWebAddressOpener>());
@@ -53,7 +66,16 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     d.frames = run.maxFrames;
     const double limit = run.maxSeconds;
     bool scriptFailed = false;
+    host::VoiceId lastVoice = 0;
+    long long traced = 0;
+    auto traceFrame = [&] {
+        if (!trace.is_open() || rt.frameCount() == traced) return;
+        traced = rt.frameCount();
+        trace << TraceLine(rt, lastVoice).dump() << '\n';
+    };
     d.beforeFrame = [&] {
+        traceFrame();  // the frame just done, as a headless run writes it
+        reminders->Poll();
         if (limit >= 0.0 && rt.time() >= limit - 1e-9) return false;
         if (sound.valid() && sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             audio::OpenAlResult r = sound.get();
@@ -76,9 +98,11 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
         return true;
     };
     int code = platform::RunDesktop(rt, d);
+    traceFrame();
     if (scriptFailed) code = 1;
     if (sound.valid()) sound.wait();  // the device is closed with its backend, not mid-way
     if (!rt.quitRequested) rt.Quit();
+    MiscManager::KeepLogFile({});
     return code;
 }
 

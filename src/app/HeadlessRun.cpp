@@ -14,6 +14,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScreens.h"
@@ -53,8 +54,10 @@ const char* ModeName(eGameMode m) {
     return "?";
 }
 
-// `lastVoice`: the newest sound already written. Each line lists every sound started since,
-// so one that a script action started between two frames shows in the line after it.
+}  // namespace
+
+// Each line lists every sound started since the last, so one that a script action started
+// between two frames shows in the line after it.
 nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
     nlohmann::ordered_json j;
     j["t"] = std::round(rt.time() * 1000.0) / 1000.0;
@@ -86,6 +89,8 @@ nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
     j["audio"] = audio;
     return j;
 }
+
+namespace {
 
 // The summary of the run scene in play: its mode, stage, figures and coins.
 class RunSummary {
@@ -137,6 +142,13 @@ public:
                              {"double_credited", o.doubleCredited},
                              {"interstitial", o.interstitial}};
         }
+        if (const MissionManager* m = MissionManager::Instance.get())
+            out["mission"] = {{"type", ToString(MissionManager::Type)},
+                              {"target", m->target},
+                              {"progress", m->playerProgress},
+                              {"complete", m->isComplete},
+                              {"prize", m->prize},
+                              {"prize_paid", MissionManager::PrizePaid()}};
         if (pilot) pilot->Report(out);
         return out;
     }
@@ -157,13 +169,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     std::optional<InputScript> script;
     if (!LoadInputScript(run, script)) return 2;
     std::ofstream trace;
-    if (!run.tracePath.empty()) {
-        trace.open(run.tracePath, std::ios::trunc);
-        if (!trace) {
-            std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
-            return 2;
-        }
-    }
+    if (!OpenTrace(run, trace)) return 2;
 
     const host::Runtime::Options ro = RuntimeOptions(common, true);
     host::Runtime rt(ro);

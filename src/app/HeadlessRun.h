@@ -2,6 +2,10 @@
 // One run of the game without a window: the run scene in the stored or chosen mode,
 // driven by an input script and/or the autopilot, to its game over or a time limit.
 #include "app/Options.h"
+#include "host/Audio.h"
+#include "host/Runtime.h"
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -24,10 +28,16 @@ struct RunOptions {
     // Chosen on the command line: the run ends with a line naming the scene it ended in
     // and the coin balance.
     bool journey = false;
+    int sky = -1;  // 0..3: the sky of every run; < 0: drawn at random
+    bool debugOverlay = false;  // the frame-rate label and the debug log shown from the start
 };
 
 // "fuel" | "rush" | "two-way" to the mode number.
 std::optional<int> ParseMode(const std::string& text);
+
+// One line of the per-frame trace. `lastVoice`: the newest sound already written; each
+// line lists every sound started since.
+nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice);
 
 // Plays from the first scene and prints one summary JSON line on stdout per run played;
 // a journey (the first scene chosen with --start) ends when its script is done and it

@@ -9,8 +9,10 @@
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
 #include "scenes/SplashScene.h"
+#include "services/MiscManager.h"
 #include "scenes/StartScene.h"
 #include "world/GameManager.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
 #include <algorithm>
@@ -76,6 +78,8 @@ void SetUpRun(host::Runtime& rt, const RunOptions& run) {
     if (run.skipTutorials)
         for (eGameMode mode : {eGameMode::FUEL, eGameMode::RUSH, eGameMode::TWO_WAY})
             rt.prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+    SkyboxController::fixedID = run.sky;
+    MiscManager::overlayAtStart = run.debugOverlay;
     scenes::RegisterScenes(rt);
     if (run.start == "splash") rt.LoadScene(scenes::kSplashSceneName);
     else if (run.start == "menu") rt.LoadScene(scenes::kMenuSceneName);
@@ -88,6 +92,14 @@ bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script) 
     script = InputScript::Load(run.inputPath, &error);
     if (script) return true;
     std::fprintf(stderr, "parapap: --input: %s\n", error.c_str());
+    return false;
+}
+
+bool OpenTrace(const RunOptions& run, std::ofstream& trace) {
+    if (run.tracePath.empty()) return true;
+    trace.open(run.tracePath, std::ios::trunc);
+    if (trace) return true;
+    std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "host/Files.h"
 #include "host/Runtime.h"
 
+#include <fstream>
 #include <optional>
 
 namespace app {
@@ -35,6 +36,10 @@ void SetUpRun(host::Runtime& rt, const RunOptions& run);
 // Reads the input script named by `run` into `script` (left empty when none is named).
 // False, with a line on stderr, when the script cannot be read or understood.
 bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script);
+
+// Opens the trace file named by `run` (none named: leaves `trace` closed). False, with a
+// line on stderr, when it cannot be written.
+bool OpenTrace(const RunOptions& run, std::ofstream& trace);
 
 // Script actions reach the run scene's on-screen controls and the device input.
 class SceneTarget : public ScriptTarget {

@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
     cli.add_option("--start", start, "first scene: splash, menu or run (default: the splash in a window; a run "
                                      "for --headless, --screenshot and --bench-frames)")
         ->check(CLI::IsMember({"splash", "menu", "run"}));
+    cli.add_option("--sky", run.sky, "sky of the run 0-3 (3: rainy night; default: drawn at random)")
+        ->check(CLI::Range(0, 3));
+    cli.add_flag("--debug-overlay", run.debugOverlay, "show the frame rate and the debug log (F3 toggles them)");
     cli.add_flag("--autopilot", run.autopilot, "the autopilot drives the bus");
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
     cli.add_option("--ads", run.ads, "advert fill: always, never, flaky (every other load fails) or slow (3 s loads)")
@@ -172,8 +175,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");
         return 2;
     }
-    if (!o.headless && !run.tracePath.empty()) {
-        std::fprintf(stderr, "parapap: --trace is for --headless runs\n");
+    if (!o.headless && !run.tracePath.empty() && desktop.screenshotPath.empty()) {
+        std::fprintf(stderr, "parapap: --trace is for --headless and --screenshot runs\n");
         return 2;
     }
     // a game without its data would play with empty tables or an empty road

@@ -11,9 +11,12 @@
 #include "host/Runtime.h"
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
 #include "services/AdMobController.h"
+#include "services/LocalizationManager.h"
+#include "services/LocalizedText.h"
 #include "services/MemoryManager.h"
 #include "world/GameManager.h"
 #include "world/TutorialManager.h"
@@ -62,6 +65,7 @@ void UIManager::OnEnable() {
         });
     if (cancelOfferButton)
         cancelOfferButton->onClick.AddListener(this, [] { AdMobController::rewardAdFinish.Remove(Instance.get(), kDoubleSlot); });
+    MissionManager::onComplete.Add(this, [this] { MissionComplete(); });
 }
 
 void UIManager::OnDisable() {
@@ -69,6 +73,7 @@ void UIManager::OnDisable() {
     if (doubleButton) doubleButton->onClick.RemoveAllListeners();
     if (cancelOfferButton) cancelOfferButton->onClick.RemoveListener(this);
     AdMobController::rewardAdFinish.RemoveAll(this);
+    MissionManager::onComplete.Remove(this);
 }
 
 void UIManager::OnDestroy() {
@@ -196,7 +201,20 @@ void UIManager::ToggleHonk(bool honk) {
     if (honk && PlayerController::_Instance) PlayerController::_Instance->Honking();
 }
 
+void UIManager::MissionComplete() {
+    const MissionManager* mission = MissionManager::Instance.get();
+    if (!mission) return;
+    // the sentence in both languages, so the panel follows a language change
+    if (auto* l = missionDescription ? missionDescription->GetComponent<LocalizedText>() : nullptr)
+        l->localizedText = {mission->Sentence(LocalizationManager::kEnglish), mission->Sentence(LocalizationManager::kIndonesian)};
+    MissionComplete(mission->Sentence(LocalizationManager::Localization()), mission->prize);
+}
+
 void UIManager::MissionComplete(const std::string& description, int prize) {
+    // a sentence given in one language only stays as it is after a language change
+    if (auto* l = missionDescription ? missionDescription->GetComponent<LocalizedText>() : nullptr)
+        if (std::find(l->localizedText.begin(), l->localizedText.end(), description) == l->localizedText.end())
+            l->localizedText = {description, description};
     SetText(missionDescription, description);
     SetText(missionPrize, std::to_string(prize));
     Show(missionGO, true);

@@ -100,6 +100,8 @@ public:
     void SetUI(eGameMode mode);
     // Shows the mission-complete panel with the mission sentence and its prize.
     void MissionComplete(const std::string& description, int prize);
+    // The handler of the mission's completion: today's sentence and prize.
+    void MissionComplete();
     // The bus's health reached 0 while a rewarded advert is available.
     void ReviveOffer();
     // The revive panel's buttons: watch the advert (nothing while none is available), or

@@ -296,6 +296,39 @@ std::vector<std::pair<std::string, Icon>> AllIcons() {
         d = Union(d, Box(p, {0.65f, 0.2f}, {0.06f, 0.6f}));
         return Union(d, Segment(p, {-0.25f, 0.62f}, {0.65f, 0.78f}, 0.12f));
     });
+    {
+        // music off: the note with a stroke through it
+        const Sdf note = [](vec2 p) {
+            float d = Union(Circle(p, {-0.45f, -0.55f}, 0.24f), Circle(p, {0.45f, -0.4f}, 0.24f));
+            d = Union(d, Box(p, {-0.25f, 0.05f}, {0.06f, 0.6f}));
+            d = Union(d, Box(p, {0.65f, 0.2f}, {0.06f, 0.6f}));
+            return Cut(Union(d, Segment(p, {-0.25f, 0.62f}, {0.65f, 0.78f}, 0.12f)),
+                       Segment(p, {-0.85f, 0.85f}, {0.85f, -0.85f}, 0.2f));
+        };
+        add("music-off", {{note, W}, {[](vec2 p) { return Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.08f); }, W}});
+    }
+    // the language button's flags: a 3:2 field inside the cell
+    {
+        const Sdf field = [](vec2 p) { return Box(p, {0, 0}, {0.9f, 0.6f}, 0.06f); };
+        auto inField = [field](Sdf f) { return Sdf([field, f](vec2 p) { return std::max(f(p), field(p)); }); };
+        const glm::vec4 red = Hex(0xce1126), white = W, blue = Hex(0x012169), ukRed = Hex(0xc8102e);
+        add("flag-id", {{field, white}, {inField([](vec2 p) { return -(p.y); }), red}});
+        add("flag-en", {{field, blue},
+                        {inField([](vec2 p) {
+                             return Union(Segment(p, {-0.9f, -0.6f}, {0.9f, 0.6f}, 0.12f),
+                                          Segment(p, {-0.9f, 0.6f}, {0.9f, -0.6f}, 0.12f));
+                         }),
+                         white},
+                        {inField([](vec2 p) {
+                             return Union(Segment(p, {-0.9f, -0.6f}, {0.9f, 0.6f}, 0.04f),
+                                          Segment(p, {-0.9f, 0.6f}, {0.9f, -0.6f}, 0.04f));
+                         }),
+                         ukRed},
+                        {inField([](vec2 p) { return Union(Box(p, {0, 0}, {1.0f, 0.2f}), Box(p, {0, 0}, {0.2f, 1.0f})); }),
+                         white},
+                        {inField([](vec2 p) { return Union(Box(p, {0, 0}, {1.0f, 0.12f}), Box(p, {0, 0}, {0.12f, 1.0f})); }),
+                         ukRed}});
+    }
     one("home", [](vec2 p) {
         float d = Union(Triangle(p, {0, 0.85f}, {-0.9f, 0.05f}, {0.9f, 0.05f}) - 0.02f, Box(p, {0, -0.4f}, {0.6f, 0.5f}, 0.04f));
         return Cut(d, Box(p, {0, -0.55f}, {0.18f, 0.35f}, 0.04f));

@@ -1,5 +1,7 @@
 #include "scenes/MenuScene.h"
 
+#include "services/LocalizationManager.h"
+
 #include "host/Animator.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
@@ -81,6 +83,19 @@ std::string T(const char* english, const char* indonesian) {
 }
 
 // ---------------------------------------------------------------- scene-local behaviour
+
+// The garage builds its texts in the language in use; when the language changes it builds
+// itself again, so every text on it, fixed or composed by its components, reads in the new
+// language at once (what it shows lives in the preferences and the save, so nothing is lost).
+class MenuLanguageFollower : public host::Behaviour<MenuLanguageFollower> {
+public:
+    void OnEnable() override {
+        LocalizationManager::onLocalizationChanged.Add(this, [](int) {
+            Runtime::Current().LoadScene(kMenuSceneName);
+        });
+    }
+    void OnDisable() override { LocalizationManager::onLocalizationChanged.Remove(this); }
+};
 
 // Turns the stand with the bus on it, slowly.
 class Turntable : public host::Behaviour<Turntable> {
@@ -749,6 +764,7 @@ void BuildMenuScene(Runtime& rt) {
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
+    m.canvas->AddComponent<MenuLanguageFollower>();
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }

@@ -6,11 +6,14 @@
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Animator.h"
+#include "host/Audio.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/UIDashBoard.h"
+#include "services/LocalizedText.h"
 #include "scenes/RunScene.h"
+#include "scenes/SettingsPanel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,6 +64,12 @@ host::Text* UiText(GameObject* g, const std::string& text, int size, TextAnchor 
     return t;
 }
 
+host::Text* UiText(GameObject* g, const Words& text, int size, TextAnchor align, bool bold, glm::vec4 colour) {
+    host::Text* t = UiText(g, std::string(), size, align, bold, colour);
+    LocalizedText::Attach(t, text.en, text.id);
+    return t;
+}
+
 host::Text* UiLabel(Runtime& rt, GameObject* parent, const std::string& text, int size, TextAnchor align,
                     glm::vec4 colour) {
     return UiText(UiFill(rt, parent->name + "Label", parent), text, size, align, true, colour);
@@ -78,6 +87,14 @@ IconButtonParts UiIconButton(Runtime& rt, GameObject* parent, const std::string&
     parts.icon->raycastTarget = false;
     parts.icon->preserveAspect = true;
     return parts;
+}
+
+host::Button* UiCaptionButton(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
+                              glm::vec4 colour, const std::string& icon, const Words& caption) {
+    host::Button* b = UiCaptionButton(rt, parent, name, pos, size, colour, icon, std::string(caption.en));
+    if (GameObject* c = b->gameObject()->Find("Caption"))
+        LocalizedText::Attach(c->GetComponent<host::Text>(), caption.en, caption.id);
+    return b;
 }
 
 host::Button* UiCaptionButton(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
@@ -126,10 +143,7 @@ const glm::vec4 kGarage{0.2f, 0.32f, 0.6f, 0.95f};
 const glm::vec4 kSetting{0.16f, 0.2f, 0.3f, 0.95f};
 const glm::vec4 kBar{0.05f, 0.06f, 0.09f, 0.65f};
 
-// The text of the language in use ("Localization": 0 English, 1 Indonesian, the default).
-const char* T(const char* english, const char* indonesian) {
-    return Runtime::Current().prefs().GetInt("Localization", 1) != 0 ? indonesian : english;
-}
+Words T(const char* english, const char* indonesian) { return {english, indonesian}; }
 
 // Keeps the figures of the head-up display that no game component writes: the run's coins
 // so far and the rush clock's seconds.
@@ -365,6 +379,11 @@ host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float 
                   true, kAccent);
 }
 
+host::Text* Title(Runtime& rt, GameObject* card, const Words& text, float y, int size) {
+    return UiText(UiRect(rt, "Title", card, {0.5f, 0.5f}, {0, y}, {520, 60}), text, size, TextAnchor::MiddleCenter,
+                  true, kAccent);
+}
+
 namespace {
 
 struct Row {
@@ -374,7 +393,7 @@ struct Row {
 };
 
 // One line of the game-over summary: caption, figure, and the coins it paid.
-Row SummaryRow(Runtime& rt, GameObject* card, const std::string& name, float y, const std::string& caption,
+Row SummaryRow(Runtime& rt, GameObject* card, const std::string& name, float y, const Words& caption,
                bool withFigure) {
     Row r;
     GameObject* row = UiRect(rt, name, card, {0.5f, 0.5f}, {0, y}, {560, 44});
@@ -507,8 +526,9 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     UiImage(UiRect(rt, "Trophy", mission, {0, 0.5f}, {46, 0}, {56, 56}), "trophy", kAccent)->raycastTarget = false;
     UiText(UiRect(rt, "Caption", mission, {0, 1}, {90, -12}, {340, 30}, {0, 1}),
            T("MISSION COMPLETE!", "MISI SELESAI!"), 24, TextAnchor::MiddleLeft, true, kAccent);
-    ui->missionDescription = UiText(UiRect(rt, "Description", mission, {0, 1}, {90, -46}, {340, 28}, {0, 1}), "", 20,
-                                    TextAnchor::MiddleLeft, false);
+    // filled with today's mission sentence in both languages when the mission is completed
+    ui->missionDescription = UiText(UiRect(rt, "Description", mission, {0, 1}, {90, -46}, {340, 28}, {0, 1}),
+                                    T("", ""), 20, TextAnchor::MiddleLeft, false);
     UiImage(UiRect(rt, "CoinIcon", mission, {0, 0}, {90, 14}, {24, 24}, {0, 0}), "coin", glm::vec4(1.0f))
         ->raycastTarget = false;
     ui->missionPrize = UiText(UiRect(rt, "Prize", mission, {0, 0}, {122, 10}, {200, 30}, {0, 0}), "0", 22,
@@ -543,8 +563,19 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     auto* sideButton = sideBtn->gameObject()->AddComponent<ButtonSteerPosition>();
     sideButton->btn = sideBtn;
     sideButton->prefLabel = UiLabel(rt, sideBtn->gameObject(), "", 24);
-    UiKeyboardPopup(rt, pausePanel, {resume, pauseGarage, steerBtn, sideBtn});
+    IconButtonParts settings =
+        UiIconButton(rt, card, "SettingsButton", {1, 1}, {-50, -50}, {64, 64}, "circle", "settings", 0.55f, kSetting);
+    UiKeyboardPopup(rt, pausePanel, {resume, pauseGarage, steerBtn, sideBtn, settings.button});
     pausePanel->SetActive(false);
+    const SettingsPanelParts settingsPanel = BuildSettingsPanel(rt, hud, resume);
+    settings.button->onClick.AddPersistentListener([panel = host::Ref<GameObject>(settingsPanel.panel)] {
+        host::Audio::Play("BtnClick");
+        OpenSettingsPanel(panel.get());
+    });
+    // a resume from the back key or a script closes the settings with the pause panel
+    resume->onClick.AddPersistentListener([panel = host::Ref<GameObject>(settingsPanel.panel)] {
+        if (panel) panel->SetActive(false);
+    });
 
     const host::Ref<GameObject> pausePanelRef(pausePanel);
     ui->pauseButton->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
@@ -575,10 +606,10 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     const bool twoWay = Runtime::Current().prefs().GetInt("Mode", 0) == 2;
     const float h = twoWay ? 0.0f : 25.0f;  // half the row pitch: top items down, bottom items up
     GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);
-    Title(rt, card, "GAME OVER", 262 - h, 48);
+    Title(rt, card, T("GAME OVER", "TAMAT"), 262 - h, 48);
     const Row dist = SummaryRow(rt, card, "DistanceRow", 190 - h, T("Distance (km)", "Jarak (km)"), true);
     const Row dur = SummaryRow(rt, card, "DurationRow", 140 - h, T("High speed (s)", "Kecepatan tinggi (dtk)"), true);
-    const Row par = SummaryRow(rt, card, "ParapapRow", 90 - h, "Parapap", true);
+    const Row par = SummaryRow(rt, card, "ParapapRow", 90 - h, T("Parapap", "Parapap"), true);
     const Row opp = SummaryRow(rt, card, "OppositeRow", 40 - h, T("Oncoming lane (km)", "Lawan arah (km)"), true);
     const Row bonus =
         SummaryRow(rt, card, "BonusRow", twoWay ? -10.0f : 40 - h, T("Overtake bonus", "Bonus salip"), false);
@@ -641,6 +672,8 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     out["retry"] = retry->gameObject();
     out["garage"] = overGarage->gameObject();
     out["mission-ok"] = ok.button->gameObject();
+    out["pause-settings"] = settings.button->gameObject();
+    for (const auto& [name, button] : settingsPanel.buttons) out[name] = button;
     return out;
 }
 

@@ -75,7 +75,7 @@ void BuildSplashScene(Runtime& rt) {
     UiImage(icon, "bus", kAccent)->raycastTarget = false;
     UiText(UiRect(rt, "Title", logo, {0.5f, 0.0f}, {0, 60}, {760, 120}, {0.5f, 0.0f}), "PARAPAP", 110,
            TextAnchor::MiddleCenter, true, glm::vec4(1.0f));
-    UiText(UiRect(rt, "Subtitle", logo, {0.5f, 0.0f}, {0, 14}, {760, 44}, {0.5f, 0.0f}), "BUS  •  HORN  •  ROAD",
+    UiText(UiRect(rt, "Subtitle", logo, {0.5f, 0.0f}, {0, 14}, {760, 44}, {0.5f, 0.0f}), Words{"BUS  •  HORN  •  ROAD", "BUS  •  KLAKSON  •  JALAN"},
            26, TextAnchor::MiddleCenter, false, glm::vec4(1.0f, 1.0f, 1.0f, 0.7f));
 
     // the load bar and the hint
@@ -86,7 +86,7 @@ void BuildSplashScene(Runtime& rt) {
     fillImage->raycastTarget = false;
     fillImage->fillAmount = 0.0f;
     host::Text* hint = UiText(UiRect(rt, "Hint", canvasGo, {0.5f, 0.5f}, {0, -170}, {600, 40}),
-                              "TAP TO START  •  KETUK UNTUK MULAI", 22, TextAnchor::MiddleCenter, false);
+                              Words{"TAP TO START", "KETUK UNTUK MULAI"}, 22, TextAnchor::MiddleCenter, false);
 
     // a tap anywhere lets the menu in; so does the back key
     GameObject* skip = UiFill(rt, "splash-skip", canvasGo);

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
     cli.add_option("--ads", run.ads, "advert fill: always, never, flaky (every other load fails) or slow (3 s loads)")
         ->check(CLI::IsMember({"always", "never", "flaky", "slow"}));
-    cli.add_option("--offers", run.offers, "how end-of-run offers are answered: accept, decline or never "
+    cli.add_option("--offers", run.offers, "how a headless run answers the end-of-run offers: accept, decline or never "
                                           "(default: decline, unless an input script plays)")
         ->check(CLI::IsMember({"accept", "decline", "never"}));
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");

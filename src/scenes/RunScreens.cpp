@@ -437,6 +437,7 @@ static void BuildOfferPanels(Runtime& rt, GameObject* hud, UIManager* ui, std::m
     decline->onClick.AddPersistentListener(ui, &UIManager::RejectReviveOffer);
     ui->reviveOffer = revive;
     ui->reviveDeclineButton = decline;
+    UiKeyboardPopup(rt, revive, {watch, decline});
     revive->SetActive(false);
 
     // ---- double coins: over the game-over panel
@@ -464,6 +465,7 @@ static void BuildOfferPanels(Runtime& rt, GameObject* hud, UIManager* ui, std::m
     ui->doubleOffer = dbl;
     ui->doubleButton = doubleWatch;
     ui->cancelOfferButton = cancel;
+    UiKeyboardPopup(rt, dbl, {doubleWatch, cancel});
     dbl->SetActive(false);
 
     // ---- rate request
@@ -494,6 +496,7 @@ static void BuildOfferPanels(Runtime& rt, GameObject* hud, UIManager* ui, std::m
     never->onClick.AddPersistentListener(ui, backToGarage);
     ui->ratePopup = rate;
     ui->laterButton = later;
+    UiKeyboardPopup(rt, rate, {rateNow, later, never});
     rate->SetActive(false);
 
     out["revive-watch"] = watch->gameObject();

@@ -152,3 +152,31 @@ TEST_F(OffersTest, RateRequestButtonsAndTheStorePage) {
 }
 
 }  // namespace
+
+// The keyboard reaches every offer button: Enter presses the main one, Tab walks the others.
+TEST_F(OffersTest, TheOfferPanelsAnswerTheKeyboard) {
+    auto key = [&](const char* k) {
+        rt->input.PressKey(k);
+        Frames(1);
+        rt->input.ReleaseKey(k);
+        Frames(1);
+    };
+    bus().ReduceHealth(bus().maxHealth);
+    ASSERT_TRUE(ui().reviveOffer->activeSelf());
+    key("Return");  // the main button watches the advert
+    EXPECT_TRUE(ads->open());
+    WatchToTheEnd();
+    EXPECT_EQ(ui().offers().revive, std::string("accepted"));
+
+    prefs().SetInt("Rate", 1);
+    GameManager::GameOver();
+    ASSERT_TRUE(ui().ratePopup->activeSelf());
+    key("Tab");
+    key("Tab");  // from "rate now" past "later" to "never"
+    key("Return");
+    EXPECT_FALSE(ui().ratePopup->activeSelf());
+    EXPECT_TRUE(ui().gameoverPopup->activeSelf());
+    EXPECT_EQ(prefs().GetInt("GiveRateRelease", 0), 1);
+    EXPECT_TRUE(dynamic_cast<host::RecordingWebAddressOpener&>(rt->webAddresses()).opened.empty())
+        << "never rating opens no store page";
+}

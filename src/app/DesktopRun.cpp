@@ -5,14 +5,19 @@
 #include "app/RunSetup.h"
 #include "audio/OpenAlBackend.h"
 #include "host/Audio.h"
+#include "host/Files.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/DesktopShare.h"
 #include "platform/SystemWebAddressOpener.h"
+#include "services/MiscManager.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <memory>
 
@@ -34,6 +39,14 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     // a check repeats unless asked otherwise, like a headless run
     if (check && !o.seed) o.seed = 1;
     host::Runtime rt(RuntimeOptions(o, false));
+    std::ofstream trace;
+    if (!OpenTrace(run, trace)) return 2;
+    std::string logError;
+    if (!MiscManager::KeepLogFile(rt.data().path() / "parapap.log", &logError)) host::Log::Warning(logError);
+    rt.SetShare(std::make_unique<platform::DesktopShare>());
+    auto notifications = std::make_unique<platform::DesktopNotifications>(rt.data().path() / "notifications.json");
+    platform::DesktopNotifications* reminders = notifications.get();
+    rt.SetNotifications(std::move(notifications));
     SetUpRun(rt, run);
     // a check only records the addresses the game opens, like a headless run
     if (!check) rt.SetWebAddressOpener(std::make_unique<platform::SystemWebAddressOpener>());
@@ -52,7 +65,17 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     d.benchFrames = desktop.benchFrames;
     d.frames = run.maxFrames;
     const double limit = run.maxSeconds;
+    bool scriptFailed = false;
+    host::VoiceId lastVoice = 0;
+    long long traced = 0;
+    auto traceFrame = [&] {
+        if (!trace.is_open() || rt.frameCount() == traced) return;
+        traced = rt.frameCount();
+        trace << TraceLine(rt, lastVoice).dump() << '\n';
+    };
     d.beforeFrame = [&] {
+        traceFrame();  // the frame just done, as a headless run writes it
+        reminders->Poll();
         if (limit >= 0.0 && rt.time() >= limit - 1e-9) return false;
         if (sound.valid() && sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             audio::OpenAlResult r = sound.get();
@@ -63,13 +86,23 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
                 host::Log::Warning(r.message);
             }
         }
-        if (script) script->RunDue(rt.time(), target);
+        if (script) {
+            script->RunDue(rt.time(), target);
+            if (script->Failed()) {
+                std::fprintf(stderr, "parapap: --input: %s\n", script->Error().c_str());
+                scriptFailed = true;
+                return false;
+            }
+        }
         if (pilot) pilot->Tick();
         return true;
     };
-    const int code = platform::RunDesktop(rt, d);
+    int code = platform::RunDesktop(rt, d);
+    traceFrame();
+    if (scriptFailed) code = 1;
     if (sound.valid()) sound.wait();  // the device is closed with its backend, not mid-way
     if (!rt.quitRequested) rt.Quit();
+    MiscManager::KeepLogFile({});
     return code;
 }
 

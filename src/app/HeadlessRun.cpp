@@ -2,6 +2,7 @@
 
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
+#include "app/OfferAnswers.h"
 #include "app/RunSetup.h"
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
@@ -13,7 +14,11 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
+#include "scenes/MenuScene.h"
+#include "scenes/RunScreens.h"
+#include "services/MemoryManager.h"
 #include "scenes/RunScene.h"
 #include "world/AIManager.h"
 #include "world/GameManager.h"
@@ -38,6 +43,7 @@ std::optional<int> ParseMode(const std::string& text) {
 namespace {
 
 constexpr double kLongestRun = 3600.0;  // a run the autopilot never ends stops after an hour
+constexpr double kOfferSeconds = 60.0;   // at most this long is waited for the offers after a game over
 
 const char* ModeName(eGameMode m) {
     switch (m) {
@@ -48,8 +54,10 @@ const char* ModeName(eGameMode m) {
     return "?";
 }
 
-// `lastVoice`: the newest sound already written. Each line lists every sound started since,
-// so one that a script action started between two frames shows in the line after it.
+}  // namespace
+
+// Each line lists every sound started since the last, so one that a script action started
+// between two frames shows in the line after it.
 nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
     nlohmann::ordered_json j;
     j["t"] = std::round(rt.time() * 1000.0) / 1000.0;
@@ -82,75 +90,174 @@ nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
     return j;
 }
 
+namespace {
+
+// The summary of the run scene in play: its mode, stage, figures and coins.
+class RunSummary {
+public:
+    explicit RunSummary(host::Runtime& rt)
+        : mode_(GameManager::MODE),
+          bestBefore_(rt.prefs().GetInt(UIManager::HighscoreKey(GameManager::MODE), 0)),
+          startFrame_(rt.frameCount()),
+          wallStart_(std::chrono::steady_clock::now()) {}
+
+    void Frame(float dt) {
+        if (UIManager::GameState == eGameState::STATE_PLAYING) playing_ += dt;
+    }
+    // The figures as they stand now (read while the run scene is still there).
+    nlohmann::ordered_json Read(host::Runtime& rt, const Autopilot* pilot) const {
+        const bool over = UIManager::GameState == eGameState::STATE_OVER;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+        nlohmann::ordered_json out;
+        out["mode"] = ModeName(mode_);
+        out["stage"] = rt.prefs().GetInt("StageID", 0);
+        out["game_over"] = over;
+        out["seconds_played"] = std::round(playing_ * 100.0) / 100.0;
+        out["distance"] = ScoreManager::Distance();
+        out["duration"] = ScoreManager::Duration();
+        out["parapap"] = ScoreManager::Parapap();
+        out["opposite_distance"] = ScoreManager::OppositeDistance();
+        const bool twoWay = mode_ == eGameMode::TWO_WAY;
+        out["money"] = {{"distance", ScoreManager::DistanceMoney()},
+                        {"duration", ScoreManager::DurationMoney()},
+                        {"parapap", ScoreManager::ParapapMoney()},
+                        {"opposite", twoWay ? ScoreManager::OppositeMoney() : 0},
+                        {"bonus", ScoreManager::BonusCoin()},
+                        {"total", UIManager::TotalMoney()}};
+        out["total_score"] = ScoreManager::TotalScore();
+        out["new_best"] = over && rt.prefs().GetInt(UIManager::HighscoreKey(mode_), 0) > bestBefore_;
+        out["frames"] = rt.frameCount() - startFrame_;
+        out["wall_seconds"] = std::round(wall * 10000.0) / 10000.0;
+        const AIManager* traffic = AIManager::Instance.get();
+        const SalipManager* overtakes = SalipManager::Instance.get();
+        out["traffic_spawned"] = traffic ? traffic->spawnedTotal : 0;
+        out["overtakes"] = overtakes ? overtakes->overtakeTotal : 0;
+        out["kid_groups"] = KidManager::spawnedThisRun;
+        out["crashes"] = traffic ? traffic->playerCrashes : 0;
+        if (const UIManager* ui = UIManager::Instance.get()) {
+            const UIManager::OfferRecord& o = ui->offers();
+            const bool over = UIManager::GameState == eGameState::STATE_OVER;
+            out["offers"] = {{"revive", o.revive},
+                             {"end", over ? o.end : "none"},
+                             {"double_credited", o.doubleCredited},
+                             {"interstitial", o.interstitial}};
+        }
+        if (const MissionManager* m = MissionManager::Instance.get())
+            out["mission"] = {{"type", ToString(MissionManager::Type)},
+                              {"target", m->target},
+                              {"progress", m->playerProgress},
+                              {"complete", m->isComplete},
+                              {"prize", m->prize},
+                              {"prize_paid", MissionManager::PrizePaid()}};
+        if (pilot) pilot->Report(out);
+        return out;
+    }
+
+private:
+    eGameMode mode_;
+    int bestBefore_;
+    long long startFrame_;
+    std::chrono::steady_clock::time_point wallStart_;
+    double playing_ = 0.0;
+};
+
+bool InRunScene(host::Runtime& rt) { return rt.activeScene().name() == scenes::kRunSceneName; }
+
 }  // namespace
 
 int RunHeadlessGame(const Options& common, const RunOptions& run) {
     std::optional<InputScript> script;
     if (!LoadInputScript(run, script)) return 2;
     std::ofstream trace;
-    if (!run.tracePath.empty()) {
-        trace.open(run.tracePath, std::ios::trunc);
-        if (!trace) {
-            std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
-            return 2;
-        }
-    }
+    if (!OpenTrace(run, trace)) return 2;
 
     const host::Runtime::Options ro = RuntimeOptions(common, true);
     host::Runtime rt(ro);
     SetUpRun(rt, run);
-    std::unique_ptr<Autopilot> pilot;
-    if (run.autopilot) pilot = std::make_unique<Autopilot>(rt, ro.seed);
     SceneTarget target(rt);
+    // the offers are declined unless asked otherwise, or left to the script that plays
+    std::unique_ptr<OfferAnswers> answers;
+    if (const auto a = ParseOfferAnswer(run.offers)) answers = std::make_unique<OfferAnswers>(rt, *a);
+    else if (!script) answers = std::make_unique<OfferAnswers>(rt, OfferAnswer::Decline);
 
-    const eGameMode mode = GameManager::MODE;
-    const int bestBefore = rt.prefs().GetInt(UIManager::HighscoreKey(mode), 0);
+    // Each run scene that takes over is one run: its own autopilot and its summary line,
+    // printed when it ends (game over, or the scene left) and at the end of the journey.
+    std::unique_ptr<Autopilot> pilot;
+    std::optional<RunSummary> current;
+    nlohmann::ordered_json last;  // the current run's figures after the latest frame
+    bool printed = false;
+    const host::Scene* scene = nullptr;
+    auto beginScene = [&] {
+        scene = &rt.activeScene();
+        current.reset();
+        pilot.reset();
+        printed = false;
+        if (!InRunScene(rt)) return;
+        current.emplace(rt);
+        if (run.autopilot) pilot = std::make_unique<Autopilot>(rt, ro.seed);
+        last = current->Read(rt, pilot.get());
+    };
+    auto print = [&] {
+        if (!current || printed) return;
+        std::printf("%s\n", last.dump().c_str());
+        printed = true;
+    };
+    beginScene();
+
     const double limit = run.maxSeconds >= 0.0 ? run.maxSeconds : kLongestRun;
     const float dt = 1.0f / static_cast<float>(UIManager::kFrameRate);
-    double playing = 0.0;
-    const auto wallStart = std::chrono::steady_clock::now();
     host::VoiceId lastVoice = 0;
+    int code = 0;
     while (rt.time() < limit - 1e-9 && (run.maxFrames < 0 || rt.frameCount() < run.maxFrames)) {
-        if (script) script->RunDue(rt.time(), target);
+        if (script) {
+            script->RunDue(rt.time(), target);
+            if (script->Failed()) {
+                std::fprintf(stderr, "parapap: --input: %s\n", script->Error().c_str());
+                code = 1;
+                break;
+            }
+        }
         if (pilot) pilot->Tick();
+        if (answers) answers->Tick();
         rt.Step(dt);
-        if (UIManager::GameState == eGameState::STATE_PLAYING) playing += dt;
+        if (&rt.activeScene() != scene) {
+            print();  // the run scene was left (or reloaded)
+            beginScene();
+        } else if (current) {
+            current->Frame(dt);
+            last = current->Read(rt, pilot.get());
+        }
         if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
-        if (UIManager::GameState == eGameState::STATE_OVER) break;
+        const bool over = current && UIManager::GameState == eGameState::STATE_OVER;
+        if (over && !printed && (answers || script)) {
+            // the end-of-run offers are answered before the run's line is written
+            const double until = rt.time() + kOfferSeconds;
+            while (!OfferAnswers::Settled(rt) && rt.time() < until && &rt.activeScene() == scene) {
+                if (script) script->RunDue(rt.time(), target);
+                if (answers) answers->Tick();
+                rt.Step(dt);
+                if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
+            }
+            if (&rt.activeScene() == scene) last = current->Read(rt, pilot.get());
+        }
+        if (over) print();
+        if (rt.quitRequested) break;  // the garage's quit question answered yes
+        const bool scriptDone = !script || script->Finished();
+        if (!run.journey) {
+            if (over) break;  // a single run ends with its game over
+        } else if (scriptDone && (over || rt.activeScene().name() == scenes::kMenuSceneName)) {
+            break;  // a journey ends once its steps are done and it rests in the garage or a game over
+        }
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const bool over = UIManager::GameState == eGameState::STATE_OVER;
-
-    nlohmann::ordered_json out;
-    out["mode"] = ModeName(mode);
-    out["stage"] = rt.prefs().GetInt("StageID", 0);
-    out["game_over"] = over;
-    out["seconds_played"] = std::round(playing * 100.0) / 100.0;
-    out["distance"] = ScoreManager::Distance();
-    out["duration"] = ScoreManager::Duration();
-    out["parapap"] = ScoreManager::Parapap();
-    out["opposite_distance"] = ScoreManager::OppositeDistance();
-    const bool twoWay = mode == eGameMode::TWO_WAY;
-    out["money"] = {{"distance", ScoreManager::DistanceMoney()},
-                    {"duration", ScoreManager::DurationMoney()},
-                    {"parapap", ScoreManager::ParapapMoney()},
-                    {"opposite", twoWay ? ScoreManager::OppositeMoney() : 0},
-                    {"bonus", ScoreManager::BonusCoin()},
-                    {"total", UIManager::TotalMoney()}};
-    out["total_score"] = ScoreManager::TotalScore();
-    out["new_best"] = over && rt.prefs().GetInt(UIManager::HighscoreKey(mode), 0) > bestBefore;
-    out["frames"] = rt.frameCount();
-    out["wall_seconds"] = std::round(wall * 10000.0) / 10000.0;
-    const AIManager* traffic = AIManager::Instance.get();
-    const SalipManager* overtakes = SalipManager::Instance.get();
-    out["traffic_spawned"] = traffic ? traffic->spawnedTotal : 0;
-    out["overtakes"] = overtakes ? overtakes->overtakeTotal : 0;
-    out["kid_groups"] = KidManager::spawnedThisRun;
-    out["crashes"] = traffic ? traffic->playerCrashes : 0;
-    if (pilot) pilot->Report(out);
-    std::printf("%s\n", out.dump().c_str());
+    print();
+    if (run.journey) {
+        nlohmann::ordered_json end;
+        end["scene"] = rt.activeScene().name();
+        end["balance"] = MemoryManager::Instance ? MemoryManager::Instance->Coin() : 0;
+        std::printf("%s\n", end.dump().c_str());
+    }
     rt.Quit();
-    return 0;
+    return code;
 }
 
 }  // namespace app

@@ -2,6 +2,10 @@
 // One run of the game without a window: the run scene in the stored or chosen mode,
 // driven by an input script and/or the autopilot, to its game over or a time limit.
 #include "app/Options.h"
+#include "host/Audio.h"
+#include "host/Runtime.h"
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -19,13 +23,30 @@ struct RunOptions {
     long long maxFrames = -1;
     // The game's service ("http://host:port"); empty: the one in <config>/service.json, if any.
     std::string serverUrl;
+    std::string ads;     // "always" | "never" | "flaky" | "slow"; empty: data/adverts.json
+    std::string offers;  // "accept" | "decline" | "never"; empty: decline unless a script plays
+    // The first scene: "splash", "menu" or "run".
+    std::string start = "run";
+    // Chosen on the command line: the run ends with a line naming the scene it ended in
+    // and the coin balance.
+    bool journey = false;
+    int sky = -1;  // 0..3: the sky of every run; < 0: drawn at random
+    bool debugOverlay = false;  // the frame-rate label and the debug log shown from the start
 };
 
 // "fuel" | "rush" | "two-way" to the mode number.
 std::optional<int> ParseMode(const std::string& text);
 
-// Plays the run and prints the summary JSON on stdout. Exit code 0, or 2 for a bad
-// input script / trace file (one line on stderr).
+// One line of the per-frame trace. `lastVoice`: the newest sound already written; each
+// line lists every sound started since.
+nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice);
+
+// Plays from the first scene and prints one summary JSON line on stdout per run played;
+// a journey (the first scene chosen with --start) ends when its script is done and it
+// rests in the garage or at a game over, and prints a last line with the scene it ended
+// in and the coin balance. Exit code 0; 1 when a script step cannot be done (a tap on a
+// button that is not there, not active or not interactable); 2 for a bad input script or
+// trace file (one line on stderr).
 int RunHeadlessGame(const Options& common, const RunOptions& run);
 
 }  // namespace app

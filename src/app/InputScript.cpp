@@ -13,6 +13,9 @@ const std::set<std::string>& InputScript::Buttons() {
         "gas", "brake", "left", "right", "horn", "signal-left", "signal-right", "hazard", "camera", "pause",
         // pause panel, game-over panel, mission banner, cabin notice
         "resume", "pause-garage", "steer", "steer-pos", "retry", "garage", "mission-ok", "cabin-tilt",
+        // the settings panel opened from the pause panel
+        "pause-settings", "settings-language", "settings-music", "settings-sound", "settings-steer",
+        "settings-steer-pos", "settings-close",
         // tutorial lessons
         "tutorial-horn", "tutorial-health", "tutorial-timer",
         // a finger on the steering wheel
@@ -48,12 +51,20 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         if (w.empty() || w[0][0] == '#') continue;
         ScriptAction a;
         a.line = number;
-        if (!ParseNumber(w[0], a.time) || a.time < 0.0) return fail("'" + w[0] + "' is not a time in seconds");
-        if (a.time < last) return fail("time " + w[0] + " is earlier than the line before");
+        a.relative = w[0][0] == '+';
+        const std::string timeWord = a.relative ? w[0].substr(1) : w[0];
+        if (!ParseNumber(timeWord, a.time) || a.time < 0.0) return fail("'" + w[0] + "' is not a time in seconds");
+        if (!a.relative && a.time < last) return fail("time " + w[0] + " is earlier than the line before");
         if (w.size() != 3) return fail("expected 'T ACTION ARGUMENT', got " + std::to_string(w.size()) + " words");
         const std::string& verb = w[1];
         const std::string& arg = w[2];
-        if (verb == "hold" || verb == "release" || verb == "tap" || verb == "tap-shown") {
+        if (verb == "tap") {
+            a.verb = ScriptVerb::Tap;  // any scene's button by its object name, checked when it runs
+            a.name = arg;
+        } else if (verb == "wait-scene") {
+            a.verb = ScriptVerb::WaitScene;
+            a.name = arg;
+        } else if (verb == "hold" || verb == "release" || verb == "tap-shown") {
             if (!Buttons().count(arg)) return fail("unknown button '" + arg + "'");
             a.verb = verb == "hold"      ? ScriptVerb::Hold
                      : verb == "release" ? ScriptVerb::Release
@@ -73,9 +84,9 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             a.verb = ScriptVerb::Key;
             a.name = arg;
         } else {
-            return fail("unknown action '" + verb + "' (hold, release, tap, tap-shown, tilt, drag-wheel, key)");
+            return fail("unknown action '" + verb + "' (hold, release, tap, tap-shown, tilt, drag-wheel, key, wait-scene)");
         }
-        last = a.time;
+        if (!a.relative) last = a.time;
         script.actions_.push_back(std::move(a));
     }
     return script;
@@ -91,18 +102,40 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
     return Parse(std::string(bytes->begin(), bytes->end()), error);
 }
 
+double InputScript::EndTime() const {
+    double end = 0.0;
+    for (const ScriptAction& a : actions_)
+        if (!a.relative) end = std::max(end, a.time);
+    return end;
+}
+
 void InputScript::RunDue(double now, ScriptTarget& target) {
     std::erase_if(waiting_, [&target](const std::string& button) {
         if (!target.Shown(button)) return false;
         target.Tap(button);
         return true;
     });
-    while (next_ < actions_.size() && actions_[next_].time <= now + 1e-6) {
-        const ScriptAction& a = actions_[next_++];
+    while (next_ < actions_.size() && error_.empty()) {
+        const ScriptAction& a = actions_[next_];
+        const double due = a.relative ? lastRun_ + a.time : a.time;
+        if (due > now + 1e-6) return;
+        if (a.verb == ScriptVerb::WaitScene) {
+            waitingScene_ = target.SceneName() != a.name;
+            if (waitingScene_) return;
+            lastRun_ = now;  // the scene has just taken over
+            ++next_;
+            continue;
+        }
+        lastRun_ = std::max(lastRun_, due);
+        ++next_;
         switch (a.verb) {
             case ScriptVerb::Hold: target.Hold(a.name); break;
             case ScriptVerb::Release: target.Release(a.name); break;
-            case ScriptVerb::Tap: target.Tap(a.name); break;
+            case ScriptVerb::Tap:
+                if (std::string why = target.TapChecked(a.name); !why.empty())
+                    error_ = "line " + std::to_string(a.line) + ": tap " + a.name + ": " + why;
+                break;
+            case ScriptVerb::WaitScene: break;
             case ScriptVerb::Tilt: target.Tilt(a.value); break;
             case ScriptVerb::DragWheel: target.DragWheel(a.value); break;
             case ScriptVerb::Key: target.Key(a.name); break;

@@ -1,9 +1,14 @@
 #pragma once
 // A script of timed actions on the on-screen controls, one per line:
 //   T hold BUTTON | T release BUTTON | T tap BUTTON | T tilt X | T drag-wheel DEG | T key KEY
+//   T wait-scene NAME
+// T is seconds of game time, or +S: S seconds after the step before it ran. `tap` takes the
+// run's controls by their names and any button of any scene by its object name; a tap on
+// a button that is not there, not active or not interactable stops the script with its
+// line number. `wait-scene` waits until the scene NAME has taken over. Blank lines and
+// lines starting with '#' are skipped.
 //   T tap-shown BUTTON   from T on, taps BUTTON once, in the first frame it is shown (a
 //                        lesson popup's button, the horn when its lesson shows it ...)
-// T is seconds of game time. Blank lines and lines starting with '#' are skipped.
 // "hold wheel" puts a finger on the steering wheel, "drag-wheel DEG" turns it (at most
 // kMaxDragDegrees either way in one action) and "release wheel" lets go so it returns to
 // centre. A script file is at most kMaxBytes long.
@@ -15,10 +20,11 @@
 
 namespace app {
 
-enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, TapShown };
+enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, WaitScene, TapShown };
 
 struct ScriptAction {
-    double time = 0.0;
+    double time = 0.0;  // absolute; or, when `relative`, seconds after the step before
+    bool relative = false;
     ScriptVerb verb = ScriptVerb::Tap;
     std::string name;   // button or key
     float value = 0.0f; // tilt in g, wheel in degrees
@@ -35,6 +41,14 @@ public:
     virtual void Tilt(float x) = 0;
     virtual void DragWheel(float degrees) = 0;
     virtual void Key(const std::string& key) = 0;
+    // A tap by name that reports why it could not happen (empty: it did). The default
+    // taps through Tap and never fails.
+    virtual std::string TapChecked(const std::string& button) {
+        Tap(button);
+        return {};
+    }
+    // The name of the scene that has taken over.
+    virtual std::string SceneName() const { return {}; }
     // The button is on screen (for tap-shown).
     virtual bool Shown(const std::string& button) const = 0;
 };
@@ -57,12 +71,21 @@ public:
     // Performs every action due by game time `now`, in order.
     void RunDue(double now, ScriptTarget& target);
     bool Finished() const { return next_ >= actions_.size() && waiting_.empty(); }
+    // A step that could not be done stops the script: "line N: why".
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+    // Waiting for a scene (or for a step timed after such a wait)?
+    bool Waiting() const { return next_ < actions_.size() && waitingScene_; }
     const std::vector<ScriptAction>& actions() const { return actions_; }
-    double EndTime() const { return actions_.empty() ? 0.0 : actions_.back().time; }
+    // The time of the last absolute step (steps after a wait-scene come later still).
+    double EndTime() const;
 
 private:
     std::vector<ScriptAction> actions_;
     size_t next_ = 0;
+    double lastRun_ = 0.0;  // when the step before ran (the base of relative times)
+    bool waitingScene_ = false;
+    std::string error_;
     std::vector<std::string> waiting_;  // tap-shown buttons not shown yet
 };
 

@@ -1,27 +1,11 @@
 #include "app/Options.h"
 
-#include <ctime>
-#include <cstdio>
+#include "host/DateTimeText.h"
 
 namespace app {
 
 std::optional<std::chrono::system_clock::time_point> ParseLocalClock(const std::string& text) {
-    int y, mo, d, h, mi, s;
-    char tail;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return {};
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || y < 1970 || h < 0 || mi < 0 || s < 0)
-        return {};
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == -1 || tm.tm_mday != d) return {};  // 31 February and the like
-    return std::chrono::system_clock::from_time_t(t);
+    return host::ParseDateTimeText(text, 'T');
 }
 
 }  // namespace app

@@ -1,14 +1,21 @@
 #include "app/RunSetup.h"
 
 #include "host/Files.h"
+#include "host/Ui.h"
+#include "host/UiWidgets.h"
 #include "host/PrefStore.h"
+#include "platform/HouseAdverts.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/ServiceGamesClient.h"
 #include "services/CheckInternetConnection.h"
 #include "services/CloudDataManager.h"
 #include "scenes/RunScene.h"
+#include "scenes/RunScreens.h"
+#include "scenes/SplashScene.h"
+#include "services/MiscManager.h"
 #include "scenes/StartScene.h"
 #include "world/GameManager.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
 #include <algorithm>
@@ -78,13 +85,22 @@ void SetUpServices(host::Runtime& rt, const RunOptions& run) {
 void SetUpRun(host::Runtime& rt, const RunOptions& run) {
     rt.SetAnalytics(std::make_unique<platform::LocalAnalytics>(rt.data().path() / "analytics.jsonl"));
     SetUpServices(rt, run);
+    // the house adverts; nobody closes a card in a headless run, so its cards close themselves
+    platform::HouseAdvertOptions ads = platform::HouseAdvertOptions::Load();
+    if (const auto fill = platform::ParseAdFill(run.ads)) ads.fill = *fill;
+    ads.selfClosing = rt.options().headless;
+    rt.SetAdverts(std::make_unique<platform::HouseAdverts>(rt, std::move(ads)));
     if (run.mode) rt.prefs().SetInt("Mode", *run.mode);
     if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
     if (run.skipTutorials)
         for (eGameMode mode : {eGameMode::FUEL, eGameMode::RUSH, eGameMode::TWO_WAY})
             rt.prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+    SkyboxController::fixedID = run.sky;
+    MiscManager::overlayAtStart = run.debugOverlay;
     scenes::RegisterScenes(rt);
-    rt.LoadScene(scenes::kRunSceneName);
+    if (run.start == "splash") rt.LoadScene(scenes::kSplashSceneName);
+    else if (run.start == "menu") rt.LoadScene(scenes::kMenuSceneName);
+    else rt.LoadScene(scenes::kRunSceneName);
 }
 
 bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script) {
@@ -93,6 +109,14 @@ bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script) 
     script = InputScript::Load(run.inputPath, &error);
     if (script) return true;
     std::fprintf(stderr, "parapap: --input: %s\n", error.c_str());
+    return false;
+}
+
+bool OpenTrace(const RunOptions& run, std::ofstream& trace) {
+    if (run.tracePath.empty()) return true;
+    trace.open(run.tracePath, std::ios::trunc);
+    if (trace) return true;
+    std::fprintf(stderr, "parapap: --trace: cannot write '%s'\n", run.tracePath.c_str());
     return false;
 }
 
@@ -105,6 +129,49 @@ void SceneTarget::Release(const std::string& b) {
 void SceneTarget::Tap(const std::string& b) {
     if (auto* c = Controls()) c->Tap(b);
 }
+namespace {
+// The first object named `name` in the tree, active or not.
+host::GameObject* FindNamed(host::GameObject* g, const std::string& name) {
+    if (g->name == name) return g;
+    for (const auto& child : g->children())
+        if (host::GameObject* found = FindNamed(child.get(), name)) return found;
+    return nullptr;
+}
+host::GameObject* FindNamed(host::Runtime& rt, const std::string& name) {
+    host::GameObject* found = nullptr;
+    rt.ForEachLiveRoot([&](host::GameObject* root) {
+        if (!found) found = FindNamed(root, name);
+    });
+    return found;
+}
+}  // namespace
+
+std::string SceneTarget::TapChecked(const std::string& b) {
+    scenes::RunControls* controls = Controls();
+    host::GameObject* w = controls ? controls->Widget(b) : nullptr;
+    const bool control = w != nullptr;
+    if (!w) w = FindNamed(rt_, b);
+    const std::string scene = "scene " + rt_.activeScene().name();
+    if (!w || w->pendingDestroy()) return "no button of that name in " + scene;
+    if (!w->activeInHierarchy()) return "not active in " + scene;
+    host::Button* button = w->GetComponent<host::Button>();
+    if (button && (!button->enabled() || !button->IsInteractable())) return "not interactable in " + scene;
+    if (control) {
+        controls->Tap(b);
+        return {};
+    }
+    // a finger down and up at its centre, taken in the next frame's input like a player's
+    const glm::vec2 p = rt_.ui().ScreenCenter(*w);
+    host::GameObject* taker = host::UiSystem::PressTargetOf(rt_.ui().Raycast(p));
+    if (button && taker != w) return std::string("covered by '") + (taker ? taker->name : "nothing") + "' in " + scene;
+    const int id = nextPointer_++;
+    rt_.input.QueuePointer({id, host::PointerPhase::Down, p});
+    rt_.input.QueuePointer({id, host::PointerPhase::Up, p});
+    return {};
+}
+
+std::string SceneTarget::SceneName() const { return rt_.activeScene().name(); }
+
 void SceneTarget::Tilt(float x) { rt_.input.acceleration.x = x; }
 void SceneTarget::DragWheel(float degrees) {
     if (auto* c = Controls()) c->DragWheel(degrees);

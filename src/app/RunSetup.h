@@ -8,6 +8,7 @@
 #include "host/Files.h"
 #include "host/Runtime.h"
 
+#include <fstream>
 #include <optional>
 
 namespace app {
@@ -32,13 +33,18 @@ host::Runtime::Options RuntimeOptions(const Options& common, bool headless);
 // cloud screen's addresses.
 void SetUpServices(host::Runtime& rt, const RunOptions& run);
 
-// The analytics log, the game services, the mode, stage and tutorial choices of `run` stored as the game's own
-// settings, every scene registered, then the run scene loaded.
+// The analytics log, the game services, the adverts, the mode, stage and tutorial choices of
+// `run` stored as the game's own settings, every scene registered, then the first scene
+// (`run.start`) loaded.
 void SetUpRun(host::Runtime& rt, const RunOptions& run);
 
 // Reads the input script named by `run` into `script` (left empty when none is named).
 // False, with a line on stderr, when the script cannot be read or understood.
 bool LoadInputScript(const RunOptions& run, std::optional<InputScript>& script);
+
+// Opens the trace file named by `run` (none named: leaves `trace` closed). False, with a
+// line on stderr, when it cannot be written.
+bool OpenTrace(const RunOptions& run, std::ofstream& trace);
 
 // Script actions reach the run scene's on-screen controls and the device input.
 class SceneTarget : public ScriptTarget {
@@ -50,10 +56,15 @@ public:
     void Tilt(float x) override;
     void DragWheel(float degrees) override;
     void Key(const std::string& key) override;
+    // The run's controls by their names, otherwise any button of the scene by its object
+    // name, tapped as a finger would at its centre.
+    std::string TapChecked(const std::string& b) override;
+    std::string SceneName() const override;
     bool Shown(const std::string& b) const override;
 
 private:
     host::Runtime& rt_;
+    int nextPointer_ = 2000;  // ids of the script's fingers
 };
 
 }  // namespace app

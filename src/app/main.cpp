@@ -113,8 +113,20 @@ int main(int argc, char** argv) {
     cli.add_option("--mode", modeText, "fuel, rush or two-way (default: the stored choice)")
         ->check(CLI::IsMember({"fuel", "rush", "two-way"}));
     cli.add_option("--stage", stage, "road stage 0-3 (default: the stored choice)")->check(CLI::Range(0, 3));
+    std::string start;
+    cli.add_option("--start", start, "first scene: splash, menu or run (default: the splash in a window; a run "
+                                     "for --headless, --screenshot and --bench-frames)")
+        ->check(CLI::IsMember({"splash", "menu", "run"}));
+    cli.add_option("--sky", run.sky, "sky of the run 0-3 (3: rainy night; default: drawn at random)")
+        ->check(CLI::Range(0, 3));
+    cli.add_flag("--debug-overlay", run.debugOverlay, "show the frame rate and the debug log (F3 toggles them)");
     cli.add_flag("--autopilot", run.autopilot, "the autopilot drives the bus");
     cli.add_flag("--skip-tutorials", run.skipTutorials, "mark the three tutorials as done");
+    cli.add_option("--ads", run.ads, "advert fill: always, never, flaky (every other load fails) or slow (3 s loads)")
+        ->check(CLI::IsMember({"always", "never", "flaky", "slow"}));
+    cli.add_option("--offers", run.offers, "how a headless run answers the end-of-run offers: accept, decline or never "
+                                          "(default: decline, unless an input script plays)")
+        ->check(CLI::IsMember({"accept", "decline", "never"}));
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
     cli.add_option("--trace", run.tracePath, "write one JSON object per frame to this file");
     cli.add_option("--server", run.serverUrl, "the game's service for sign-in, leaderboards and the cloud copy, "
@@ -159,12 +171,14 @@ int main(int argc, char** argv) {
     run.maxFrames = o.frames;
     if (o.demo) run.autopilot = true;
     const bool check = !desktop.screenshotPath.empty() || desktop.benchFrames > 0;
+    run.start = !start.empty() ? start : o.headless || check || o.demo ? "run" : "splash";
+    run.journey = !start.empty();
     if (o.headless && check) {
         std::fprintf(stderr, "parapap: --screenshot and --bench-frames draw frames; leave out --headless\n");
         return 2;
     }
-    if (!o.headless && !run.tracePath.empty()) {
-        std::fprintf(stderr, "parapap: --trace is for --headless runs\n");
+    if (!o.headless && !run.tracePath.empty() && desktop.screenshotPath.empty()) {
+        std::fprintf(stderr, "parapap: --trace is for --headless and --screenshot runs\n");
         return 2;
     }
     // a game without its data would play with empty tables or an empty road

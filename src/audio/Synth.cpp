@@ -497,7 +497,7 @@ Pcm Synthesize(const host::SoundItem& item, int sampleRate) {
     Pcm pcm;
     pcm.sampleRate = std::clamp(sampleRate, 8000, 96000);
     const int rate = pcm.sampleRate;
-    const double length = std::clamp(static_cast<double>(item.length), 0.0, 60.0);
+    const double length = std::clamp(static_cast<double>(item.length), 0.0, item.music ? 240.0 : 60.0);
     const int n = static_cast<int>(std::lround(length * rate));
     if (n <= 0) return pcm;
     std::vector<float> mix(static_cast<size_t>(n), 0.0f);

@@ -3,6 +3,7 @@
 #include "driving/SettingsCycle.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "services/LocalizationManager.h"
 
 #include <algorithm>
 
@@ -10,14 +11,20 @@ namespace {
 constexpr const char* kKey = "Steer";
 
 // The current language: "Localization", 0 English, 1 Indonesian (the default).
-int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1); }
+int Language() { return LocalizationManager::Localization(); }
 }  // namespace
 
 void ButtonSteer::Awake() { SetText(Language()); }
 
-void ButtonSteer::OnEnable() { SettingsCycle::Listen(btn.get(), this, [this] { Cycle(); }); }
+void ButtonSteer::OnEnable() {
+    SettingsCycle::Listen(btn.get(), this, [this] { Cycle(); });
+    LocalizationManager::onLocalizationChanged.Add(this, [this](int id) { SetText(id); });
+}
 
-void ButtonSteer::OnDisable() { SettingsCycle::Unlisten(btn.get()); }
+void ButtonSteer::OnDisable() {
+    SettingsCycle::Unlisten(btn.get());
+    LocalizationManager::onLocalizationChanged.Remove(this);
+}
 
 void ButtonSteer::Cycle() {
     if (SettingsCycle::Next(kKey, static_cast<int>(steerMethod.size())) >= 0) SetText(Language());

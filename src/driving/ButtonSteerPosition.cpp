@@ -3,20 +3,27 @@
 #include "driving/SettingsCycle.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "services/LocalizationManager.h"
 
 ButtonSteerPosition::OnSteerPositionChangedEventHandler ButtonSteerPosition::onChange;
 
 namespace {
 constexpr const char* kKey = "SteerPos";
 
-int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1); }
+int Language() { return LocalizationManager::Localization(); }
 }  // namespace
 
 void ButtonSteerPosition::Awake() { SetText(Language()); }
 
-void ButtonSteerPosition::OnEnable() { SettingsCycle::Listen(btn.get(), this, [this] { Cycle(); }); }
+void ButtonSteerPosition::OnEnable() {
+    SettingsCycle::Listen(btn.get(), this, [this] { Cycle(); });
+    LocalizationManager::onLocalizationChanged.Add(this, [this](int id) { SetText(id); });
+}
 
-void ButtonSteerPosition::OnDisable() { SettingsCycle::Unlisten(btn.get()); }
+void ButtonSteerPosition::OnDisable() {
+    SettingsCycle::Unlisten(btn.get());
+    LocalizationManager::onLocalizationChanged.Remove(this);
+}
 
 void ButtonSteerPosition::Cycle() {
     const int next = SettingsCycle::Next(kKey, static_cast<int>(steerPos.size()));

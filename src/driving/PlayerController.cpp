@@ -9,6 +9,7 @@
 #include "progress/BalancingLibrary.h"
 #include "progress/ScoreManager.h"
 #include "services/AdMobController.h"
+#include "services/AudioManager.h"
 #include "services/save/SaveLoad.h"
 #include "world/GameManager.h"
 #include "world/KidGroup.h"
@@ -35,9 +36,10 @@ void PlayerController::Awake() {
 
 void PlayerController::OnEnable() {
     SetEngineVolume(host::Runtime::Current().prefs().GetInt("Sound", 1));
+    AudioManager::onAudioToggle.Add(this, [this](int sound) { SetEngineVolume(sound); });
 }
 
-void PlayerController::OnDisable() {}
+void PlayerController::OnDisable() { AudioManager::onAudioToggle.Remove(this); }
 
 void PlayerController::OnDestroy() {
     if (_Instance.get() == this) _Instance.reset();

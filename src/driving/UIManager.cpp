@@ -6,12 +6,17 @@
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
 #include "host/Analytics.h"
+#include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
 #include "services/AdMobController.h"
+#include "services/LocalizationManager.h"
+#include "services/LocalizedText.h"
 #include "services/MemoryManager.h"
 #include "world/GameManager.h"
 #include "world/TutorialManager.h"
@@ -40,25 +45,36 @@ void Show(const host::Ref<host::GameObject>& g, bool shown) { Show(g.get(), show
 void SetText(const host::Ref<host::Text>& label, std::string text) {
     if (label) label->text = std::move(text);
 }
-// The banner advert is shown and hidden only where the advert client has one.
-template <class Ads>
-void Banner(Ads* ads, bool shown) {
-    if constexpr (requires { ads->ShowBannerAd(); ads->HideBannerAd(); }) {
-        if (!ads) return;
-        if (shown) ads->ShowBannerAd();
-        else ads->HideBannerAd();
-    } else {
-        (void)ads;
-        (void)shown;
-    }
+// The banner advert is shown and hidden only where there is one.
+void Banner(AdMobController* ads, bool shown) {
+    if (!ads) return;
+    if (shown) ads->ShowBannerAd();
+    else ads->HideBannerAd();
 }
+void PointBackKeyAt(const host::Ref<host::Button>& button) { AndroidBackButtonHandler::RegisterActionButton(button.get()); }
 }  // namespace
 
 void UIManager::Awake() { Instance = this; }
 
-void UIManager::OnEnable() { GameManager::OnGameOver.Add(this, [this] { GameOver(); }); }
+void UIManager::OnEnable() {
+    GameManager::OnGameOver.Add(this, [this] { GameOver(); });
+    // the double-coin panel's buttons: watch the advert, or take back the offer
+    if (doubleButton)
+        doubleButton->onClick.AddListener(this, [] {
+            if (AdMobController::Instance) AdMobController::Instance->ShowRewardedAd();
+        });
+    if (cancelOfferButton)
+        cancelOfferButton->onClick.AddListener(this, [] { AdMobController::rewardAdFinish.Remove(Instance.get(), kDoubleSlot); });
+    MissionManager::onComplete.Add(this, [this] { MissionComplete(); });
+}
 
-void UIManager::OnDisable() { GameManager::OnGameOver.Remove(this); }
+void UIManager::OnDisable() {
+    GameManager::OnGameOver.Remove(this);
+    if (doubleButton) doubleButton->onClick.RemoveAllListeners();
+    if (cancelOfferButton) cancelOfferButton->onClick.RemoveListener(this);
+    AdMobController::rewardAdFinish.RemoveAll(this);
+    MissionManager::onComplete.Remove(this);
+}
 
 void UIManager::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
@@ -185,17 +201,56 @@ void UIManager::ToggleHonk(bool honk) {
     if (honk && PlayerController::_Instance) PlayerController::_Instance->Honking();
 }
 
+void UIManager::MissionComplete() {
+    const MissionManager* mission = MissionManager::Instance.get();
+    if (!mission) return;
+    // the sentence in both languages, so the panel follows a language change
+    if (auto* l = missionDescription ? missionDescription->GetComponent<LocalizedText>() : nullptr)
+        l->localizedText = {mission->Sentence(LocalizationManager::kEnglish), mission->Sentence(LocalizationManager::kIndonesian)};
+    MissionComplete(mission->Sentence(LocalizationManager::Localization()), mission->prize);
+}
+
 void UIManager::MissionComplete(const std::string& description, int prize) {
+    // a sentence given in one language only stays as it is after a language change
+    if (auto* l = missionDescription ? missionDescription->GetComponent<LocalizedText>() : nullptr)
+        if (std::find(l->localizedText.begin(), l->localizedText.end(), description) == l->localizedText.end())
+            l->localizedText = {description, description};
     SetText(missionDescription, description);
     SetText(missionPrize, std::to_string(prize));
     Show(missionGO, true);
 }
 
+// ---------------------------------------------------------------- revive
+
 void UIManager::ReviveOffer() {
+    AdMobController::rewardAdFinish.Add(this, [this] { Revive(); }, kReviveSlot);
     isOfferRevive = true;  // offered at most once per run scene
     SetPause();
     Show(reviveOffer, true);
+    PointBackKeyAt(reviveDeclineButton);
 }
+
+void UIManager::AcceptReviveOffer() {
+    if (AdMobController::IsRewardAvailable()) AdMobController::Instance->ShowRewardedAd();
+}
+
+void UIManager::Revive() {
+    Show(reviveOffer, false);
+    if (PlayerController* bus = PlayerController::_Instance.get()) bus->RefillHealth(bus->maxHealth * 0.5f);
+    Resume();
+    AdMobController::rewardAdFinish.Remove(this, kReviveSlot);
+    offers_.revive = "accepted";
+    PointBackKeyAt(pauseButton);
+}
+
+void UIManager::RejectReviveOffer() {
+    Show(reviveOffer, false);
+    AdMobController::rewardAdFinish.Remove(this, kReviveSlot);
+    offers_.revive = "declined";
+    GameManager::GameOver();
+}
+
+bool UIManager::IsRewardAdAvailable() { return AdMobController::IsRewardAvailable(); }
 
 int UIManager::TotalMoney() {
     const bool twoWay = GameManager::MODE == eGameMode::TWO_WAY;
@@ -265,14 +320,81 @@ void UIManager::GameOver() {
         Show(newHighscore, true);
         rt.prefs().SetInt(key, score);
     }
+    EndOfRunOffers();
+}
+
+// ---------------------------------------------------------------- end of the run
+
+void UIManager::EndOfRunOffers() {
+    host::PrefStore& prefs = host::Runtime::Current().prefs();
+    // the first request at the third game over after installation, then at every fifth,
+    // until the player rates or says never
+    const int r = prefs.GetInt("Rate", 3) - 1;
+    if (!prefs.HasKey("GiveRateRelease") && r <= 0) {
+        PointBackKeyAt(laterButton);
+        Show(ratePopup, true);
+        rateUIShown = true;
+        prefs.SetInt("Rate", 5);
+        offers_.end = "rate";
+        return;  // the request's buttons show the game-over panel
+    }
+    // the double-coin offer at every second game over with a rewarded advert to watch
+    int d = prefs.GetInt("DoubleOffer", 2) - (AdMobController::IsRewardAvailable() ? 1 : 0);
+    if (d <= 0 && AdMobController::IsRewardAvailable()) {
+        host::Log::Info("Add Give Double");
+        AdMobController::rewardAdFinish.Add(this, [this] { GiveDouble(); }, kDoubleSlot);
+        PointBackKeyAt(cancelOfferButton);
+        Show(doubleOffer, true);
+        d = 2;
+        offers_.end = "double";
+    } else {
+        PointBackKeyAt(garageButton);
+    }
+    prefs.SetInt("DoubleOffer", d);
     ActivateGameOverPopup();
+    prefs.SetInt("Rate", r);
+}
+
+void UIManager::GiveDouble() {
+    const bool twoWay = GameManager::MODE == eGameMode::TWO_WAY;
+    const int64_t distance = int64_t{2} * ScoreManager::DistanceMoney(), duration = int64_t{2} * ScoreManager::DurationMoney(),
+                  parapap = int64_t{2} * ScoreManager::ParapapMoney(), bonus = int64_t{2} * ScoreManager::BonusCoin(),
+                  opposite = twoWay ? int64_t{2} * ScoreManager::OppositeMoney() : 0;
+    SetText(distanceMoneyLabel, std::to_string(distance));
+    SetText(durationMoneyLabel, std::to_string(duration));
+    SetText(parapapMoneyLabel, std::to_string(parapap));
+    SetText(bonusCoinLabel, std::to_string(bonus));
+    SetText(oppositeMoneyLabel, std::to_string(opposite));
+    AdMobController::rewardAdFinish.Remove(this, kDoubleSlot);
+    SetText(totalMoneyLabel, std::to_string(distance + duration + parapap + bonus + opposite));
+    // the single total once more: with the summary's credit, twice the run's coins
+    const int single = TotalMoney();
+    if (MemoryManager::Instance) MemoryManager::Instance->GetMoney(single);
+    offers_.doubleCredited = single;
+    // the panel closes on the doubled figures
+    Show(doubleOffer, false);
+    PointBackKeyAt(garageButton);
 }
 
 void UIManager::ActivateGameOverPopup() {
-    if (!rateUIShown && AdMobController::Instance) AdMobController::Instance->CountIntertitial();
+    if (!rateUIShown && AdMobController::Instance) {
+        const int before = AdMobController::Instance->interstitialsShown;
+        AdMobController::Instance->CountIntertitial();
+        if (AdMobController::Instance->interstitialsShown > before) offers_.interstitial = true;
+    }
     Banner(AdMobController::Instance.get(), true);
     Show(gameoverPopup, true);
-    AndroidBackButtonHandler::RegisterActionButton(garageButton.get());
+}
+
+void UIManager::GiveRate() {
+    host::Runtime::Current().prefs().SetInt("GiveRateRelease", 1);
+    host::Application::OpenURL(storePageUrl);
+    ActivateGameOverPopup();
+}
+
+void UIManager::NeverRate() {
+    ActivateGameOverPopup();
+    host::Runtime::Current().prefs().SetInt("GiveRateRelease", 1);
 }
 
 void UIManager::ResetStatics() {

@@ -2,7 +2,8 @@
 // The in-run screen: the run state every moving part obeys, the control set of the chosen
 // control method and the input step that writes the bus's axes every frame, pause and the
 // 3-2-1 countdown, the rush clock, the mode's head-up display, the horn button, the
-// mission-complete panel, the game-over summary and the revive offer.
+// mission-complete panel, the game-over summary and the end-of-run offers: the revive for a
+// rewarded advert, the double-coin offer, the rate request.
 #include "host/Object.h"
 #include "host/Routine.h"
 #include "host/UiWidgets.h"
@@ -53,15 +54,32 @@ public:
     // ---- end-of-run offers
     host::Ref<host::GameObject> reviveOffer;    // the revive panel
     host::Ref<host::GameObject> gameoverPopup;  // the game-over panel
+    host::Ref<host::GameObject> ratePopup;      // the rate request
+    host::Ref<host::GameObject> doubleOffer;    // the double-coin panel
     host::Ref<host::Button> garageButton;       // the game-over panel's way back to the garage
+    host::Ref<host::Button> laterButton;        // the rate request's "later"
+    host::Ref<host::Button> doubleButton;       // the double-coin panel's accept
+    host::Ref<host::Button> cancelOfferButton;  // the double-coin panel's decline
     host::Ref<host::Text> doubleCoinBeforeLabel, doubleCoinAfterLabel;  // the run's coins, and twice that
     bool isOfferRevive = false;  // the revive has been offered in this run scene
+    host::Ref<host::Button> reviveDeclineButton;  // the revive panel's decline: its back-key target
+    std::string storePageUrl;                     // the app's store page, opened by "rate now"
+
+    // What the offers of this run came to, for the run summary.
+    struct OfferRecord {
+        const char* revive = "none";  // "none", "declined" or "accepted"
+        const char* end = "plain";    // the game over showed "plain", "double" or "rate"
+        int doubleCredited = 0;       // coins the double offer credited
+        bool interstitial = false;    // an interstitial was shown at the game over
+    };
+    const OfferRecord& offers() const { return offers_; }
 
 private:
     glm::vec3 accelerometerInput{0.0f};  // x: the last tilt steering value
     float timer = kRushSeconds;          // rush-mode time left
     bool rateUIShown = false;            // the rate request was shown at this game over
     bool summaryShown_ = false;          // the game-over summary ran (coins are credited once)
+    OfferRecord offers_;
     host::RoutineId countdown_;
 
 public:
@@ -82,10 +100,22 @@ public:
     void SetUI(eGameMode mode);
     // Shows the mission-complete panel with the mission sentence and its prize.
     void MissionComplete(const std::string& description, int prize);
+    // The handler of the mission's completion: today's sentence and prize.
+    void MissionComplete();
     // The bus's health reached 0 while a rewarded advert is available.
     void ReviveOffer();
-    // Shows the game-over panel.
+    // The revive panel's buttons: watch the advert (nothing while none is available), or
+    // end the run.
+    void AcceptReviveOffer();
+    void RejectReviveOffer();
+    // Counts the game over for the interstitial (unless the rate request was shown), shows
+    // the banner and the game-over panel.
     void ActivateGameOverPopup();
+    // The rate request's "rate now" (opens the store page) and "never".
+    void GiveRate();
+    void NeverRate();
+    // A rewarded advert is available (the scene's widgets read this).
+    static bool IsRewardAdAvailable();
 
     float AccelerometerInput() const { return accelerometerInput.x; }
     // Rush-mode seconds left.
@@ -115,5 +145,12 @@ public:
 private:
     // OnGameOver of GameManager: the game-over summary.
     void GameOver();
+    // The last step of the summary: the rate request, or the game-over panel with or without
+    // the double-coin offer.
+    void EndOfRunOffers();
+    // rewardAdFinish handlers of the revive and of the double-coin offer.
+    void Revive();
+    void GiveDouble();
+    static constexpr int kReviveSlot = 1, kDoubleSlot = 2;
     host::Routine Countdown();
 };

@@ -13,6 +13,8 @@ namespace {
 // Horn tunes are "Par_" and their number; the garage writes the first nine with two digits.
 constexpr std::string_view kHornPrefix = "Par_";
 constexpr float kMaxLength = 60.0f;
+// A music piece runs a few minutes at most before it loops.
+constexpr float kMaxMusicLength = 240.0f;
 
 // "Par_01" → "Par_1" and "Par_1" → "Par_01"; empty when `name` is neither form.
 std::string HornAlias(std::string_view name) {
@@ -72,13 +74,15 @@ SoundSet SoundSet::FromJson(const nlohmann::json& doc, std::vector<std::string>*
         };
         item.volume = number("volume", 1.0f);
         if (!std::isfinite(item.volume) || item.volume < 0.0f) item.volume = 1.0f;
-        item.length = number("length", 0.0f);
-        if (!std::isfinite(item.length) || item.length <= 0.0f || item.length > kMaxLength) {
-            Note(errors, "sound set: \"" + item.name + "\" has no length in (0, 60] s");
-            continue;
-        }
         item.loop = flag("loop");
         item.music = flag("music");
+        item.length = number("length", 0.0f);
+        const float longest = item.music ? kMaxMusicLength : kMaxLength;
+        if (!std::isfinite(item.length) || item.length <= 0.0f || item.length > longest) {
+            Note(errors, "sound set: \"" + item.name + "\" has no length in (0, " +
+                             std::to_string(static_cast<int>(longest)) + "] s");
+            continue;
+        }
         item.recipe = e;
         set.Add(std::move(item));
     }

@@ -29,8 +29,9 @@ public:
     SoundSet() = default;
 
     // Parses the text of a sounds.json. Items with a missing name, category or a length
-    // outside (0, 60] s are left out, each with a message in `errors`; a text that is not
-    // a JSON object with an "items" array gives an empty set and one message.
+    // outside (0, 60] s (music pieces: (0, 240] s) are left out, each with a message in
+    // `errors`; a text that is not a JSON object with an "items" array gives an empty set
+    // and one message.
     static SoundSet Parse(std::string_view jsonText, std::vector<std::string>* errors = nullptr);
     static SoundSet FromJson(const nlohmann::json& doc, std::vector<std::string>* errors = nullptr);
     static SoundSet LoadFile(const std::filesystem::path& file, std::vector<std::string>* errors = nullptr);

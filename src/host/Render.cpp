@@ -172,4 +172,10 @@ MaterialRef MakeSkyMaterial(int id) {
     return sky;
 }
 
+void RenderSettings::AddDebugLine(const glm::vec3& from, const glm::vec3& to, const glm::vec4& color) {
+    const long long frame = Time::frameCount();
+    std::erase_if(debugLines, [frame](const DebugLine& l) { return l.frame != frame; });
+    debugLines.push_back({from, to, color, frame});
+}
+
 }  // namespace host

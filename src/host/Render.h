@@ -57,6 +57,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -130,6 +131,24 @@ private:
     bool ownsMaterial_ = false;
 };
 
+// Editable data of a mesh: its texture coordinates, shared by every holder of the mesh.
+struct MeshData {
+    std::vector<glm::vec2> uv;
+};
+using MeshDataRef = std::shared_ptr<MeshData>;
+
+// Holds the mesh data of a static renderer.
+class MeshFilter : public Behaviour<MeshFilter> {
+public:
+    MeshDataRef sharedMesh;
+};
+
+// Holds the mesh data of a skinned (animated) renderer.
+class SkinnedMeshRenderer : public Behaviour<SkinnedMeshRenderer> {
+public:
+    MeshDataRef sharedMesh;
+};
+
 // A view into the scene. The renderer draws through the main camera: the active, enabled
 // camera with the highest depth (the first one found on a tie).
 class Camera : public Behaviour<Camera> {
@@ -181,6 +200,16 @@ struct RenderSettings {
     float fogStartDistance = 250.0f;
     float fogEndDistance = 1100.0f;
     MaterialRef skybox;  // null: a plain day sky
+
+    // Debug lines over the scene; each is drawn in the frame it was added in.
+    struct DebugLine {
+        glm::vec3 from, to;
+        glm::vec4 color;
+        long long frame;
+    };
+    std::vector<DebugLine> debugLines;
+    // Adds a line for this frame, dropping those of earlier frames.
+    void AddDebugLine(const glm::vec3& from, const glm::vec3& to, const glm::vec4& color);
 
     static RenderSettings& Current();  // of the current runtime; fresh for each runtime
     static void Reset();               // back to the defaults

@@ -7,8 +7,10 @@
 #include "host/Files.h"
 #include "host/Http.h"
 #include "host/Log.h"
+#include "host/Notifications.h"
 #include "host/Physics.h"
 #include "host/PrefStore.h"
+#include "host/Share.h"
 #include "host/Ui.h"
 #include "host/WebAddress.h"
 
@@ -28,7 +30,9 @@ Runtime::Runtime() : Runtime(Options{}) {}
 Runtime::Runtime(Options options) : options_(std::move(options)), previous_(g_current) {
     g_current = this;
     activeScene_ = std::make_unique<Scene>("Untitled", -1, true);
-    rng_.seed(options_.seed ? options_.seed : std::random_device{}());
+    const uint64_t seed = options_.seed ? options_.seed : std::random_device{}();
+    rng_.seed(seed);
+    lookRng_.seed(seed ^ 0x5ca1ab1e5ca1ab1eull);
     if (options_.clock) SetClock(*options_.clock);
 }
 
@@ -95,6 +99,21 @@ PlayGamesClient& Runtime::playGames() {
     return *playGames_;
 }
 void Runtime::SetPlayGames(std::unique_ptr<PlayGamesClient> client) { playGames_ = std::move(client); }
+ShareService& Runtime::share() {
+    if (!share_) share_ = std::make_unique<RecordingShare>();
+    return *share_;
+}
+void Runtime::SetShare(std::unique_ptr<ShareService> service) { share_ = std::move(service); }
+ScreenCapture& Runtime::screen() {
+    if (!screen_) screen_ = std::make_unique<NoScreen>();
+    return *screen_;
+}
+void Runtime::SetScreen(std::unique_ptr<ScreenCapture> capture) { screen_ = std::move(capture); }
+NotificationService& Runtime::notifications() {
+    if (!notifications_) notifications_ = std::make_unique<RecordingNotifications>();
+    return *notifications_;
+}
+void Runtime::SetNotifications(std::unique_ptr<NotificationService> service) { notifications_ = std::move(service); }
 
 WebAddressOpener& Runtime::webAddresses() {
     if (!webAddresses_) webAddresses_ = std::make_unique<RecordingWebAddressOpener>();
@@ -115,6 +134,10 @@ void Runtime::SetAdverts(std::unique_ptr<AdvertisingProvider> provider) { advert
 int Runtime::RandomRange(int a, int b) {
     if (b <= a) return a;
     return std::uniform_int_distribution<int>(a, b - 1)(rng_);
+}
+int Runtime::LookRange(int a, int b) {
+    if (b <= a) return a;
+    return std::uniform_int_distribution<int>(a, b - 1)(lookRng_);
 }
 float Runtime::RandomRange(float a, float b) {
     if (b <= a) return a;
@@ -633,6 +656,12 @@ void Runtime::StopRoutines(const Component* owner) {
 void Runtime::RegisterScene(const std::string& name, int buildIndex, SceneBuilder builder) {
     std::erase_if(sceneRegistry_, [&](const SceneEntry& e) { return e.name == name; });
     sceneRegistry_.push_back({name, buildIndex, std::move(builder)});
+}
+
+std::vector<std::string> Runtime::SceneNames() const {
+    std::vector<std::string> names;
+    for (const SceneEntry& e : sceneRegistry_) names.push_back(e.name);
+    return names;
 }
 
 bool Runtime::HasScene(const std::string& name) const {

@@ -27,6 +27,9 @@ class AudioSystem;
 class HttpClient;
 class AnalyticsService;
 class PlayGamesClient;
+class ShareService;
+class ScreenCapture;
+class NotificationService;
 class WebAddressOpener;
 class AdvertisingProvider;
 class MainThreadQueue;
@@ -73,6 +76,7 @@ public:
     InputDevice lastDevice = InputDevice::Pointer;
     bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
     bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
+    bool AnyKeyDown() const { return !down_.empty(); }
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
     glm::vec2 screenSize{1280.0f, 720.0f};
 
@@ -180,6 +184,7 @@ public:
     std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
     bool HasScene(const std::string& name) const;
     int SceneCount() const { return static_cast<int>(sceneRegistry_.size()); }
+    std::vector<std::string> SceneNames() const;  // in the order they were registered
 
     // ---- services
     Input input;
@@ -196,6 +201,14 @@ public:
     // the main thread. Without one installed, no service is available.
     PlayGamesClient& playGames();
     void SetPlayGames(std::unique_ptr<PlayGamesClient> client);
+    // Sharing a picture (stand-in: records the requests), reading the screen (stand-in:
+    // there is none) and local notifications (stand-in: records them).
+    ShareService& share();
+    void SetShare(std::unique_ptr<ShareService> service);
+    ScreenCapture& screen();
+    void SetScreen(std::unique_ptr<ScreenCapture> capture);
+    NotificationService& notifications();
+    void SetNotifications(std::unique_ptr<NotificationService> service);
     WebAddressOpener& webAddresses();
     void SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener);
     AdvertisingProvider& adverts();
@@ -208,7 +221,13 @@ public:
     int RandomRange(int a, int b);
     float RandomRange(float a, float b);
     float RandomValue() { return RandomRange(0.0f, 1.0f); }
-    void Seed(uint64_t seed) { rng_.seed(seed); }
+    void Seed(uint64_t seed) {
+        rng_.seed(seed);
+        lookRng_.seed(seed ^ 0x5ca1ab1e5ca1ab1eull);
+    }
+    // A draw for the look of the game alone (the sky): its own stream of the same seed, so
+    // what is drawn for the look never shifts the draws of play.
+    int LookRange(int a, int b);
 
     // local clock
     std::chrono::system_clock::time_point Now() const;
@@ -294,6 +313,7 @@ private:
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
 
     std::mt19937_64 rng_;
+    std::mt19937_64 lookRng_;
     std::chrono::system_clock::time_point clockBase_;
     double clockBaseGameTime_ = 0.0;
     bool clockFixed_ = false;
@@ -306,6 +326,9 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<PlayGamesClient> playGames_;
+    std::unique_ptr<ShareService> share_;
+    std::unique_ptr<ScreenCapture> screen_;
+    std::unique_ptr<NotificationService> notifications_;
     std::unique_ptr<WebAddressOpener> webAddresses_;
     std::unique_ptr<MainThreadQueue> mainThread_;
     std::unique_ptr<AdvertisingProvider> adverts_;

@@ -3,6 +3,7 @@
 #include "host/Controls.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "host/Share.h"
 #include "host/Ui.h"
 #include "render/Gl.h"
 #include "render/Renderer.h"
@@ -109,6 +110,18 @@ private:
 
 // ---------------------------------------------------------------- the window
 
+class Desktop;
+
+// What the share reads: the frame the window has just drawn.
+class FrameReader : public host::ScreenCapture {
+public:
+    explicit FrameReader(Desktop& desktop) : desktop_(desktop) {}
+    bool Capture(host::RgbImage& out, std::string* error) override;
+
+private:
+    Desktop& desktop_;
+};
+
 class Desktop {
 public:
     Desktop(host::Runtime& rt, const DesktopOptions& o) : rt_(rt), o_(o) {}
@@ -127,6 +140,9 @@ private:
     void ToggleFullscreen();
     void UpdateSize();
     bool WriteScreenshot();
+    friend class FrameReader;
+    // The frame just drawn (before it is shown), rows from the top.
+    bool ReadFrame(host::RgbImage& out, std::string* error);
     bool MakeOffscreen();
 
     host::Runtime& rt_;
@@ -214,6 +230,7 @@ bool Desktop::Open() {
     }
     if (offscreen_ && !MakeOffscreen()) return false;
     UpdateSize();
+    rt_.SetScreen(std::make_unique<FrameReader>(*this));
     rt_.SetRenderCallback([this] {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         renderer_->Draw(rt_, drawW_, drawH_);
@@ -493,22 +510,37 @@ void Desktop::HandleEvent(const SDL_Event& e) {
     }
 }
 
-bool Desktop::WriteScreenshot() {
+bool FrameReader::Capture(host::RgbImage& out, std::string* error) { return desktop_.ReadFrame(out, error); }
+
+bool Desktop::ReadFrame(host::RgbImage& out, std::string* error) {
+    if (drawW_ <= 0 || drawH_ <= 0) {
+        if (error) *error = "the window has no size";
+        return false;
+    }
     std::vector<unsigned char> pixels(static_cast<size_t>(drawW_) * static_cast<size_t>(drawH_) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    if (!fbo_) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows run bottom-up; the image's top-down; alpha made opaque
-    std::vector<unsigned char> rgb(static_cast<size_t>(drawW_) * static_cast<size_t>(drawH_) * 3);
+    out.width = drawW_;
+    out.height = drawH_;
+    out.pixels.assign(static_cast<size_t>(drawW_) * static_cast<size_t>(drawH_) * 3, 0);
     for (int y = 0; y < drawH_; ++y)
         for (int x = 0; x < drawW_; ++x) {
             const unsigned char* s = &pixels[(static_cast<size_t>(drawH_ - 1 - y) * drawW_ + x) * 4];
-            unsigned char* d = &rgb[(static_cast<size_t>(y) * drawW_ + x) * 3];
+            unsigned char* d = &out.pixels[(static_cast<size_t>(y) * drawW_ + x) * 3];
             d[0] = s[0];
             d[1] = s[1];
             d[2] = s[2];
         }
-    if (!stbi_write_png(o_.screenshotPath.c_str(), drawW_, drawH_, 3, rgb.data(), drawW_ * 3)) {
+    return true;
+}
+
+bool Desktop::WriteScreenshot() {
+    host::RgbImage rgb;
+    if (!ReadFrame(rgb, nullptr) || !stbi_write_png(o_.screenshotPath.c_str(), rgb.width, rgb.height, 3,
+                                                    rgb.pixels.data(), rgb.width * 3)) {
         std::fprintf(stderr, "parapap: cannot write the screenshot %s\n", o_.screenshotPath.c_str());
         return false;
     }
@@ -571,16 +603,26 @@ int Desktop::Run() {
         for (double v : frameMs) sum += v;
         std::sort(stepMs.begin(), stepMs.end());
         const double stepMedian = stepMs[stepMs.size() / 2];
+        // the first frame starts the run; every later one counts against the hitch limit
+        size_t worstLater = 0;
+        int over33 = 0;
+        for (size_t i = 1; i < frameMs.size(); ++i) {
+            if (frameMs[i] > frameMs[worstLater] || worstLater == 0) worstLater = i;
+            over33 += frameMs[i] > 33.0;
+        }
         std::printf(
             "{\"frames\":%zu,\"width\":%d,\"height\":%d,\"median_ms\":%.2f,\"p99_ms\":%.2f,\"mean_ms\":%.2f,"
-            "\"max_ms\":%.2f,\"step_median_ms\":%.2f,\"fps\":%.1f,\"first_frame_s\":%.3f,\"draw_calls\":%d,\"triangles\":%lld,"
+            "\"max_ms\":%.2f,\"first_ms\":%.2f,\"worst_later_ms\":%.2f,\"worst_later_frame\":%zu,\"later_over_33ms\":%d,"
+            "\"step_median_ms\":%.2f,\"fps\":%.1f,\"first_frame_s\":%.3f,\"draw_calls\":%d,\"triangles\":%lld,"
             "\"renderer\":\"%s\"}\n",
-            frameMs.size(), drawW_, drawH_, pct(0.5), pct(0.99), sum / static_cast<double>(frameMs.size()), sorted.back(), stepMedian,
+            frameMs.size(), drawW_, drawH_, pct(0.5), pct(0.99), sum / static_cast<double>(frameMs.size()), sorted.back(), frameMs.front(),
+            frameMs.size() > 1 ? frameMs[worstLater] : 0.0, worstLater + 1, over33, stepMedian,
             static_cast<double>(frameMs.size()) / total, firstFrame, renderer_->drawCalls(), renderer_->scene().stats().triangles,
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         std::fflush(stdout);
     }
     rt_.SetRenderCallback(nullptr);
+    rt_.SetScreen(nullptr);
     return code;
 }
 

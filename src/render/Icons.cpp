@@ -118,6 +118,82 @@ Icon SpeakerIcon(bool off) {
     return icon;
 }
 
+// The pictures of the four stages on the garage's stage choice: a road running to the
+// horizon through each stage's scenery, inside a rounded frame.
+float Frame(vec2 p) { return Box(p, {0, 0}, {0.94f, 0.94f}, 0.2f); }
+Sdf Framed(Sdf f) {
+    return [f = std::move(f)](vec2 p) { return std::max(f(p), Frame(p)); };
+}
+Sdf Road(float horizon) {
+    return Framed([horizon](vec2 p) { return Triangle(p, {-0.75f, -1.0f}, {0.75f, -1.0f}, {0.0f, horizon}); });
+}
+Sdf RoadLine(float horizon) {
+    return Framed([horizon](vec2 p) {
+        float d = 1e9f;
+        for (int i = 0; i < 3; ++i) {
+            const float y0 = -0.95f + 0.38f * static_cast<float>(i), w = 0.05f - 0.012f * static_cast<float>(i);
+            d = Union(d, Box(p, {0, y0}, {w, 0.09f - 0.02f * static_cast<float>(i)}));
+        }
+        return std::max(d, p.y - horizon);
+    });
+}
+Sdf Below(float y) {
+    return Framed([y](vec2 p) { return p.y - y; });
+}
+std::vector<std::pair<std::string, Icon>> StagePictures() {
+    std::vector<std::pair<std::string, Icon>> v;
+    const Sdf frame = [](vec2 p) { return Frame(p); };
+    v.emplace_back("stage-coast", Icon{{frame, Hex(0x8fd3f4)},
+                                       {[](vec2 p) { return Circle(p, {0.5f, 0.45f}, 0.2f); }, Hex(0xffe27a)},
+                                       {Below(0.05f), Hex(0x2a8fd6)},
+                                       {Framed([](vec2 p) { return Triangle(p, {-1.0f, -1.0f}, {-0.15f, -1.0f}, {-1.0f, 0.1f}); }),
+                                        Hex(0xf1d89a)},
+                                       {Road(0.05f), Hex(0x4a4d55)},
+                                       {RoadLine(0.05f), Hex(0xf5f0e0)}});
+    v.emplace_back("stage-village",
+                   Icon{{frame, Hex(0xa9dcf2)},
+                        {Below(0.0f), Hex(0x5fb54a)},
+                        {[](vec2 p) { return Box(p, {-0.55f, 0.14f}, {0.22f, 0.16f}); }, Hex(0xf3e3c3)},
+                        {Tri({-0.82f, 0.28f}, {-0.28f, 0.28f}, {-0.55f, 0.52f}, 0.01f), Hex(0xc1442e)},
+                        {[](vec2 p) { return Box(p, {0.58f, 0.1f}, {0.18f, 0.12f}); }, Hex(0xf3e3c3)},
+                        {Tri({0.36f, 0.2f}, {0.8f, 0.2f}, {0.58f, 0.4f}, 0.01f), Hex(0xc1442e)},
+                        {Road(0.0f), Hex(0x6b6157)},
+                        {RoadLine(0.0f), Hex(0xf5f0e0)}});
+    v.emplace_back("stage-toll",
+                   Icon{{frame, Hex(0xbfe3f5)},
+                        {Below(0.1f), Hex(0x8fae6a)},
+                        {Road(0.1f), Hex(0x3d4048)},
+                        {RoadLine(0.1f), Hex(0xffffff)},
+                        {[](vec2 p) {
+                             return Union(Union(Box(p, {-0.62f, -0.05f}, {0.05f, 0.45f}), Box(p, {0.62f, -0.05f}, {0.05f, 0.45f})),
+                                          Box(p, {0, 0.42f}, {0.66f, 0.1f}));
+                         },
+                         Hex(0x9aa0a8)},
+                        {[](vec2 p) { return Box(p, {0, 0.42f}, {0.4f, 0.08f}, 0.02f); }, Hex(0x1f7a3e)}});
+    v.emplace_back("stage-city",
+                   Icon{{frame, Hex(0xf2a46b)},
+                        {Framed([](vec2 p) {
+                             float d = Box(p, {-0.62f, 0.2f}, {0.2f, 0.55f});
+                             d = Union(d, Box(p, {-0.28f, 0.35f}, {0.14f, 0.65f}));
+                             d = Union(d, Box(p, {0.32f, 0.28f}, {0.16f, 0.5f}));
+                             return Union(d, Box(p, {0.66f, 0.1f}, {0.2f, 0.35f}));
+                         }),
+                         Hex(0x3a3f5a)},
+                        {[](vec2 p) {
+                             float d = 1e9f;
+                             for (int i = 0; i < 4; ++i)
+                                 d = Union(d, Box(p, {-0.28f, 0.1f + 0.22f * static_cast<float>(i)}, {0.05f, 0.05f}));
+                             for (int i = 0; i < 3; ++i)
+                                 d = Union(d, Box(p, {0.32f, 0.12f + 0.22f * static_cast<float>(i)}, {0.05f, 0.05f}));
+                             return d;
+                         },
+                         Hex(0xffd56a)},
+                        {Below(-0.15f), Hex(0x6d6f78)},
+                        {Road(-0.15f), Hex(0x3a3c44)},
+                        {RoadLine(-0.15f), Hex(0xf5f0e0)}});
+    return v;
+}
+
 std::vector<std::pair<std::string, Icon>> AllIcons() {
     std::vector<std::pair<std::string, Icon>> v;
     auto add = [&](const std::string& name, Icon icon) { v.emplace_back(name, std::move(icon)); };
@@ -220,6 +296,39 @@ std::vector<std::pair<std::string, Icon>> AllIcons() {
         d = Union(d, Box(p, {0.65f, 0.2f}, {0.06f, 0.6f}));
         return Union(d, Segment(p, {-0.25f, 0.62f}, {0.65f, 0.78f}, 0.12f));
     });
+    {
+        // music off: the note with a stroke through it
+        const Sdf note = [](vec2 p) {
+            float d = Union(Circle(p, {-0.45f, -0.55f}, 0.24f), Circle(p, {0.45f, -0.4f}, 0.24f));
+            d = Union(d, Box(p, {-0.25f, 0.05f}, {0.06f, 0.6f}));
+            d = Union(d, Box(p, {0.65f, 0.2f}, {0.06f, 0.6f}));
+            return Cut(Union(d, Segment(p, {-0.25f, 0.62f}, {0.65f, 0.78f}, 0.12f)),
+                       Segment(p, {-0.85f, 0.85f}, {0.85f, -0.85f}, 0.2f));
+        };
+        add("music-off", {{note, W}, {[](vec2 p) { return Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.08f); }, W}});
+    }
+    // the language button's flags: a 3:2 field inside the cell
+    {
+        const Sdf field = [](vec2 p) { return Box(p, {0, 0}, {0.9f, 0.6f}, 0.06f); };
+        auto inField = [field](Sdf f) { return Sdf([field, f](vec2 p) { return std::max(f(p), field(p)); }); };
+        const glm::vec4 red = Hex(0xce1126), white = W, blue = Hex(0x012169), ukRed = Hex(0xc8102e);
+        add("flag-id", {{field, white}, {inField([](vec2 p) { return -(p.y); }), red}});
+        add("flag-en", {{field, blue},
+                        {inField([](vec2 p) {
+                             return Union(Segment(p, {-0.9f, -0.6f}, {0.9f, 0.6f}, 0.12f),
+                                          Segment(p, {-0.9f, 0.6f}, {0.9f, -0.6f}, 0.12f));
+                         }),
+                         white},
+                        {inField([](vec2 p) {
+                             return Union(Segment(p, {-0.9f, -0.6f}, {0.9f, 0.6f}, 0.04f),
+                                          Segment(p, {-0.9f, 0.6f}, {0.9f, -0.6f}, 0.04f));
+                         }),
+                         ukRed},
+                        {inField([](vec2 p) { return Union(Box(p, {0, 0}, {1.0f, 0.2f}), Box(p, {0, 0}, {0.2f, 1.0f})); }),
+                         white},
+                        {inField([](vec2 p) { return Union(Box(p, {0, 0}, {1.0f, 0.12f}), Box(p, {0, 0}, {0.12f, 1.0f})); }),
+                         ukRed}});
+    }
     one("home", [](vec2 p) {
         float d = Union(Triangle(p, {0, 0.85f}, {-0.9f, 0.05f}, {0.9f, 0.05f}) - 0.02f, Box(p, {0, -0.4f}, {0.6f, 0.5f}, 0.04f));
         return Cut(d, Box(p, {0, -0.55f}, {0.18f, 0.35f}, 0.04f));
@@ -315,6 +424,7 @@ std::vector<std::pair<std::string, Icon>> AllIcons() {
         for (int i = 0; i < 3; ++i) d = Cut(d, Box(p, {0, 0.6f - 0.55f * static_cast<float>(i)}, {0.04f + 0.02f * static_cast<float>(i), 0.14f}));
         return d;
     });
+    for (auto& picture : StagePictures()) v.push_back(std::move(picture));
     return v;
 }
 

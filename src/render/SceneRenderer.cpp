@@ -1,6 +1,5 @@
 #include "render/SceneRenderer.h"
 
-#include "host/Animator.h"
 #include "host/Render.h"
 #include "host/Runtime.h"
 #include "render/Catalogue.h"
@@ -18,10 +17,6 @@ namespace render {
 namespace {
 
 constexpr int kMaxSpots = 8;
-// The roadside children: the game sets this trigger when their group is pleased.
-constexpr const char* kHappyTrigger = "trigHappy";
-constexpr const char* kJumpState = "Jump";
-constexpr float kJumpSeconds = 4.0f;  // they cheer until the bus has gone by
 
 glm::vec3 Rgb3(const glm::vec4& c) { return glm::vec3(c); }
 float Luma(const glm::vec3& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
@@ -56,6 +51,12 @@ SceneRenderer::~SceneRenderer() {
     for (WorldProgram& p : world_)
         if (p.id) glDeleteProgram(p.id);
     if (skyProgram_) glDeleteProgram(skyProgram_);
+    if (lineProgram_) glDeleteProgram(lineProgram_);
+    if (compositeProgram_) glDeleteProgram(compositeProgram_);
+    if (skyTexture_) glDeleteTextures(1, &skyTexture_);
+    if (skyFbo_) glDeleteFramebuffers(1, &skyFbo_);
+    if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
+    if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
 }
 
 bool SceneRenderer::BuildWorld(WorldProgram& p, GlslDialect dialect, const char* defines, std::string* error) {
@@ -94,6 +95,21 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
     if (!BuildWorld(world_[1], dialect, "#define SPOTS\n", error)) return false;
     skyProgram_ = BuildProgram(shaders::kSkyVertex, shaders::kSkyFragment, dialect, error);
     if (!skyProgram_) return false;
+    compositeProgram_ = BuildProgram(shaders::kSkyCompositeVertex, shaders::kSkyCompositeFragment, dialect, error);
+    if (!compositeProgram_) return false;
+    compositeSky_ = glGetUniformLocation(compositeProgram_, "uSky");
+    lineProgram_ = BuildProgram(shaders::kLineVertex, shaders::kLineFragment, dialect, error);
+    if (!lineProgram_) return false;
+    lineViewProj_ = glGetUniformLocation(lineProgram_, "uViewProjection");
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
 
     const GLuint s = skyProgram_;
     s_ = {glGetUniformLocation(s, "uInverseViewProjection"), glGetUniformLocation(s, "uTop"),
@@ -163,6 +179,7 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
         auto base = index_.find(name.substr(0, cut));
         if (base != index_.end()) meshes_[static_cast<size_t>(base->second)].far = i;
     }
+    if (auto pool = index_.find("LightPool"); pool != index_.end()) poolMesh_ = pool->second;
     buckets_.resize(meshes_.size());
     firstInstance_.resize(meshes_.size());
     return true;
@@ -235,18 +252,7 @@ void SceneRenderer::MakeCloudTexture(const std::vector<std::vector<uint8_t>>& le
 // cabin model round the eye is what the driver sees.
 void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f, bool inside) {
     if (!g->activeSelf()) return;
-    glm::mat4 world = parent * LocalMatrix(g->transform());
-    if (auto* anim = g->GetComponent<host::Animator>(); anim && anim->enabled()) {
-        // a pleased child jumps for joy, each to its own beat: the renderer is the side
-        // that animates, so it takes the trigger and plays the jump
-        if (anim->ConsumeTrigger(kHappyTrigger)) anim->Play(kJumpState);
-        if (anim->currentState() == kJumpState && anim->stateTime() < kJumpSeconds) {
-            const auto seed = static_cast<double>(reinterpret_cast<uintptr_t>(g) % 977) / 977.0;
-            const double beat = static_cast<double>(anim->stateTime()) * 2.4 + seed;
-            const float h = static_cast<float>(std::fabs(std::sin(beat * 3.14159265))) * 1.1f;
-            world = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, h, 0.0f)) * world;
-        }
-    }
+    const glm::mat4 world = parent * LocalMatrix(g->transform());
     for (const auto& comp : g->components()) {
         host::Component* c = comp.get();
         if (!c->enabled()) continue;
@@ -317,16 +323,42 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
                                    glm::distance(pos, f.cameraPosition)});
             }
         } else if (auto* proj = dynamic_cast<host::Projector*>(c)) {
-            if (!proj->material) continue;
-            const glm::vec3 fwd = glm::normalize(glm::vec3(world * glm::vec4(0, 0, 1, 0)));
+            // the pool of light on the road: an additive decal on the ground ahead of the
+            // lamp (lighting every pixel for the lamps' cones costs a software renderer
+            // three times the frame)
+            if (!proj->material || poolMesh_ < 0) continue;
+            const glm::vec3 fwd = glm::vec3(world * glm::vec4(0, 0, 1, 0));
+            if (fwd.x * fwd.x + fwd.z * fwd.z < 1e-6f) continue;
             const glm::vec3 pos = glm::vec3(world[3]);
-            const float half = glm::radians(proj->fieldOfView * 0.5f);
-            const glm::vec4 col = proj->material->color;
-            f.spots.push_back({pos, fwd, Rgb3(col) * col.a, proj->farClipPlane, std::cos(half), std::cos(half * 0.6f),
-                               glm::distance(pos, f.cameraPosition)});
+            const float distance = glm::distance(pos, f.cameraPosition);
+            const float fade = 1.0f - FogAt(distance);
+            if (fade <= 0.0f || distance > f.farPlane) continue;
+            const glm::mat4 place = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, kPoolHeight, pos.z)),
+                                                std::atan2(fwd.x, fwd.z), glm::vec3(0, 1, 0)) *
+                                    glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, proj->farClipPlane / kPoolLength));
+            const host::Material& mat = *proj->material;
+            Instance in;
+            for (int i = 0; i < 3; ++i) in.row[i] = glm::vec4(place[0][i], place[1][i], place[2][i], place[3][i]);
+            in.color = glm::vec4(Rgb3(mat.color) * mat.color.a * fade, 1.0f);
+            in.paint = glm::vec4(1.0f);
+            in.params = glm::vec4(mat.GetFloat("_xCurve"), mat.GetFloat("_yCurve"), 1.0f, 0.0f);
+            blended_.push_back({poolMesh_, distance, true, in});
         }
     }
     for (const auto& child : g->children()) Visit(child.get(), world, f, inside);
+}
+
+float SceneRenderer::FogAt(float d) const {
+    const host::RenderSettings& rs = host::RenderSettings::Current();
+    if (!rs.fog) return 0.0f;
+    switch (rs.fogMode) {
+        case host::FogMode::Linear:
+            return std::clamp((d - rs.fogStartDistance) / std::max(rs.fogEndDistance - rs.fogStartDistance, 0.001f), 0.0f,
+                              1.0f);
+        case host::FogMode::Exponential: return 1.0f - std::exp(-rs.fogDensity * d);
+        case host::FogMode::ExponentialSquared: return 1.0f - std::exp(-(rs.fogDensity * d) * (rs.fogDensity * d));
+    }
+    return 0.0f;
 }
 
 void SceneRenderer::Collect(host::Runtime& rt, Frame& f) {
@@ -391,7 +423,36 @@ void SceneRenderer::SetupWorldUniforms(const Frame& f) {
     }
 }
 
-void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky) {
+bool SceneRenderer::EnsureSkyTarget(int width, int height) {
+    const int w = std::max(1, (width + kSkyDivisor - 1) / kSkyDivisor);
+    const int h = std::max(1, (height + kSkyDivisor - 1) / kSkyDivisor);
+    if (skyFbo_ && w == skyW_ && h == skyH_) return true;
+    if (!skyFbo_) {
+        glGenFramebuffers(1, &skyFbo_);
+        glGenTextures(1, &skyTexture_);
+    }
+    glBindTexture(GL_TEXTURE_2D, skyTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, skyFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyTexture_, 0);
+    skyW_ = w;
+    skyH_ = h;
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky, int width, int height) {
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const bool small = EnsureSkyTarget(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, small ? skyFbo_ : static_cast<GLuint>(target));
+    if (small) {
+        glViewport(0, 0, skyW_, skyH_);
+        glDisable(GL_DEPTH_TEST);
+    }
     glm::mat4 rotView = f.view;
     rotView[3] = glm::vec4(0, 0, 0, 1);
     const glm::mat4 inv = glm::inverse(f.projection * rotView);
@@ -421,9 +482,43 @@ void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky) {
     // the screen triangle winds the other way from the mirrored world: never culled
     glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    if (small) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+        glEnable(GL_DEPTH_TEST);
+        glUseProgram(compositeProgram_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, skyTexture_);
+        glUniform1i(compositeSky_, 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+    }
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
+}
+
+void SceneRenderer::DrawDebugLines(const Frame& f, long long frame) {
+    const auto& lines = host::RenderSettings::Current().debugLines;
+    std::vector<float> v;
+    for (const auto& l : lines) {
+        if (l.frame != frame) continue;
+        for (const glm::vec3& p : {l.from, l.to}) v.insert(v.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+    }
+    if (v.empty()) return;
+    const glm::mat4 viewProj = f.projection * f.view;
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(lineViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size() / 7));
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
     ++stats_.drawCalls;
 }
 
@@ -532,7 +627,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
-    DrawSky(f, sky);
+    DrawSky(f, sky, width, height);
 
     if (!blended_.empty()) {
         SetupWorldUniforms(f);
@@ -554,6 +649,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    DrawDebugLines(f, rt.frameCount());
     glBindVertexArray(0);
 }
 

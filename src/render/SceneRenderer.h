@@ -1,7 +1,8 @@
 #pragma once
 // Draws the 3D scene of the current runtime through its main camera: every active mesh
 // renderer, instanced per catalogue mesh (one draw call per mesh in use), then the soft
-// ground shadows, the sky and the blended objects.
+// ground shadows, the sky and the blended objects; a projector's light is a pool of light
+// laid on the road ahead of it.
 #include "render/Catalogue.h"
 #include "render/Gl.h"
 #include "render/Shaders.h"
@@ -83,8 +84,14 @@ private:
     void Visit(host::GameObject* object, const glm::mat4& parent, Frame& f, bool inside);
     void Collect(host::Runtime& rt, Frame& f);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
-    void DrawSky(const Frame& f, const host::Material* sky);
+    void DrawSky(const Frame& f, const host::Material* sky, int width, int height);
+    bool EnsureSkyTarget(int width, int height);
+    void DrawDebugLines(const Frame& f, long long frame);
     void SetupWorldUniforms(const Frame& f);
+    float FogAt(float distance) const;  // the fog's share at this distance, as the shader has it
+    static constexpr float kPoolHeight = 0.06f;  // the light pool lies just over the road
+    static constexpr float kPoolLength = 64.0f;  // the pool mesh's reach
+    int poolMesh_ = -1;
     static constexpr int kCloudSize = 256;
     static std::vector<std::vector<uint8_t>> CloudNoise();  // levels 0..8
     void MakeCloudTexture(const std::vector<std::vector<uint8_t>>& levels);
@@ -102,6 +109,14 @@ private:
     WorldProgram world_[2];  // [0] lit per vertex, [1] with headlight pools per pixel
     const WorldProgram* active_ = &world_[0];
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0, cloudTexture_ = 0;
+    GLuint lineProgram_ = 0, lineVao_ = 0, lineVbo_ = 0;
+    // The sky is smooth: it is shaded at a quarter of the screen's width and height and
+    // stretched over what the world leaves showing (a software renderer pays per pixel).
+    static constexpr int kSkyDivisor = 4;
+    GLuint skyFbo_ = 0, skyTexture_ = 0, compositeProgram_ = 0;
+    GLint compositeSky_ = -1;
+    int skyW_ = 0, skyH_ = 0;
+    GLint lineViewProj_ = -1;
     size_t instanceCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
     std::unordered_map<std::string, int> index_;

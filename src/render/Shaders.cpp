@@ -164,6 +164,41 @@ void main() {
 )";
 
 // ---------------------------------------------------------------- sky
+// the sky, drawn small, laid over the far plane where the world left it showing
+const char* const kSkyCompositeVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyCompositeFragment = R"(
+in vec2 vUv;
+uniform sampler2D uSky;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(texture(uSky, vUv).rgb, 1.0); }
+)";
+
+// debug lines: world positions, one colour each, unlit
+const char* const kLineVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kLineFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 const char* const kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;  // rotation-only view
 out vec4 vRay;  // the view ray in homogeneous form: linear across the screen

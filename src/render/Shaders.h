@@ -15,6 +15,10 @@ extern const char* const kWorldVertex;
 extern const char* const kWorldFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+extern const char* const kSkyCompositeVertex;
+extern const char* const kSkyCompositeFragment;
+extern const char* const kLineVertex;
+extern const char* const kLineFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 }  // namespace shaders

@@ -3,6 +3,7 @@
 #include "host/AudioSoundSet.h"
 #include "host/TuningFiles.h"
 #include "progress/BalancingLibrary.h"
+#include "scenes/MenuScene.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -58,6 +59,7 @@ bool CheckDataFiles(std::string* error) {
         {BalancingLibrary::kFileName, CheckWith<BalancingTables>},
         {GarageCounts::kFileName, CheckWith<GarageCounts>},
         {host::SoundSet::kFileName, CheckSounds},
+        {GiftTuning::kFileName, CheckWith<GiftTuning>},
     };
     for (const File& f : files) {
         const auto j = host::TuningFiles::Read(f.name, error);

@@ -6,8 +6,8 @@
 
 namespace scenes {
 
-// True when road.json, traffic.json, vehicles.json, balancing.json, garage.json and
-// sounds.json of the game's data folder can all be used as they stand; otherwise false
+// True when road.json, traffic.json, vehicles.json, balancing.json, garage.json,
+// sounds.json and gift.json of the game's data folder can all be used as they stand; otherwise false
 // and `error` names the first file that cannot, and why.
 bool CheckDataFiles(std::string* error);
 

@@ -40,6 +40,7 @@ KidGroup* BuildKidGroupTemplate(host::Runtime& rt, const KidTuning& t, int child
         kid->AddComponent<host::MeshRenderer>(t.meshes[static_cast<size_t>(k + variant) % t.meshes.size()], shirt);
         auto* controller = kid->AddComponent<KidController>();
         controller->anim = kid->AddComponent<host::Animator>();
+        controller->jumpPhase = static_cast<float>((k * 7 + variant * 3) % 10) / 10.0f;
         group->kids.emplace_back(controller);
     }
     return group;

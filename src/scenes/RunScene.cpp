@@ -21,15 +21,26 @@
 #include "host/Ui.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
+#include "services/AudioManager.h"
+#include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 #include "scenes/KidBuilder.h"
+#include "scenes/MissionPanels.h"
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
+#include "scenes/SceneryBuilder.h"
+#include "scenes/ShareBuilder.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/TutorialBuilder.h"
 #include "scenes/WorldBuilder.h"
+#include "world/CurvedManager.h"
+#include "world/FuelObject.h"
 #include "world/GameManager.h"
+#include "host/TuningFiles.h"
+#include "services/AdMobController.h"
+#include "world/RotatingItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,11 +399,11 @@ CameraFollow* BuildCameraRig(Runtime& rt, const BusParts& bus) {
 }
 
 void BuildWorldLight(Runtime& rt) {
+    host::RenderSettings::Reset();  // nothing of the garage's lighting carries over
     GameObject* sun = Obj(rt, "Sun", nullptr, glm::vec3(0.0f, 100.0f, 0.0f), glm::vec3(50.0f, -30.0f, 0.0f));
     auto* light = sun->AddComponent<host::Light>();
     light->type = host::LightType::Directional;
     light->intensity = 1.1f;
-    host::RenderSettings::Current().skybox = host::MakeSkyMaterial(1);
 }
 
 // The garage's first-start credit while the run scene is the game's first scene (the rule
@@ -404,30 +415,64 @@ public:
     }
 };
 
+constexpr const char* kRunMusic = "RunMusic";
+
+}  // namespace
+
 // Process-wide services a run needs when the run scene is the first scene loaded.
+
 void EnsureServices(Runtime& rt) {
     if (!MemoryManager::Instance) {
         GameObject* services = rt.CreateObject("MemoryManager");
         services->AddComponent<MemoryManager>();
         services->AddComponent<FirstStartCredit>();
     }
+    if (!MissionManager::Instance) rt.CreateObject("MissionManager")->AddComponent<MissionManager>();
     if (!BalancingLibrary::Instance) {
         auto* lib = rt.CreateObject("BalancingLibrary")->AddComponent<BalancingLibrary>();
         lib->LoadTables(host::TuningFiles::PathOf(BalancingLibrary::kFileName));
     }
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- the scene
+
+namespace {
+// The scene's own advert controller (a later run's copy reloads the banner of the first and
+// goes) and the store page of the rate request, from data/adverts.json.
+void BuildAdverts(Runtime& rt, UIManager& ui) {
+    auto* ads = rt.CreateObject("AdMobController")->AddComponent<AdMobController>();
+    std::string error;
+    const auto j = host::TuningFiles::Read("adverts.json", &error);
+    if (!j) {
+        host::Log::Error(error + "; no store page, no advert units");
+        return;
+    }
+    auto text = [&](const nlohmann::json& o, const char* key) {
+        const auto it = o.find(key);
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    ui.storePageUrl = text(*j, "storePage");
+    if (const auto units = j->find("units"); units != j->end() && units->is_object()) {
+        ads->bannerAdUnitId = text(*units, "banner");
+        ads->interstitialAdUnitId = text(*units, "interstitial");
+        ads->rewardedAdUnitId = text(*units, "rewarded");
+    }
+}
+}  // namespace
 
 void BuildRunScene(Runtime& rt) {
     host::BuildScope scope;
     host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
     EnsureServices(rt);
 
+    const Scenery scenery = BuildSky(rt);
     BuildWorldLight(rt);
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kRunMusic;
     const BusParts bus = BuildBus(rt);
+    FollowWithRain(scenery, bus.bus);
+    // the headlamps are lit in every run; their pool of light on the road only at night
+    ControlHeadLights(bus.model.headLights, bus.model.projector, bus.model.light);
+    bus.model.headLights->SetActive(true);
     WorldOptions worldOptions;
     worldOptions.busBody = bus.model.body;
     const World world = BuildWorld(rt, bus.bus, worldOptions);
@@ -440,9 +485,16 @@ void BuildRunScene(Runtime& rt) {
     canvas->referenceResolution = glm::vec2(1280.0f, 720.0f);
     canvas->matchWidthOrHeight = 0.5f;
     auto* ui = hud->AddComponent<UIManager>();
+    BuildAdverts(rt, *ui);
     auto* controls = hud->AddComponent<RunControls>();
     // the live-vehicle count is for the debug overlay, not the player's screen
-    BuildTraffic(rt, bus.bus, TrafficOptions{});
+    const Traffic traffic = BuildTraffic(rt, bus.bus, TrafficOptions{});
+    for (CarControl* t : traffic.templates) {
+        const auto* box = t->GetComponent<host::BoxCollider>();
+        const float nose = box ? box->center.z + box->size.z * 0.5f : 4.5f;
+        AddHeadLightPool(rt, t->gameObject(), glm::vec3(0.0f, 2.4f, nose + 0.5f), true);
+    }
+    if (world.fuelBarrel) world.fuelBarrel->gameObject()->AddComponent<RotatingItem>()->rotationSpeed = {0.0f, 1.4f, 0.0f};
 
     RunScreenRefs screens;
     screens.ui = ui;
@@ -450,6 +502,7 @@ void BuildRunScene(Runtime& rt) {
     screens.dashBoard = world.dashBoard;
     screens.rig = rig;
     std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
+    BuildMissionDashboard(rt, hud);
 
     // the three control sets
     GameObject* touchSet = UiFill(rt, "TouchInput", hud);
@@ -507,8 +560,17 @@ void BuildRunScene(Runtime& rt) {
     // the pause panel on top, and it takes the presses
     BuildTutorial(rt, hud, world.tutorial, controls);
 
-    // the panels over everything
-    for (const auto& [name, widget] : BuildRunPanels(rt, hud, screens)) controls->widgets.emplace(name, widget);
+    // the panels over everything, the share button on the game-over card among them
+    const std::map<std::string, GameObject*> panels = BuildRunPanels(rt, hud, screens);
+    for (const auto& [name, widget] : panels) controls->widgets.emplace(name, widget);
+    controls->widgets.emplace("share", BuildShare(rt, hud, panels.at("retry")->parent()));
+    BuildDebugOverlay(rt, hud);
+
+    // the world bend over everything drawn but the cabin round the eye; the bus paints
+    // are swapped onto renderers after they register, so they are bent from the start
+    BendWorld(rt, {rig->gameObject()});
+    if (world.game)
+        for (const host::MaterialRef& paint : world.game->busMaterial) scenery.curve->Register(paint);
 }
 
 void RegisterRunScene(Runtime& rt) { rt.RegisterScene(kRunSceneName, kRunSceneBuildIndex, BuildRunScene); }
@@ -520,7 +582,10 @@ void ResetDrivingStatics() {
     SteeringWheel::ResetStatics();
     ButtonSteerPosition::ResetStatics();
     RunControls::ResetStatics();
+    LocalizationManager::ResetStatics();
+    AudioManager::ResetStatics();
     AndroidBackButtonHandler::ResetStatics();
+    MissionManager::ResetStatics();
 }
 
 }  // namespace scenes

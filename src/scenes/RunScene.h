@@ -90,6 +90,10 @@ private:
     float fingerAngle_ = 0.0f;  // clockwise from the top of the rim
 };
 
+// Process-wide services (the player record, the balancing tables) for whichever scene
+// loads first.
+void EnsureServices(host::Runtime& rt);
+
 void BuildRunScene(host::Runtime& rt);
 // Registers "Run" with build number 2.
 void RegisterRunScene(host::Runtime& rt);

@@ -6,11 +6,14 @@
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Animator.h"
+#include "host/Audio.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/UIDashBoard.h"
+#include "services/LocalizedText.h"
 #include "scenes/RunScene.h"
+#include "scenes/SettingsPanel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,6 +64,12 @@ host::Text* UiText(GameObject* g, const std::string& text, int size, TextAnchor 
     return t;
 }
 
+host::Text* UiText(GameObject* g, const Words& text, int size, TextAnchor align, bool bold, glm::vec4 colour) {
+    host::Text* t = UiText(g, std::string(), size, align, bold, colour);
+    LocalizedText::Attach(t, text.en, text.id);
+    return t;
+}
+
 host::Text* UiLabel(Runtime& rt, GameObject* parent, const std::string& text, int size, TextAnchor align,
                     glm::vec4 colour) {
     return UiText(UiFill(rt, parent->name + "Label", parent), text, size, align, true, colour);
@@ -78,6 +87,14 @@ IconButtonParts UiIconButton(Runtime& rt, GameObject* parent, const std::string&
     parts.icon->raycastTarget = false;
     parts.icon->preserveAspect = true;
     return parts;
+}
+
+host::Button* UiCaptionButton(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
+                              glm::vec4 colour, const std::string& icon, const Words& caption) {
+    host::Button* b = UiCaptionButton(rt, parent, name, pos, size, colour, icon, std::string(caption.en));
+    if (GameObject* c = b->gameObject()->Find("Caption"))
+        LocalizedText::Attach(c->GetComponent<host::Text>(), caption.en, caption.id);
+    return b;
 }
 
 host::Button* UiCaptionButton(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
@@ -126,10 +143,7 @@ const glm::vec4 kGarage{0.2f, 0.32f, 0.6f, 0.95f};
 const glm::vec4 kSetting{0.16f, 0.2f, 0.3f, 0.95f};
 const glm::vec4 kBar{0.05f, 0.06f, 0.09f, 0.65f};
 
-// The text of the language in use ("Localization": 0 English, 1 Indonesian, the default).
-const char* T(const char* english, const char* indonesian) {
-    return Runtime::Current().prefs().GetInt("Localization", 1) != 0 ? indonesian : english;
-}
+Words T(const char* english, const char* indonesian) { return {english, indonesian}; }
 
 // Keeps the figures of the head-up display that no game component writes: the run's coins
 // so far and the rush clock's seconds.
@@ -351,9 +365,6 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
 
 // ---------------------------------------------------------------- panels
 
-namespace {
-
-// A centred card on a dimmed, press-swallowing backdrop.
 GameObject* Popup(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 size, GameObject** card) {
     GameObject* dim = UiFill(rt, name, hud);
     UiImage(dim, "", kDim);
@@ -363,10 +374,17 @@ GameObject* Popup(Runtime& rt, GameObject* hud, const std::string& name, glm::ve
     return dim;
 }
 
-host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float y, int size = 44) {
+host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float y, int size) {
     return UiText(UiRect(rt, "Title", card, {0.5f, 0.5f}, {0, y}, {520, 60}), text, size, TextAnchor::MiddleCenter,
                   true, kAccent);
 }
+
+host::Text* Title(Runtime& rt, GameObject* card, const Words& text, float y, int size) {
+    return UiText(UiRect(rt, "Title", card, {0.5f, 0.5f}, {0, y}, {520, 60}), text, size, TextAnchor::MiddleCenter,
+                  true, kAccent);
+}
+
+namespace {
 
 struct Row {
     host::Text* caption = nullptr;
@@ -375,7 +393,7 @@ struct Row {
 };
 
 // One line of the game-over summary: caption, figure, and the coins it paid.
-Row SummaryRow(Runtime& rt, GameObject* card, const std::string& name, float y, const std::string& caption,
+Row SummaryRow(Runtime& rt, GameObject* card, const std::string& name, float y, const Words& caption,
                bool withFigure) {
     Row r;
     GameObject* row = UiRect(rt, name, card, {0.5f, 0.5f}, {0, y}, {560, 44});
@@ -393,6 +411,102 @@ Row SummaryRow(Runtime& rt, GameObject* card, const std::string& name, float y, 
 }
 
 }  // namespace
+
+// The end-of-run offers: the revive panel, the double-coin panel over the game-over panel,
+// and the rate request.
+static void BuildOfferPanels(Runtime& rt, GameObject* hud, UIManager* ui, std::map<std::string, GameObject*>& out) {
+    const glm::vec4 kWatch{0.9f, 0.45f, 0.1f, 0.95f};
+    const glm::vec4 kNo{0.3f, 0.32f, 0.38f, 0.95f};
+    auto backToGarage = [](UIManager& m) { AndroidBackButtonHandler::RegisterActionButton(m.garageButton.get()); };
+
+    // ---- revive: watch a video and drive on with half the health
+    GameObject* card = nullptr;
+    GameObject* revive = Popup(rt, hud, "ReviveOffer", {600, 420}, &card);
+    Title(rt, card, T("DRIVE ON?", "LANJUT JALAN?"), 150);
+    UiImage(UiRect(rt, "Heart", card, {0.5f, 0.5f}, {0, 60}, {96, 96}), "heart", glm::vec4(0.95f, 0.3f, 0.3f, 1.0f))
+        ->raycastTarget = false;
+    UiText(UiRect(rt, "Text", card, {0.5f, 0.5f}, {0, -20}, {540, 60}),
+           T("Watch a short video and drive on with half your health.",
+             "Tonton video singkat dan lanjutkan dengan setengah nyawa."),
+           22, TextAnchor::MiddleCenter, false, kSoft);
+    host::Button* watch =
+        UiCaptionButton(rt, card, "ReviveWatchButton", {-135, -130}, {250, 76}, kWatch, "video", T("WATCH", "TONTON"));
+    watch->onClick.AddPersistentListener(ui, &UIManager::AcceptReviveOffer);
+    host::Button* decline =
+        UiCaptionButton(rt, card, "ReviveDeclineButton", {135, -130}, {250, 76}, kNo, "close", T("NO THANKS", "TIDAK"));
+    decline->onClick.AddPersistentListener(ui, &UIManager::RejectReviveOffer);
+    ui->reviveOffer = revive;
+    ui->reviveDeclineButton = decline;
+    UiKeyboardPopup(rt, revive, {watch, decline});
+    revive->SetActive(false);
+
+    // ---- double coins: over the game-over panel
+    GameObject* dbl = Popup(rt, hud, "DoubleOffer", {600, 400}, &card);
+    Title(rt, card, T("DOUBLE YOUR COINS", "LIPATKAN KOINMU"), 140, 40);
+    UiImage(UiRect(rt, "CoinBefore", card, {0.5f, 0.5f}, {-200, 40}, {48, 48}), "coin", glm::vec4(1.0f))->raycastTarget = false;
+    ui->doubleCoinBeforeLabel =
+        UiText(UiRect(rt, "Before", card, {0.5f, 0.5f}, {-100, 40}, {140, 60}), "0", 44, TextAnchor::MiddleLeft);
+    UiImage(UiRect(rt, "Arrow", card, {0.5f, 0.5f}, {20, 40}, {44, 44}), "chevron-right", kAccent)->raycastTarget = false;
+    UiImage(UiRect(rt, "CoinAfter", card, {0.5f, 0.5f}, {90, 40}, {48, 48}), "coin", glm::vec4(1.0f))->raycastTarget = false;
+    ui->doubleCoinAfterLabel = UiText(UiRect(rt, "After", card, {0.5f, 0.5f}, {190, 40}, {140, 60}), "0", 44,
+                                      TextAnchor::MiddleLeft, true, kAccent);
+    UiText(UiRect(rt, "Text", card, {0.5f, 0.5f}, {0, -40}, {540, 40}),
+           T("Watch a short video to double this run's coins.", "Tonton video singkat untuk melipatkan koin perjalanan ini."),
+           20, TextAnchor::MiddleCenter, false, kSoft);
+    host::Button* doubleWatch =
+        UiCaptionButton(rt, card, "DoubleButton", {-135, -125}, {250, 76}, kWatch, "video", T("WATCH", "TONTON"));
+    host::Button* cancel =
+        UiCaptionButton(rt, card, "CancelOfferButton", {135, -125}, {250, 76}, kNo, "close", T("NO THANKS", "TIDAK"));
+    const host::Ref<GameObject> dblRef(dbl);
+    cancel->onClick.AddPersistentListener(ui, [dblRef, backToGarage](UIManager& m) {
+        if (dblRef) dblRef->SetActive(false);
+        backToGarage(m);
+    });
+    ui->doubleOffer = dbl;
+    ui->doubleButton = doubleWatch;
+    ui->cancelOfferButton = cancel;
+    UiKeyboardPopup(rt, dbl, {doubleWatch, cancel});
+    dbl->SetActive(false);
+
+    // ---- rate request
+    GameObject* rate = Popup(rt, hud, "RatePopup", {620, 440}, &card);
+    Title(rt, card, T("ENJOYING PARAPAP?", "SUKA PARAPAP?"), 160);
+    for (int i = 0; i < 5; ++i)
+        UiImage(UiRect(rt, "Star", card, {0.5f, 0.5f}, {-140.0f + 70.0f * i, 80}, {56, 56}), "star", kAccent)
+            ->raycastTarget = false;
+    UiText(UiRect(rt, "Text", card, {0.5f, 0.5f}, {0, 10}, {560, 50}),
+           T("Rate us in the store, it helps a lot!", "Beri kami nilai di toko, sangat membantu!"), 22,
+           TextAnchor::MiddleCenter, false, kSoft);
+    host::Button* rateNow =
+        UiCaptionButton(rt, card, "RateNowButton", {0, -70}, {360, 76}, kGo, "star", T("RATE NOW", "NILAI SEKARANG"));
+    host::Button* later = UiCaptionButton(rt, card, "LaterButton", {-110, -160}, {200, 64}, kNo, "", T("LATER", "NANTI"));
+    host::Button* never = UiCaptionButton(rt, card, "NeverButton", {110, -160}, {200, 64}, kNo, "", T("NEVER", "JANGAN"));
+    const host::Ref<GameObject> rateRef(rate);
+    auto closeRate = [rateRef](UIManager&) {
+        if (rateRef) rateRef->SetActive(false);
+    };
+    rateNow->onClick.AddPersistentListener(ui, closeRate);
+    rateNow->onClick.AddPersistentListener(ui, &UIManager::GiveRate);
+    rateNow->onClick.AddPersistentListener(ui, backToGarage);
+    later->onClick.AddPersistentListener(ui, closeRate);
+    later->onClick.AddPersistentListener(ui, &UIManager::ActivateGameOverPopup);  // asked again at a later game over
+    later->onClick.AddPersistentListener(ui, backToGarage);
+    never->onClick.AddPersistentListener(ui, closeRate);
+    never->onClick.AddPersistentListener(ui, &UIManager::NeverRate);
+    never->onClick.AddPersistentListener(ui, backToGarage);
+    ui->ratePopup = rate;
+    ui->laterButton = later;
+    UiKeyboardPopup(rt, rate, {rateNow, later, never});
+    rate->SetActive(false);
+
+    out["revive-watch"] = watch->gameObject();
+    out["revive-decline"] = decline->gameObject();
+    out["double-watch"] = doubleWatch->gameObject();
+    out["double-cancel"] = cancel->gameObject();
+    out["rate-now"] = rateNow->gameObject();
+    out["rate-later"] = later->gameObject();
+    out["rate-never"] = never->gameObject();
+}
 
 void LoadGarage(Runtime& rt) {
     if (rt.HasScene(kMenuSceneName)) {
@@ -415,8 +529,9 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     UiImage(UiRect(rt, "Trophy", mission, {0, 0.5f}, {46, 0}, {56, 56}), "trophy", kAccent)->raycastTarget = false;
     UiText(UiRect(rt, "Caption", mission, {0, 1}, {90, -12}, {340, 30}, {0, 1}),
            T("MISSION COMPLETE!", "MISI SELESAI!"), 24, TextAnchor::MiddleLeft, true, kAccent);
-    ui->missionDescription = UiText(UiRect(rt, "Description", mission, {0, 1}, {90, -46}, {340, 28}, {0, 1}), "", 20,
-                                    TextAnchor::MiddleLeft, false);
+    // filled with today's mission sentence in both languages when the mission is completed
+    ui->missionDescription = UiText(UiRect(rt, "Description", mission, {0, 1}, {90, -46}, {340, 28}, {0, 1}),
+                                    T("", ""), 20, TextAnchor::MiddleLeft, false);
     UiImage(UiRect(rt, "CoinIcon", mission, {0, 0}, {90, 14}, {24, 24}, {0, 0}), "coin", glm::vec4(1.0f))
         ->raycastTarget = false;
     ui->missionPrize = UiText(UiRect(rt, "Prize", mission, {0, 0}, {122, 10}, {200, 30}, {0, 0}), "0", 22,
@@ -451,8 +566,19 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     auto* sideButton = sideBtn->gameObject()->AddComponent<ButtonSteerPosition>();
     sideButton->btn = sideBtn;
     sideButton->prefLabel = UiLabel(rt, sideBtn->gameObject(), "", 24);
-    UiKeyboardPopup(rt, pausePanel, {resume, pauseGarage, steerBtn, sideBtn});
+    IconButtonParts settings =
+        UiIconButton(rt, card, "SettingsButton", {1, 1}, {-50, -50}, {64, 64}, "circle", "settings", 0.55f, kSetting);
+    UiKeyboardPopup(rt, pausePanel, {resume, pauseGarage, steerBtn, sideBtn, settings.button});
     pausePanel->SetActive(false);
+    const SettingsPanelParts settingsPanel = BuildSettingsPanel(rt, hud, resume);
+    settings.button->onClick.AddPersistentListener([panel = host::Ref<GameObject>(settingsPanel.panel)] {
+        host::Audio::Play("BtnClick");
+        OpenSettingsPanel(panel.get());
+    });
+    // a resume from the back key or a script closes the settings with the pause panel
+    resume->onClick.AddPersistentListener([panel = host::Ref<GameObject>(settingsPanel.panel)] {
+        if (panel) panel->SetActive(false);
+    });
 
     const host::Ref<GameObject> pausePanelRef(pausePanel);
     ui->pauseButton->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
@@ -483,10 +609,10 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     const bool twoWay = Runtime::Current().prefs().GetInt("Mode", 0) == 2;
     const float h = twoWay ? 0.0f : 25.0f;  // half the row pitch: top items down, bottom items up
     GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);
-    Title(rt, card, "GAME OVER", 262 - h, 48);
+    Title(rt, card, T("GAME OVER", "TAMAT"), 262 - h, 48);
     const Row dist = SummaryRow(rt, card, "DistanceRow", 190 - h, T("Distance (km)", "Jarak (km)"), true);
     const Row dur = SummaryRow(rt, card, "DurationRow", 140 - h, T("High speed (s)", "Kecepatan tinggi (dtk)"), true);
-    const Row par = SummaryRow(rt, card, "ParapapRow", 90 - h, "Parapap", true);
+    const Row par = SummaryRow(rt, card, "ParapapRow", 90 - h, T("Parapap", "Parapap"), true);
     const Row opp = SummaryRow(rt, card, "OppositeRow", 40 - h, T("Oncoming lane (km)", "Lawan arah (km)"), true);
     const Row bonus =
         SummaryRow(rt, card, "BonusRow", twoWay ? -10.0f : 40 - h, T("Overtake bonus", "Bonus salip"), false);
@@ -536,6 +662,8 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     ui->gameoverPopup = over;
     over->SetActive(false);
 
+    BuildOfferPanels(rt, hud, ui, out);
+
     // the back key: pause while driving; the panels point it at their own buttons
     auto* back = rt.CreateObject("BackButtonHandler", hud)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = ui->pauseButton;
@@ -547,6 +675,8 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     out["retry"] = retry->gameObject();
     out["garage"] = overGarage->gameObject();
     out["mission-ok"] = ok.button->gameObject();
+    out["pause-settings"] = settings.button->gameObject();
+    for (const auto& [name, button] : settingsPanel.buttons) out[name] = button;
     return out;
 }
 

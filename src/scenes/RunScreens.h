@@ -36,6 +36,15 @@ host::Image* UiImage(host::GameObject* g, const std::string& sprite, glm::vec4 c
 host::Text* UiText(host::GameObject* g, const std::string& text, int size,
                    host::TextAnchor align = host::TextAnchor::MiddleCenter, bool bold = true,
                    glm::vec4 colour = glm::vec4(1.0f));
+// A text in both languages of the game. Every text a player reads is given as such a pair
+// beside the code that builds its screen; the label follows the language switch.
+struct Words {
+    std::string en;  // English
+    std::string id;  // Indonesian
+};
+host::Text* UiText(host::GameObject* g, const Words& text, int size,
+                   host::TextAnchor align = host::TextAnchor::MiddleCenter, bool bold = true,
+                   glm::vec4 colour = glm::vec4(1.0f));
 // A text object filling `parent`.
 host::Text* UiLabel(host::Runtime& rt, host::GameObject* parent, const std::string& text, int size,
                     host::TextAnchor align = host::TextAnchor::MiddleCenter, glm::vec4 colour = glm::vec4(1.0f));
@@ -52,7 +61,15 @@ IconButtonParts UiIconButton(host::Runtime& rt, host::GameObject* parent, const 
 // A wide button with an icon on its left and a caption.
 host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 pos,
                               glm::vec2 size, glm::vec4 colour, const std::string& icon, const std::string& caption);
+host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 pos,
+                              glm::vec2 size, glm::vec4 colour, const std::string& icon, const Words& caption);
 
+// A centred card (returned in `card`) on a dimmed, press-swallowing backdrop (returned).
+host::GameObject* Popup(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 size,
+                        host::GameObject** card);
+// A popup's title in the accent colour, `y` above the card's centre.
+host::Text* Title(host::Runtime& rt, host::GameObject* card, const std::string& text, float y, int size = 44);
+host::Text* Title(host::Runtime& rt, host::GameObject* card, const Words& text, float y, int size = 44);
 // Makes `popup` work with the keyboard and the gamepad: its buttons in Tab order, the first
 // the main one, which gets a small label naming its key ("ENTER", the pad's "A"; hidden
 // while the player uses a pointer).
@@ -75,8 +92,10 @@ std::map<std::string, host::GameObject*> BuildRunHud(host::Runtime& rt, host::Ga
                                                      const RunScreenRefs& refs);
 
 // The panels over everything: pause (with the two steering settings), countdown, game over,
-// mission complete. Returns "resume", "pause-garage", "steer", "steer-pos", "retry",
-// "garage" and "mission-ok".
+// mission complete, and the settings panel opened from the pause panel. Returns "resume",
+// "pause-garage", "steer", "steer-pos", "retry", "garage", "mission-ok", "pause-settings" and
+// the settings panel's buttons ("settings-language", "settings-music", "settings-sound",
+// "settings-steer", "settings-steer-pos", "settings-close").
 std::map<std::string, host::GameObject*> BuildRunPanels(host::Runtime& rt, host::GameObject* hud,
                                                         const RunScreenRefs& refs);
 

@@ -5,6 +5,7 @@
 #include "host/UiWidgets.h"
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
+#include "world/KidController.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,7 @@ public:
     std::vector<host::GameObject*> pieces;
     std::vector<Mover> traffic;
     std::vector<host::GameObject*> kidGroups;
+    std::vector<bool> cheered;  // by group: pleased on this pass
     host::GameObject* barrel = nullptr;
     host::GameObject* rain = nullptr;
     std::vector<host::MaterialRef> curved;
@@ -73,20 +75,19 @@ public:
             }
             m.object->transform().localPosition = q;
         }
-        for (host::GameObject* g : kidGroups) {
+        cheered.resize(kidGroups.size(), false);
+        for (size_t gi = 0; gi < kidGroups.size(); ++gi) {
+            host::GameObject* g = kidGroups[gi];
             glm::vec3 q = g->transform().localPosition;
-            if (q.z - p.z < 110.0f)
+            if (q.z - p.z < 110.0f && !cheered[gi]) {
+                cheered[gi] = true;
                 for (const auto& kid : g->children())
-                    if (auto* anim = kid->GetComponent<host::Animator>(); anim && anim->TriggerCount("trigHappy") == 0)
-                        anim->SetTrigger("trigHappy");
+                    if (auto* child = kid->GetComponent<KidController>()) child->Happy();
+            }
             if (q.z < p.z - 60.0f) {
+                // a fresh group waits again
                 q.z = p.z + std::uniform_real_distribution<float>(400.0f, 700.0f)(rng);
-                // a fresh group waits again: its children get new animators
-                for (const auto& kid : g->children())
-                    if (auto* anim = kid->GetComponent<host::Animator>()) {
-                        host::Destroy(anim);
-                        kid->AddComponent<host::Animator>();
-                    }
+                cheered[gi] = false;
                 g->transform().localPosition = q;
             }
         }
@@ -317,7 +318,9 @@ Showcase BuildShowcaseScene(host::Runtime& rt, const ShowcaseOptions& o) {
             auto mat = host::MakeMaterial("Shirt");
             mat->paint = shirts[(k + gi) % 5];
             kid->AddComponent<host::MeshRenderer>(k % 2 ? "Kid_B" : "Kid_A", mat);
-            kid->AddComponent<host::Animator>();
+            auto* child = kid->AddComponent<KidController>();
+            child->anim = kid->AddComponent<host::Animator>();
+            child->jumpPhase = static_cast<float>(k) * 0.3f;
             driver->curved.push_back(mat);
         }
         driver->kidGroups.push_back(group);

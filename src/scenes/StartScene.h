@@ -2,9 +2,8 @@
 #include "host/Runtime.h"
 
 namespace scenes {
-// The start scene (build number 0): until the splash exists, a few objects that show the
-// host running.
+// The start scene (build number 0): the splash.
 void BuildStartScene(host::Runtime& rt);
-// Registers every scene of the game with the runtime.
+// Registers every scene of the game with the runtime: the splash (0), "Menu" (1), "Run" (2).
 void RegisterScenes(host::Runtime& rt);
 }  // namespace scenes

@@ -19,12 +19,6 @@ namespace scenes {
 
 namespace {
 
-// One text in both languages of the game.
-struct Words {
-    const char* en;
-    const char* id;
-};
-
 const glm::vec4 kCard{0.05f, 0.07f, 0.11f, 0.92f};
 const glm::vec4 kBody{0.92f, 0.94f, 0.97f, 1.0f};
 const glm::vec4 kInk{0.06f, 0.07f, 0.1f, 1.0f};
@@ -42,9 +36,7 @@ constexpr float kIconCell = 104.0f;
 
 class Builder {
 public:
-    Builder(Runtime& rt, GameObject* hud) : rt_(rt), hud_(hud), language_(rt.prefs().GetInt("Localization", 1)) {}
-
-    const char* Say(const Words& w) const { return language_ != 0 ? w.id : w.en; }
+    Builder(Runtime& rt, GameObject* hud) : rt_(rt), hud_(hud) {}
 
     GameObject* Rect(const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
                      glm::vec2 pivot = glm::vec2(0.5f)) {
@@ -83,10 +75,10 @@ public:
         const float width = size.x - left - 24.0f;
         GameObject* head = Rect(name + "Title", g, glm::vec2(0.0f, 1.0f), glm::vec2(left, -22.0f),
                                 glm::vec2(width, 44.0f), glm::vec2(0.0f, 1.0f));
-        UiText(head, Say(title), 32, host::TextAnchor::MiddleLeft, true, accent);
+        UiText(head, title, 32, host::TextAnchor::MiddleLeft, true, accent);
         GameObject* text = Rect(name + "Text", g, glm::vec2(0.0f, 1.0f), glm::vec2(left, -70.0f),
                                 glm::vec2(width, size.y - 88.0f - bottom), glm::vec2(0.0f, 1.0f));
-        UiText(text, Say(body), 22, host::TextAnchor::UpperLeft, false, kBody);
+        UiText(text, body, 22, host::TextAnchor::UpperLeft, false, kBody);
         return g;
     }
 
@@ -95,7 +87,7 @@ public:
         GameObject* g = Rect(name, card, glm::vec2(1.0f, 0.0f), glm::vec2(-22.0f - kButtonSize.x * 0.5f, 22.0f + kButtonSize.y * 0.5f),
                              kButtonSize);
         Picture(g, "pill", accent, true);
-        UiText(Rect(name + "Label", g, glm::vec2(0.5f), glm::vec2(0.0f), kButtonSize), Say({"GOT IT", "SIAP!"}), 28,
+        UiText(Rect(name + "Label", g, glm::vec2(0.5f), glm::vec2(0.0f), kButtonSize), Words{"GOT IT", "SIAP!"}, 28,
                host::TextAnchor::MiddleCenter, true, kInk);
         return g->AddComponent<host::Button>();
     }
@@ -108,7 +100,6 @@ public:
 private:
     Runtime& rt_;
     GameObject* hud_;
-    int language_;
 };
 
 // The first component of type T anywhere in the scene being built (inactive objects too).
@@ -190,8 +181,7 @@ void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunCo
     GameObject* hintCards[3] = {};
     for (int i = 0; i < 3; ++i) {
         GameObject* card = b.Card(hints[i].name, glm::vec2(0.5f), glm::vec2(0.0f, 70.0f), kCardSize, kSteerAccent);
-        const std::string body = std::string(b.Say(hints[i].steer)) + "\n" + b.Say(drive);
-        const Words text{body.c_str(), body.c_str()};
+        const Words text{hints[i].steer.en + "\n" + drive.en, hints[i].steer.id + "\n" + drive.id};
         b.Content(std::string(hints[i].name) + "Content", card, kCardSize, hints[i].icon, kSteerAccent,
                   {"LET'S DRIVE!", "AYO JALAN!"}, text);
         card->SetActive(false);

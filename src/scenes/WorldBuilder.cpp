@@ -8,7 +8,10 @@
 #include "progress/UIDashBoard.h"
 #include "scenes/TuningFields.h"
 #include "services/AdMobController.h"
+#include "services/AudioManager.h"
+#include "services/LocalizationManager.h"
 #include "services/GameServices.h"
+#include "world/CurvedManager.h"
 #include "world/FloatingItem.h"
 #include "world/FuelObject.h"
 #include "world/GameManager.h"
@@ -16,6 +19,7 @@
 #include "world/ObjectPool.h"
 #include "world/RoadClass.h"
 #include "world/RoadManager.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
 #include <cmath>
@@ -255,6 +259,10 @@ void ResetWorldStatics() {
     ScoreManager::ResetStatics();
     AdMobController::ResetStatics();
     GameServices::ResetStatics();
+    LocalizationManager::ResetStatics();
+    AudioManager::ResetStatics();
+    SkyboxController::ResetStatics();
+    CurvedManager::ResetStatics();
 }
 
 }  // namespace scenes

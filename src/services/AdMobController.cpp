@@ -100,7 +100,9 @@ void AdMobController::LoadInterstitialAd() {
 }
 
 void AdMobController::ShowInterstitialAd() {
-    if (_interstitialAd && _interstitialAd->CanShowAd()) _interstitialAd->Show();
+    if (!_interstitialAd || !_interstitialAd->CanShowAd()) return;
+    ++interstitialsShown;
+    _interstitialAd->Show();
 }
 
 void AdMobController::CountIntertitial() {

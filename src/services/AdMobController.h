@@ -35,6 +35,7 @@ private:
 public:
     int interstitialCount = 0;   // game overs left until the next interstitial
     int interstitialLimit = 3;   // the count after an interstitial was requested
+    int interstitialsShown = 0;  // interstitials this process has shown
 
 private:
     std::shared_ptr<host::RewardedAd> _rewardedAd;

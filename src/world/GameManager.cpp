@@ -4,6 +4,7 @@
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
@@ -66,10 +67,14 @@ void GameManager::Start() {
     if (MODE == eGameMode::FUEL) SpawnFuel();
 
     if (UIManager::Instance) UIManager::Instance->SetUI(MODE);
+    MissionManager::StartMission();
 }
 
 void GameManager::OnDestroy() {
-    if (Instance.get() == this) Instance.reset();
+    if (Instance.get() != this) return;
+    // a run left without a game over takes its mission sources with it
+    MissionManager::LeaveMission();
+    Instance.reset();
 }
 
 void GameManager::ResetStatics() {

@@ -3,6 +3,7 @@
 #include "driving/PlayerController.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "services/AudioManager.h"
 #include "world/KidController.h"
 #include "world/KidManager.h"
 #include "world/ObjectPool.h"
@@ -23,9 +24,11 @@ void KidGroup::OnEnable() {
         // a group taken back from a pool starts its call again, not the last sound it made
         if (voice->playOnAwake) voice->Play();
     }
+    AudioManager::onAudioToggle.Add(this, [this](int i) { SetAudioVolume(i); });
 }
 
 void KidGroup::OnDisable() {
+    AudioManager::onAudioToggle.Remove(this);
     if (!KidManager::Instance) return;
     std::erase_if(KidManager::Instance->groups,
                   [this](const host::Ref<KidGroup>& g) { return !g || g.get() == this; });

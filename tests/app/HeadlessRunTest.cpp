@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -203,6 +204,69 @@ TEST_F(HeadlessRunTest, TheSaveToolTakesItsDirectoriesAnywhere) {
         ASSERT_EQ(r.code, 0) << r.out;
         EXPECT_EQ(nlohmann::json::parse(r.out)["balance"], 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The day's mission over several runs of one day: progress carries over, the prize is paid
+// at the game over that reaches the target, and never again that day.
+TEST_F(HeadlessRunTest, MissionProgressOverADaysRunsPaysThePrizeOnce) {
+    const std::string args = " --mode rush --autopilot --skip-tutorials --seed 3";
+    const nlohmann::json first = Summary(Run("--clock 2026-03-01T10:00:00" + args));
+    ASSERT_TRUE(first.contains("mission")) << first.dump();
+    const nlohmann::json& m1 = first["mission"];
+    EXPECT_EQ(m1["type"], "TOTAL_PARAPAP");
+    EXPECT_EQ(m1["target"], 150.0);
+    EXPECT_EQ(m1["progress"].get<double>(), first["parapap"].get<double>());
+    EXPECT_GT(m1["progress"].get<double>(), 0.0) << "the autopilot pleases some kids";
+    EXPECT_FALSE(m1["complete"].get<bool>());
+    EXPECT_FALSE(m1["prize_paid"].get<bool>());
+
+    // stand in for the many runs earlier that day: one horn tune short of the target
+    const fs::path prefsFile = dir_ / "config" / "prefs.json";
+    nlohmann::json prefs = nlohmann::json::parse(std::ifstream(prefsFile));
+    prefs["MissionProgress"] = 149.5;
+    std::ofstream(prefsFile) << prefs.dump();
+
+    const nlohmann::json second = Summary(Run("--clock 2026-03-01T18:00:00" + args));
+    EXPECT_TRUE(second["mission"]["complete"].get<bool>());
+    EXPECT_TRUE(second["mission"]["prize_paid"].get<bool>());
+    EXPECT_EQ(second["mission"]["progress"], 150.0);
+    const nlohmann::json third = Summary(Run("--clock 2026-03-01T21:00:00" + args));
+    EXPECT_TRUE(third["mission"]["complete"].get<bool>());
+    EXPECT_FALSE(third["mission"]["prize_paid"].get<bool>());
+
+    const Result show = Run("--json", "save show");
+    ASSERT_EQ(show.code, 0) << show.out;
+    const int runs = first["money"]["total"].get<int>() + second["money"]["total"].get<int>() +
+                     third["money"]["total"].get<int>();
+    EXPECT_EQ(nlohmann::json::parse(show.out)["balance"].get<int>(), runs + 750);
+
+    const nlohmann::json monday = Summary(Run("--clock 2026-03-02T10:00:00" + args));
+    EXPECT_EQ(monday["mission"]["type"], "TOTAL_OPPOSITE_WAY");
+    EXPECT_EQ(monday["mission"]["progress"], 0.0) << "a new day starts again, and rush has no oncoming lanes";
+}
+
+}  // namespace
+
+namespace {
+
+// The settings as a player reaches them in a run: pause, the gear, the switches, back.
+TEST_F(HeadlessRunTest, SettingsFromThePausePanelSwitchLanguageSoundAndMusic) {
+    const fs::path script = dir_ / "settings.txt";
+    std::ofstream(script) << "1.0 tap pause\n1.2 tap pause-settings\n1.4 tap settings-language\n"
+                             "1.6 tap settings-sound\n1.8 tap settings-music\n2.0 tap settings-steer\n"
+                             "2.2 tap settings-close\n2.4 tap resume\n";
+    const Result r = Run("--mode rush --skip-tutorials --max-seconds 10 --input " + script.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    const nlohmann::json prefs = nlohmann::json::parse(std::ifstream(dir_ / "config" / "prefs.json"));
+    EXPECT_EQ(prefs["Localization"], 0) << "a new installation's Indonesian, switched to English";
+    EXPECT_EQ(prefs["Sound"], 0);
+    EXPECT_EQ(prefs["Music"], 0);
+    EXPECT_EQ(prefs["Steer"], 1);
+    EXPECT_GT(Summary(r)["seconds_played"].get<double>(), 4.0) << "the run went on after the resume and its countdown";
 }
 
 }  // namespace

@@ -125,3 +125,48 @@ TEST(InputScript, LoadRefusesWhatIsNotAScriptFile) {
 }
 
 }  // namespace
+
+// Steps timed from the one before, a wait for a scene, and a tap that cannot happen.
+class SceneRecorder : public Recorder {
+public:
+    std::string scene = "Start";
+    std::string refuse;  // a button whose tap fails
+    std::string SceneName() const override { return scene; }
+    std::string TapChecked(const std::string& b) override {
+        if (b == refuse) return "not active";
+        Tap(b);
+        return {};
+    }
+};
+
+TEST(InputScript, RelativeStepsFollowTheStepBeforeAndTheSceneWaitedFor) {
+    std::string error;
+    auto script = InputScript::Parse("0 wait-scene Menu\n+0.5 tap garage-next\n+1 tap garage-play\n"
+                                     "+0 wait-scene Run\n+2 tap pause\n+0.5 tap gone\n+9 tap never\n",
+                                     &error);
+    ASSERT_TRUE(script) << error;
+    SceneRecorder r;
+    r.refuse = "gone";
+    script->RunDue(3.0, r);
+    EXPECT_TRUE(r.log.empty()) << "still on the splash";
+    EXPECT_TRUE(script->Waiting());
+    r.scene = "Menu";
+    script->RunDue(3.2, r);  // the menu took over at 3.2
+    script->RunDue(3.69, r);
+    EXPECT_TRUE(r.log.empty());
+    script->RunDue(3.7, r);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"tap garage-next"}));
+    script->RunDue(4.7, r);
+    EXPECT_EQ(r.log.back(), "tap garage-play");
+    r.scene = "Run";
+    script->RunDue(6.0, r);
+    script->RunDue(7.99, r);
+    EXPECT_EQ(r.log.size(), 2u);
+    script->RunDue(8.0, r);
+    EXPECT_EQ(r.log.back(), "tap pause");
+    EXPECT_FALSE(script->Failed());
+    script->RunDue(30.0, r);
+    EXPECT_TRUE(script->Failed());
+    EXPECT_EQ(script->Error(), "line 6: tap gone: not active");
+    EXPECT_EQ(r.log.back(), "tap pause") << "nothing runs after a failed step";
+}

@@ -131,8 +131,27 @@ TEST(SoundSetData, HoldsEveryItemTheGamePlays) {
         EXPECT_EQ(Sounds().Find(l.name)->music, l.music) << l.name;
     }
     EXPECT_FALSE(Sounds().Find("Brake")->loop);
-    EXPECT_GE(Sounds().Find("MenuMusic")->length, 8.0f);
-    EXPECT_GE(Sounds().Find("RunMusic")->length, 8.0f);
+}
+
+// The menu and the run each have a piece that plays at least a minute before it repeats:
+// no stretch of its first minute comes back within that minute.
+TEST(Synth, MusicPiecesRunAMinuteBeforeTheyRepeat) {
+    for (const char* name : {"MenuMusic", "RunMusic"}) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(Sounds().Find(name)->length, 60.0f);
+        const Pcm& p = Rendered(name);
+        const size_t window = size_t(p.sampleRate) * 4;
+        const auto distance = [&](size_t a, size_t b) {
+            double d = 0.0;
+            for (size_t i = 0; i < window; ++i) d += std::fabs(double(p.samples[a + i]) - double(p.samples[b + i]));
+            return d / double(window) / 32768.0;
+        };
+        // the opening bars against every later start on a quarter-second grid up to a minute
+        double nearest = 1e9;
+        for (size_t at = size_t(p.sampleRate) * 2; at + window <= size_t(p.sampleRate) * 60; at += size_t(p.sampleRate) / 4)
+            nearest = std::min(nearest, distance(0, at));
+        EXPECT_GT(nearest, 0.02);
+    }
 }
 
 // ---------------------------------------------------------------- rendering

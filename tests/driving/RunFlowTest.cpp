@@ -199,6 +199,7 @@ TEST_F(RunFlowTest, GameOverSummaryShowsTheRowsSendsTheEventsAndCreditsTheCoinsO
         {eGameMode::TWO_WAY, 300, {9, 2, 24}, true, 360, 520, "350-499"},    // + 25 oncoming
     };
     prefs().SetInt("Cam", 1);
+    prefs().SetInt("GiveRateRelease", 1);  // no rate request in front of the third panel
     for (const Case& c : cases) {
         SCOPED_TRACE(ToString(c.mode));
         Load(c.mode);

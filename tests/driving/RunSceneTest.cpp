@@ -175,6 +175,7 @@ TEST_F(RunSceneTest, TheBarsIconAndTheGameOverRowsFollowTheMode) {
         {eGameMode::RUSH, "heart", {"DistanceRow", "DurationRow", "ParapapRow", "BonusRow"}},
         {eGameMode::TWO_WAY, "heart", {"DistanceRow", "DurationRow", "ParapapRow", "OppositeRow", "BonusRow"}},
     };
+    prefs().SetInt("GiveRateRelease", 1);  // no rate request in front of the third panel
     for (const Case& c : cases) {
         SCOPED_TRACE(ToString(c.mode));
         prefs().SetInt("Mode", static_cast<int>(c.mode));

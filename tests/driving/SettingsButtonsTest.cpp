@@ -6,6 +6,7 @@
 #include "host/Audio.h"
 #include "host/AudioRecording.h"
 #include "host/Ui.h"
+#include "services/LocalizationManager.h"
 
 using namespace driving_test;
 
@@ -92,17 +93,22 @@ TEST_F(SettingsButtonsTest, SteerButtonCyclesItsLabels) {
     }
 }
 
-TEST_F(SettingsButtonsTest, LanguageDefaultsToIndonesianAndRelabelsOnRequest) {
+TEST_F(SettingsButtonsTest, LanguageDefaultsToIndonesianAndRelabelsOnEveryChange) {
     ButtonSteer* b = Steer();
-    Frames(1);
-    EXPECT_EQ(b->steerLabel->text, "TOMBOL");
-    b->SetText(0);
-    EXPECT_EQ(b->steerLabel->text, "TOUCH");
     ButtonSteerPosition* s = Side();
     Frames(1);
+    EXPECT_EQ(b->steerLabel->text, "TOMBOL");
     EXPECT_EQ(s->prefLabel->text, "KIRI");
-    s->SetText(0);
+    LocalizationManager::ToggleLocalization();
+    EXPECT_EQ(b->steerLabel->text, "TOUCH");
     EXPECT_EQ(s->prefLabel->text, "LEFT");
+    s->gameObject()->SetActive(false);  // a hidden button stops listening
+    LocalizationManager::ToggleLocalization();
+    EXPECT_EQ(b->steerLabel->text, "TOMBOL");
+    EXPECT_EQ(s->prefLabel->text, "LEFT");
+    host::DestroyImmediate(b->gameObject());
+    host::DestroyImmediate(s->gameObject());
+    EXPECT_FALSE(LocalizationManager::onLocalizationChanged.HasListeners());
 }
 
 TEST_F(SettingsButtonsTest, AStoredValueWithoutItsOwnLabelShowsWhatItSelects) {

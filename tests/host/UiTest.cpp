@@ -281,6 +281,8 @@ TEST_F(UiTest, KeysWorkTheTopmostOpenPopup) {
     EXPECT_EQ(pedal->ups, 1);
     key("Tab");
     EXPECT_EQ(ui().FocusedButton(), last) << "the unusable button is skipped";
+    rt.Step(1.0f / 60.0f);
+    EXPECT_EQ(hintObject->parent(), last->gameObject()) << "the key's name moves with the focus";
     key("Right");
     EXPECT_EQ(ui().FocusedButton(), main) << "round again";
     key("Left");

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,6 +117,29 @@ TEST_F(RunShotTest, DrawingChecksRefuseHeadlessAndBadFiles) {
     // no display: the window says so and the game ends cleanly (the checks still draw off screen)
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
     EXPECT_EQ(Run("--frames 5", noDisplay).code, 1);
+}
+
+// Drawing reads the world and changes nothing of it: a run drawn frame by frame plays the
+// same game as the same run without a window.
+TEST_F(RunShotTest, AWindowRunAndAHeadlessRunOfOneSeedPlayTheSameGame) {
+    auto run = [&](const std::string& tag, const std::string& how) {
+        const fs::path trace = dir_ / (tag + ".jsonl");
+        const Result r = testing_common::RunCommand(
+            "ASAN_OPTIONS=detect_leaks=0 " + bin_ + " " + how + " --data-dir " + (dir_ / (tag + "-data")).string() +
+            " --config-dir " + (dir_ / (tag + "-config")).string() +
+            " --seed 7 --mode rush --skip-tutorials --autopilot --sky 0 --frames 600 --trace " + trace.string() +
+            " >/dev/null 2>" + (dir_ / (tag + ".err")).string());
+        EXPECT_EQ(r.code, 0) << tag;
+        std::vector<std::string> lines;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> headless = run("headless", "--headless");
+    const std::vector<std::string> drawn = run("drawn", "--screenshot " + (dir_ / "shot.png").string());
+    ASSERT_EQ(headless.size(), 600u);
+    ASSERT_EQ(drawn.size(), headless.size());
+    for (size_t i = 0; i < headless.size(); ++i) ASSERT_EQ(drawn[i], headless[i]) << "frame " << i + 1;
 }
 
 }  // namespace

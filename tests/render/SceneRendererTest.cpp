@@ -1,6 +1,6 @@
 // What the 3D renderer takes from the scene besides the meshes: a vehicle body seen from
-// inside (the cabin view trailing the bus) is left out with its lamps, and the roadside
-// children's "trigHappy" starts their jump.
+// inside (the cabin view trailing the bus) is left out with its lamps; drawing changes
+// nothing of the world.
 #include "host/Animator.h"
 #include "host/Render.h"
 #include "host/Runtime.h"
@@ -67,31 +67,36 @@ TEST_F(SceneRendererTest, AVehicleSeenFromInsideIsLeftOutWithItsLampsButNotItsLi
     host::GameObject* eye = rt.CreateObject("Eye");
     eye->AddComponent<host::Camera>();
 
-    // from behind and above: the bus, both lamps and the car ahead
+    // from behind and above: the bus, both lamps, the pool of light and the car ahead
     eye->transform().localPosition = {0, 9.5f, -30};
-    EXPECT_EQ(Draw(rt), 4);
-    // at the driver's seat, trailing a little: only the car
+    EXPECT_EQ(Draw(rt), 5);
+    // at the driver's seat, trailing a little: only the car and the light on the road
     eye->transform().localPosition = {1.3f, 4.4f, 6.0f};
-    EXPECT_EQ(Draw(rt), 1);
+    EXPECT_EQ(Draw(rt), 2);
     // the same inside rule does not hide a road piece the camera hovers over
     Mesh(rt, "Road", "Road_Pantura", {0, 0, 0});
-    EXPECT_EQ(Draw(rt), 2);
+    EXPECT_EQ(Draw(rt), 3);
 }
 
-TEST_F(SceneRendererTest, APleasedChildTakesItsTriggerAndJumps) {
+TEST_F(SceneRendererTest, DrawingLeavesTheWorldAsItWas) {
     host::Runtime rt;
     host::GameObject* kid = Mesh(rt, "Kid", "Kid_A", {0, 0, 20});
     auto* anim = kid->AddComponent<host::Animator>();
     rt.CreateObject("Eye")->AddComponent<host::Camera>();
-    Draw(rt);
-    EXPECT_NE(anim->currentState(), "Jump");
+    rt.Step(1.0f / 60.0f);
     anim->SetTrigger("trigHappy");
-    Draw(rt);
-    EXPECT_FALSE(anim->IsTriggerSet("trigHappy"));
-    EXPECT_EQ(anim->currentState(), "Jump");
-    EXPECT_EQ(anim->playCount(), 1);
-    Draw(rt);
-    EXPECT_EQ(anim->playCount(), 1);  // one trigger, one jump
+    host::RenderSettings::Current().AddDebugLine({0, 0, 0}, {0, 5, 20}, glm::vec4(1, 0, 0, 1));
+    const glm::vec3 before = kid->transform().localPosition;
+    const int calls = [&] {
+        renderer_->Draw(rt, 160, 90);
+        return renderer_->scene().stats().drawCalls;
+    }();
+    renderer_->Draw(rt, 160, 90);
+    EXPECT_TRUE(anim->IsTriggerSet("trigHappy"));  // the game's to take, not the renderer's
+    EXPECT_EQ(anim->playCount(), 0);
+    EXPECT_EQ(kid->transform().localPosition, before);
+    EXPECT_EQ(renderer_->scene().stats().drawCalls, calls);  // the debug line drawn each time
+    EXPECT_EQ(host::RenderSettings::Current().debugLines.size(), 1u);
 }
 
 }  // namespace

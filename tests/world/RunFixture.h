@@ -5,9 +5,12 @@
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
+#include "world/SkyboxController.h"
 #include "world/TutorialManager.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace worldtest {
@@ -30,15 +33,18 @@ protected:
 
     // A fresh headless runtime with `seed` (its folders `tag`-config and `tag`-data), the
     // mode chosen with its tutorial already played, and the run scene loaded and stepped
-    // one frame.
-    void StartRun(const std::string& tag, unsigned seed, eGameMode mode) {
+    // one frame; `clock` fixes the local date and time, `sky` >= 0 fixes the sky.
+    void StartRun(const std::string& tag, unsigned seed, eGameMode mode,
+                  std::optional<std::chrono::system_clock::time_point> clock = std::nullopt, int sky = -1) {
         rt.reset();
         ResetAll();
+        SkyboxController::fixedID = sky;
         host::Runtime::Options o;
         o.configDir = dir_ / (tag + "-config");
         o.dataDir = dir_ / (tag + "-data");
         o.seed = seed;
         o.headless = true;
+        o.clock = clock;
         rt = std::make_unique<host::Runtime>(o);
         prefs().SetInt("Mode", static_cast<int>(mode));
         prefs().SetInt(TutorialManager::TutorialKey(mode), 1);

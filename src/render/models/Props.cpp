@@ -2,6 +2,7 @@
 // plain primitives.
 #include "render/Catalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -124,9 +125,39 @@ MeshData Rain() {
     return b.Take();
 }
 
+// The pool of light headlights throw on the road, lying on the ground with its origin
+// under the lamp and reaching along +z: brightest a little ahead, fading to black at its
+// edges, so drawn additively it only brightens.
+MeshData LightPool() {
+    constexpr int kRows = 14, kColumns = 10;
+    constexpr float kNear = 3.0f, kFar = 64.0f, kSpread = 0.42f, kPeak = 16.0f;
+    MeshData m;
+    for (int r = 0; r <= kRows; ++r) {
+        const float t = static_cast<float>(r) / kRows;
+        const float z = kNear + (kFar - kNear) * t;
+        const float half = 1.6f + z * kSpread;
+        const float along = z < kPeak ? (z - kNear) / (kPeak - kNear) : std::pow(1.0f - (z - kPeak) / (kFar - kPeak), 1.6f);
+        for (int c = 0; c <= kColumns; ++c) {
+            const float u = static_cast<float>(c) / kColumns * 2.0f - 1.0f;
+            const float across = 1.0f - u * u;
+            const float v = std::clamp(along * across * across, 0.0f, 1.0f) * 0.6f;
+            m.vertices.push_back({glm::vec3(u * half, 0.0f, z), glm::vec3(0, 1, 0), PackColor(glm::vec3(v), Matte)});
+        }
+    }
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const uint32_t a = static_cast<uint32_t>(r * (kColumns + 1) + c), b = a + 1;
+            const uint32_t d = a + kColumns + 1, e = d + 1;
+            m.indices.insert(m.indices.end(), {a, d, b, b, d, e});
+        }
+    m.ComputeBounds();
+    return m;
+}
+
 }  // namespace
 
 void AddPropModels(Catalogue& out) {
+    out.emplace_back("LightPool", LightPool());
     out.emplace_back("Kid_A", Kid(false));
     out.emplace_back("Kid_B", Kid(true));
     out.emplace_back("FuelBarrel", Barrel());

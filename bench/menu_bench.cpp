@@ -1,0 +1,99 @@
+// The garage at rest: the bus turning on its stand, the gift's countdown ticking, every
+// widget of the screen in place; and a headless start from the splash to a garage that
+// takes taps. The scratch save and settings live in memory where the system offers it.
+#include "host/Log.h"
+#include "host/Runtime.h"
+#include "progress/FreeGift.h"
+#include "progress/UIMenuManager.h"
+#include "scenes/MenuScene.h"
+#include "scenes/RunScene.h"
+#include "scenes/RunScreens.h"
+#include "scenes/SplashScene.h"
+#include "scenes/StartScene.h"
+#include "services/save/SaveLoad.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+
+class Scratch {
+public:
+    explicit Scratch(const std::string& tag) {
+        std::error_code ec;
+        const std::filesystem::path shm("/dev/shm");
+        const auto root = std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+        dir = root / ("parapap-menu-bench-" + tag + "-" + std::to_string(::getpid()));
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::unique_ptr<host::Runtime> Runtime() const {
+        host::Log::SetEcho(false);
+        scenes::ResetDrivingStatics();
+        scenes::ResetMenuStatics();
+        SaveLoad::Reset();
+        host::Runtime::Options o;
+        o.configDir = dir / "config";
+        o.dataDir = dir / "data";
+        o.seed = 3;
+        auto rt = std::make_unique<host::Runtime>(o);
+        scenes::RegisterScenes(*rt);
+        return rt;
+    }
+    std::filesystem::path dir;
+};
+
+void BM_MenuFrame(benchmark::State& state) {
+    Scratch scratch("frame");
+    auto rt = scratch.Runtime();
+    rt->LoadScene(scenes::kMenuSceneName);
+    rt->Step(kFrameTime);
+    // the gift redeemed, so its countdown runs every second
+    FreeGift* gift = host::FindObjectOfType<FreeGift>();
+    if (!gift || !UIMenuManager::Instance) {
+        state.SkipWithError("the garage did not build");
+        return;
+    }
+    gift->RedeemGift();
+    for (int i = 0; i < 120; ++i) rt->Step(kFrameTime);
+    for (auto _ : state) rt->Step(kFrameTime);
+    state.counters["countdown_running"] = gift->countDown && gift->countDown->text.find(':') != std::string::npos;
+    rt.reset();
+    scenes::ResetMenuStatics();
+}
+BENCHMARK(BM_MenuFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Wall time of a headless start: the splash built, skipped by the player's first tap, the
+// garage built and its first frame run.
+void BM_SplashToMenu(benchmark::State& state) {
+    Scratch scratch("start");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        std::filesystem::remove_all(scratch.dir, ec);
+        auto rt = scratch.Runtime();
+        state.ResumeTiming();
+        rt->LoadScene(scenes::kSplashSceneName);
+        rt->Step(kFrameTime);
+        rt->input.PressKey("Space");
+        while (rt->activeScene().name() != scenes::kMenuSceneName) rt->Step(kFrameTime);
+        rt->Step(kFrameTime);
+        benchmark::DoNotOptimize(UIMenuManager::Instance.get());
+        state.PauseTiming();
+        rt.reset();
+        state.ResumeTiming();
+    }
+    scenes::ResetMenuStatics();
+}
+BENCHMARK(BM_SplashToMenu)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

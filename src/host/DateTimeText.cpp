@@ -1,0 +1,38 @@
+#include "host/DateTimeText.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace host {
+
+std::string ToDateTimeText(std::chrono::system_clock::time_point t) {
+    const std::time_t s = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&s, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+std::optional<std::chrono::system_clock::time_point> ParseDateTimeText(const std::string& text, char separator) {
+    int y, mo, d, h, mi, s;
+    char sep, tail;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%c", &y, &mo, &d, &sep, &h, &mi, &s, &tail) != 7 ||
+        sep != separator)
+        return {};
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+        return {};
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == -1 || tm.tm_mday != d) return {};  // 31 February and the like
+    return std::chrono::system_clock::from_time_t(t);
+}
+
+}  // namespace host

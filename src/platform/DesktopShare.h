@@ -1,0 +1,24 @@
+#pragma once
+// The desktop's share: the text and link go on the clipboard and the picture opens in the
+// desktop's image viewer or file manager (xdg-open), so the player can pass it on.
+#include "host/Share.h"
+
+#include <string>
+
+namespace platform {
+
+class DesktopShare : public host::ShareService {
+public:
+    // `opener`: the program that opens the picture (xdg-open).
+    explicit DesktopShare(std::string opener = "xdg-open") : opener_(std::move(opener)) {}
+    bool Share(const host::ShareRequest& request, std::string* error) override;
+
+private:
+    std::string opener_;
+};
+
+// Starts `program` with `argument`, not waiting for it (nor through a shell). False, with
+// the reason in `error`, when it cannot be started.
+bool SpawnDetached(const std::string& program, const std::string& argument, std::string* error);
+
+}  // namespace platform

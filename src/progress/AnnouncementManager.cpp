@@ -1,0 +1,24 @@
+#include "progress/AnnouncementManager.h"
+
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "progress/AndroidBackButtonHandler.h"
+
+void AnnouncementManager::OnEnable() {}
+
+void AnnouncementManager::OnDisable() {}
+
+void AnnouncementManager::Start() {
+    host::PrefStore& prefs = host::Runtime::Current().prefs();
+    if (prefs.HasKey(kPrefKey)) return;
+    AndroidBackButtonHandler::ActionButton = okBtn;
+    SetText(prefs.GetInt("Localization", 1));  // the language the player has chosen
+    if (anGO) anGO->SetActive(true);
+    prefs.SetString(kPrefKey, "seen");
+}
+
+void AnnouncementManager::SetText(int index) {
+    const size_t i = index != 0 ? 1 : 0;
+    if (anLabel) anLabel->text = annoucement[i];
+    if (titleLabel) titleLabel->text = title[i];
+}

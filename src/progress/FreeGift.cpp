@@ -1,0 +1,73 @@
+#include "progress/FreeGift.h"
+
+#include "host/DateTimeText.h"
+#include "host/Log.h"
+#include "host/PrefStore.h"
+#include "host/Runtime.h"
+#include "progress/UIMenuManager.h"
+
+#include <cstdio>
+
+namespace {
+constexpr const char* kTick = "CalculateTime";
+int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1) != 0 ? 1 : 0; }
+}  // namespace
+
+void FreeGift::Start() {
+    host::PrefStore& prefs = host::Runtime::Current().prefs();
+    if (!prefs.HasKey(kPrefKey)) {
+        ToggleFreeGift(true);
+    } else if (auto t = host::ParseDateTimeText(prefs.GetString(kPrefKey, ""))) {
+        lastGift = *t;
+    } else {
+        host::Log::Warning("FreeGift: '" + prefs.GetString(kPrefKey, "") + "' is not a date-time; the gift is due");
+    }
+    started_ = true;
+    StartTicking();
+}
+
+void FreeGift::OnEnable() {
+    if (started_) StartTicking();
+}
+
+void FreeGift::OnDisable() { host::Runtime::Current().CancelTimer(this, kTick); }
+
+void FreeGift::StartTicking() {
+    host::Runtime::Current().AddTimer(this, kTick, 0.0f, 1.0f, [this] { CalculateTime(); });
+}
+
+std::string FreeGift::Countdown(std::chrono::milliseconds remaining) {
+    const long long s = std::chrono::duration_cast<std::chrono::seconds>(remaining).count();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", s / 3600 % 24, s / 60 % 60, s % 60);
+    return buf;
+}
+
+void FreeGift::CalculateTime() {
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(gift - (host::Runtime::Current().Now() - lastGift));
+    if (remaining.count() <= 0) {
+        if (countDown) countDown->text = localizedText[static_cast<size_t>(Language())];
+        ToggleFreeGift(true);
+        host::Runtime::Current().CancelTimer(this, kTick);
+        return;
+    }
+    if (countDown) countDown->text = Countdown(remaining);
+}
+
+void FreeGift::ToggleFreeGift(bool b) {
+    if (giftBtn) giftBtn->interactable = b;
+    if (notif) notif->SetActive(b);
+    if (!b && giftButton) giftButton->transform().localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (anim) anim->SetEnabled(b);
+}
+
+void FreeGift::RedeemGift() {
+    if (UIMenuManager* menu = UIMenuManager::Instance.get()) menu->GetCoin(coinAmount);
+    host::Runtime& rt = host::Runtime::Current();
+    lastGift = std::chrono::floor<std::chrono::seconds>(rt.Now());  // as the stored text reads back
+    rt.prefs().SetString(kPrefKey, host::ToDateTimeText(lastGift));
+    ToggleFreeGift(false);
+    StartTicking();
+    if (bonusCoinAnimation) bonusCoinAnimation->SetActive(true);
+}

@@ -1,0 +1,3 @@
+#include "progress/UIButtonClose.h"
+
+void UIButtonClose::Start() { sfxID = "BtnClose"; }

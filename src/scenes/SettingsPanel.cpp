@@ -1,0 +1,127 @@
+#include "scenes/SettingsPanel.h"
+
+#include "driving/ButtonSteer.h"
+#include "driving/ButtonSteerPosition.h"
+#include "host/Audio.h"
+#include "progress/AndroidBackButtonHandler.h"
+#include "scenes/RunScreens.h"
+#include "services/ButtonLocalization.h"
+#include "services/ButtonMusic.h"
+#include "services/ButtonSound.h"
+#include "services/LocalizationManager.h"
+
+using host::GameObject;
+using host::Runtime;
+using host::TextAnchor;
+
+namespace scenes {
+
+namespace {
+
+const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
+const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.96f};
+const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
+const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.8f};
+const glm::vec4 kRow{0.16f, 0.2f, 0.3f, 0.95f};
+constexpr glm::vec2 kCardSize{620.0f, 560.0f};
+constexpr glm::vec2 kRowSize{540.0f, 66.0f};
+
+// One settings line: its caption on the left, its button on the right.
+host::Button* Row(Runtime& rt, GameObject* card, const std::string& name, float y, const Words& caption,
+                  const std::string& icon, glm::vec2 buttonSize = {220.0f, 56.0f}) {
+    GameObject* row = UiRect(rt, name, card, {0.5f, 0.5f}, {0.0f, y}, kRowSize);
+    UiImage(row, "rounded-small", glm::vec4(1.0f, 1.0f, 1.0f, 0.05f))->raycastTarget = false;
+    if (!icon.empty())
+        UiImage(UiRect(rt, "Icon", row, {0.0f, 0.5f}, {36.0f, 0.0f}, {38.0f, 38.0f}), icon, kSoft)->raycastTarget = false;
+    UiText(UiRect(rt, "Caption", row, {0.0f, 0.5f}, {70.0f, 0.0f}, {250.0f, 50.0f}, {0.0f, 0.5f}), caption, 24,
+           TextAnchor::MiddleLeft, true, kSoft);
+    GameObject* b = UiRect(rt, name + "Button", row, {1.0f, 0.5f}, {-10.0f, 0.0f}, buttonSize, {1.0f, 0.5f});
+    UiImage(b, "rounded", kRow);
+    return b->AddComponent<host::Button>();
+}
+
+// A round on/off switch picture inside a button.
+host::Image* SwitchPicture(Runtime& rt, host::Button* b) {
+    host::Image* i = UiImage(UiRect(rt, "Picture", b->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, {40.0f, 40.0f}), "",
+                             glm::vec4(1.0f));
+    i->raycastTarget = false;
+    i->preserveAspect = true;
+    return i;
+}
+
+}  // namespace
+
+SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::Button* backAfter) {
+    SettingsPanelParts parts;
+    GameObject* panel = UiFill(rt, "SettingsPanel", parent);
+    UiImage(panel, "", kDim);  // swallows presses meant for what lies beneath
+    GameObject* card = UiRect(rt, "SettingsCard", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, kCardSize);
+    UiImage(card, "panel", kCard)->raycastTarget = false;
+    UiImage(UiFill(rt, "Border", card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
+    UiText(UiRect(rt, "Title", card, {0.5f, 1.0f}, {0.0f, -50.0f}, {520.0f, 60.0f}), Words{"SETTINGS", "PENGATURAN"}, 40,
+           TextAnchor::MiddleCenter, true, kAccent);
+
+    // language: the flag of the language in use and its name
+    host::Button* language = Row(rt, card, "LanguageRow", 150.0f, {"LANGUAGE", "BAHASA"}, "globe");
+    host::Image* flag =
+        UiImage(UiRect(rt, "Flag", language->gameObject(), {0.0f, 0.5f}, {40.0f, 0.0f}, {54.0f, 40.0f}), "flag-id",
+                glm::vec4(1.0f));
+    flag->raycastTarget = false;
+    UiText(UiRect(rt, "Name", language->gameObject(), {0.5f, 0.5f}, {30.0f, 0.0f}, {150.0f, 50.0f}),
+           Words{"ENGLISH", "INDONESIA"}, 22);
+    auto* flagFollower = language->gameObject()->AddComponent<ButtonLocalization>();
+    flagFollower->langImg = flag;
+    flagFollower->langSprite = {"flag-en", "flag-id"};
+    language->onClick.AddPersistentListener([] {
+        host::Audio::Play("BtnClick");
+        LocalizationManager::ToggleLocalization();
+    });
+
+    host::Button* music = Row(rt, card, "MusicRow", 74.0f, {"MUSIC", "MUSIK"}, "music", {110.0f, 56.0f});
+    auto* musicSwitch = music->gameObject()->AddComponent<ButtonMusic>();
+    musicSwitch->btn = music;
+    musicSwitch->musicImg = SwitchPicture(rt, music);
+    musicSwitch->musicSprite = {"music-off", "music"};
+
+    host::Button* sound = Row(rt, card, "SoundRow", -2.0f, {"SOUND", "SUARA"}, "sound", {110.0f, 56.0f});
+    auto* soundSwitch = sound->gameObject()->AddComponent<ButtonSound>();
+    soundSwitch->btn = sound;
+    soundSwitch->soundImg = SwitchPicture(rt, sound);
+    soundSwitch->soundSprite = {"sound-off", "sound"};
+
+    host::Button* steer = Row(rt, card, "SteerRow", -78.0f, {"CONTROLS", "KONTROL"}, "steering-wheel");
+    auto* steerButton = steer->gameObject()->AddComponent<ButtonSteer>();
+    steerButton->btn = steer;
+    steerButton->steerLabel = UiLabel(rt, steer->gameObject(), "", 22);
+    steerButton->steerMethod = {"TOUCH", "TILT", "WHEEL"};
+    steerButton->steerMethodInd = {"TOMBOL", "TILT", "SETIR"};
+
+    host::Button* side = Row(rt, card, "SteerPosRow", -154.0f, {"STEERING SIDE", "POSISI SETIR"}, "touch");
+    auto* sideButton = side->gameObject()->AddComponent<ButtonSteerPosition>();
+    sideButton->btn = side;
+    sideButton->prefLabel = UiLabel(rt, side->gameObject(), "", 22);
+
+    host::Button* close = UiCaptionButton(rt, card, "SettingsClose", {0.0f, -232.0f}, {260.0f, 64.0f},
+                                          glm::vec4(0.16f, 0.6f, 0.3f, 0.95f), "check", Words{"DONE", "SELESAI"});
+    close->onClick.AddPersistentListener([panelRef = host::Ref<GameObject>(panel), after = host::Ref<host::Button>(backAfter)] {
+        host::Audio::Play("BtnClick");
+        if (panelRef) panelRef->SetActive(false);
+        if (after) AndroidBackButtonHandler::RegisterActionButton(after.get());
+    });
+    panel->SetActive(false);
+
+    parts.panel = panel;
+    parts.buttons = {{"settings-language", language->gameObject()}, {"settings-music", music->gameObject()},
+                     {"settings-sound", sound->gameObject()},       {"settings-steer", steer->gameObject()},
+                     {"settings-steer-pos", side->gameObject()},    {"settings-close", close->gameObject()}};
+    return parts;
+}
+
+void OpenSettingsPanel(GameObject* panel) {
+    if (!panel) return;
+    panel->SetActive(true);
+    if (GameObject* close = panel->Find("SettingsCard/SettingsClose"))
+        AndroidBackButtonHandler::RegisterActionButton(close->GetComponent<host::Button>());
+}
+
+}  // namespace scenes

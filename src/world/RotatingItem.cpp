@@ -1,0 +1,3 @@
+#include "world/RotatingItem.h"
+
+void RotatingItem::FixedUpdate() { transform().Rotate(rotationSpeed); }

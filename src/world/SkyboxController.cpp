@@ -1,0 +1,44 @@
+#include "world/SkyboxController.h"
+
+#include "host/Audio.h"
+#include "host/Runtime.h"
+
+host::Ref<SkyboxController> SkyboxController::_instance;
+int SkyboxController::ID = 0;
+int SkyboxController::fixedID = -1;
+
+void SkyboxController::Awake() { _instance = this; }
+
+void SkyboxController::OnDestroy() {
+    if (_instance.get() == this) _instance.reset();
+}
+
+void SkyboxController::OnEnable() {
+    const int count = static_cast<int>(ambientColors.size());
+    id = fixedID >= 0 && fixedID < count ? fixedID : host::Runtime::Current().LookRange(0, count);
+    ID = id;
+    if (id == kNightSky) {
+        if (rain) rain->SetActive(true);
+        host::Audio::Play("Rain");
+    } else if (rain) {
+        rain->SetActive(false);
+    }
+    UpdateSkybox(id);
+}
+
+void SkyboxController::UpdateSkybox(int skyId) {
+    rot = (skyId % 2) * 180 + 45;
+    host::RenderSettings& settings = host::RenderSettings::Current();
+    if (skyId >= 0 && static_cast<size_t>(skyId) < s.size() && s[static_cast<size_t>(skyId)]) {
+        s[static_cast<size_t>(skyId)]->SetInt("_Rotation", rot);
+        settings.skybox = s[static_cast<size_t>(skyId)];
+    }
+    if (skyId >= 0 && static_cast<size_t>(skyId) < ambientColors.size())
+        settings.ambientLight = ambientColors[static_cast<size_t>(skyId)];
+}
+
+void SkyboxController::ResetStatics() {
+    _instance.reset();
+    ID = 0;
+    fixedID = -1;
+}

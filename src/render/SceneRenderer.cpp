@@ -182,7 +182,81 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
     if (auto pool = index_.find("LightPool"); pool != index_.end()) poolMesh_ = pool->second;
     buckets_.resize(meshes_.size());
     firstInstance_.resize(meshes_.size());
+    WarmUp();
     return true;
+}
+
+// A software renderer builds the machine code for each pipeline state (program, blending,
+// depth test, textures, target format) the first time a draw uses it, some tens of
+// milliseconds each: the first car's lamps or the first light pool would stall their frame.
+// So every state the frame uses is drawn once here, into the bound target, with a single
+// instance squeezed to a point, which colours no pixel.
+void SceneRenderer::WarmUp() {
+    if (meshes_.empty()) return;
+    GLint target = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const Instance point{};
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    instanceCapacity_ = sizeof(Instance) * 256;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof point, &point);
+    const GpuMesh& mesh = meshes_.front();
+    auto draw = [&] {
+        BindInstances(mesh, 0);
+        glDrawElementsInstanced(GL_TRIANGLES, std::max(mesh.opaqueCount, GLsizei{3}), GL_UNSIGNED_INT, nullptr, 1);
+    };
+    Frame f;
+    f.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 1500.0f);
+    ShadeSky(f, nullptr, static_cast<GLuint>(target), std::max(viewport[2], 1), std::max(viewport[3], 1));
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    for (const WorldProgram& p : world_) {
+        active_ = &p;
+        SetupWorldUniforms(f);
+        // opaque, then the multiplied ground shadows, then see-through and additive objects
+        glDisable(GL_BLEND);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glUniform1i(p.pass, 0);
+        draw();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        glUniform1i(p.pass, 1);
+        draw();
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CULL_FACE);
+        glUniform1i(p.pass, 2);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        draw();
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        draw();
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    active_ = &world_[0];
+    LaySky();
+    // the debug lines: one line of no length
+    const float line[14] = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1};
+    glUseProgram(lineProgram_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof line, line, GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_LINES, 0, 2);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glFinish();
+    stats_ = {};
 }
 
 // Value noise in three octaves on a 256 × 256 torus, so it tiles, with its mipmap chain
@@ -444,15 +518,10 @@ bool SceneRenderer::EnsureSkyTarget(int width, int height) {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky, int width, int height) {
-    GLint target = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    const bool small = EnsureSkyTarget(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, small ? skyFbo_ : static_cast<GLuint>(target));
-    if (small) {
-        glViewport(0, 0, skyW_, skyH_);
-        glDisable(GL_DEPTH_TEST);
-    }
+// The sky is shaded into its small target (or, without one, straight onto the far plane
+// when it is laid).
+void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height) {
+    skySmall_ = EnsureSkyTarget(width, height);
     glm::mat4 rotView = f.view;
     rotView[3] = glm::vec4(0, 0, 0, 1);
     const glm::mat4 inv = glm::inverse(f.projection * rotView);
@@ -473,27 +542,41 @@ void SceneRenderer::DrawSky(const Frame& f, const host::Material* sky, int width
     glUniform1f(s_.clouds, sky ? sky->GetFloat("_Clouds", 0.3f) : 0.3f);
     glUniform1f(s_.time, static_cast<float>(std::fmod(f.time, 3600.0)));
     glUniform1f(s_.drop, 0.35f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cloudTexture_);
     glUniform1i(s_.noise, 0);
-    glBindVertexArray(skyVao_);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+    if (!skySmall_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, skyFbo_);
+    glViewport(0, 0, skyW_, skyH_);
+    glDisable(GL_DEPTH_TEST);
     // the screen triangle winds the other way from the mirrored world: never culled
     glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cloudTexture_);
+    glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
-    if (small) {
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-        glViewport(0, 0, width, height);
-        glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
+// Lays the sky over the far plane wherever the world left it showing.
+void SceneRenderer::LaySky() {
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    if (skySmall_) {
         glUseProgram(compositeProgram_);
-        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, skyTexture_);
         glUniform1i(compositeSky_, 0);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.drawCalls;
+    } else {
+        glUseProgram(skyProgram_);  // its uniforms set by ShadeSky
+        glBindTexture(GL_TEXTURE_2D, cloudTexture_);
     }
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -549,6 +632,10 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     if (sky) f.sunDirection = host::SkySunDirection(*sky);
 
     Collect(rt, f);
+    // the sky first: its small target is shaded while the world's draws are recorded
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    ShadeSky(f, sky, static_cast<GLuint>(target), width, height);
     if (!f.sun) f.sunColor = glm::vec3(0.95f, 0.92f, 0.85f);
     if (sky) f.sunColor *= Rgb3(sky->GetColor("_SunTint", glm::vec4(1.0f)));
     std::sort(f.spots.begin(), f.spots.end(), [](const Spot& a, const Spot& b) { return a.distance < b.distance; });
@@ -570,7 +657,12 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         return buckets_[static_cast<size_t>(a)].front().depth < buckets_[static_cast<size_t>(b)].front().depth;
     });
     const size_t blendedFirst = upload_.size();
-    std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+    // see-through objects back to front; then what adds light, in any order, so each
+    // additive mesh (the headlight pools of all the cars, the rain) is one draw
+    std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) {
+        if (a.additive != b.additive) return b.additive;
+        return a.additive ? a.mesh < b.mesh : a.depth > b.depth;
+    });
     for (const Blended& b : blended_) upload_.push_back(b.instance);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t bytes = upload_.size() * sizeof(Instance);
@@ -627,7 +719,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
-    DrawSky(f, sky, width, height);
+    LaySky();
 
     if (!blended_.empty()) {
         SetupWorldUniforms(f);
@@ -635,15 +727,18 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        for (size_t i = 0; i < blended_.size(); ++i) {
+        for (size_t i = 0; i < blended_.size();) {
             const Blended& b = blended_[i];
+            size_t run = 1;
+            while (b.additive && i + run < blended_.size() && blended_[i + run].mesh == b.mesh) ++run;
             if (b.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             const GpuMesh& mesh = meshes_[static_cast<size_t>(b.mesh)];
             BindInstances(mesh, blendedFirst + i);
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.opaqueCount, GL_UNSIGNED_INT, nullptr, 1);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.opaqueCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(run));
             ++stats_.drawCalls;
-            ++stats_.instances;
+            stats_.instances += static_cast<int>(run);
+            i += run;
         }
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);

@@ -84,7 +84,10 @@ private:
     void Visit(host::GameObject* object, const glm::mat4& parent, Frame& f, bool inside);
     void Collect(host::Runtime& rt, Frame& f);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
-    void DrawSky(const Frame& f, const host::Material* sky, int width, int height);
+    void ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height);
+    void LaySky();
+    void WarmUp();
+    bool skySmall_ = false;
     bool EnsureSkyTarget(int width, int height);
     void DrawDebugLines(const Frame& f, long long frame);
     void SetupWorldUniforms(const Frame& f);

@@ -36,11 +36,12 @@ uniform vec3 uSkyHorizon;
 uniform float uGlowAmount;    // how bright self-lit surfaces are (night: 1)
 uniform vec4 uFog;            // x: mode (0 off, 1 linear, 2 exp, 3 exp2), y: start, z: end, w: density
 uniform int uPass;            // 0 opaque, 1 shadow, 2 blended
+uniform vec3 uFogColor;
 
 out vec3 vColor;
-out float vFog;
 out float vAlpha;
 #ifdef SPOTS
+out float vFog;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vAlbedo;
@@ -77,7 +78,10 @@ void main() {
     view.x += iParams.x * bend;
     view.y += iParams.y * bend;
     gl_Position = uProjection * view;
-    vFog = fogFactor(length(view.xyz));
+    float fog = fogFactor(length(view.xyz));
+#ifdef SPOTS
+    vFog = fog;
+#endif
     vAlpha = iColor.a;
 
     float surface = aColor.a * 255.0;
@@ -94,11 +98,11 @@ void main() {
 #endif
     if (uPass == 1) {
         // soft ground shadow: multiplies what lies below it
-        vColor = vec3(1.0 - 0.55 * aColor.r * (1.0 - vFog));
+        vColor = vec3(1.0 - 0.55 * aColor.r * (1.0 - fog));
         return;
     }
     if (iParams.z > 0.0) {
-        vColor = albedo * iParams.z;
+        vColor = mix(albedo * iParams.z, uFogColor, fog);
         return;
     }
     vec3 v = normalize(uCameraPosition - world);
@@ -117,15 +121,17 @@ void main() {
         color = mix(color, sky * 0.8, 0.25 + 0.5 * fres);
     }
     if (glow) color = mix(color, albedo * 1.25, uGlowAmount);
-    vColor = shoulder(color);
+    // the fog is mixed in here rather than per pixel: a software renderer pays for each
+    // value it carries to a pixel and each step it runs there
+    vColor = mix(shoulder(color), uFogColor, fog);
 }
 )";
 
 const char* const kWorldFragment = R"(
 in vec3 vColor;
-in float vFog;
 in float vAlpha;
 #ifdef SPOTS
+in float vFog;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vAlbedo;
@@ -133,19 +139,23 @@ uniform int uSpotCount;
 uniform vec4 uSpotPosition[8];  // xyz, range
 uniform vec4 uSpotDirection[8]; // xyz, cos of the outer half-angle
 uniform vec4 uSpotColor[8];     // rgb, cos of the inner half-angle
-#endif
 uniform vec3 uFogColor;
+#endif
 uniform int uPass;
 
 layout(location = 0) out vec4 fragColor;
 
 void main() {
+#ifndef SPOTS
+    // the colour comes lit and fogged from the vertices (a shadow's too)
+    fragColor = vec4(vColor, uPass == 1 ? 1.0 : vAlpha);
+#else
     if (uPass == 1) {
         fragColor = vec4(vColor, 1.0);
         return;
     }
+    // the vertex colour is fogged already; the pools' light fades into the fog with it
     vec3 color = vColor;
-#ifdef SPOTS
     vec3 n = normalize(vNormal);
     vec3 light = vec3(0.0);
     for (int i = 0; i < 8; ++i) {
@@ -157,9 +167,9 @@ void main() {
         float fall = clamp(1.0 - dist / uSpotPosition[i].w, 0.0, 1.0);
         light += uSpotColor[i].rgb * (cone * fall * fall * max(dot(n, l), 0.0) * 1.6);
     }
-    color += vAlbedo * light;
+    color += vAlbedo * light * (1.0 - vFog);
+    fragColor = vec4(color, vAlpha);
 #endif
-    fragColor = vec4(mix(color, uFogColor, vFog), vAlpha);
 }
 )";
 

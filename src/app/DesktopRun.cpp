@@ -41,8 +41,6 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     host::Runtime rt(RuntimeOptions(o, false));
     std::ofstream trace;
     if (!OpenTrace(run, trace)) return 2;
-    std::string logError;
-    if (!MiscManager::KeepLogFile(rt.data().path() / "parapap.log", &logError)) host::Log::Warning(logError);
     rt.SetShare(std::make_unique<platform::DesktopShare>());
     auto notifications = std::make_unique<platform::DesktopNotifications>(rt.data().path() / "notifications.json");
     platform::DesktopNotifications* reminders = notifications.get();

@@ -19,6 +19,7 @@
 #include "scenes/MenuScene.h"
 #include "scenes/RunScreens.h"
 #include "services/MemoryManager.h"
+#include "services/MiscManager.h"
 #include "scenes/RunScene.h"
 #include "world/AIManager.h"
 #include "world/GameManager.h"
@@ -257,6 +258,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         std::printf("%s\n", end.dump().c_str());
     }
     rt.Quit();
+    MiscManager::KeepLogFile({});
     return code;
 }
 

@@ -1,6 +1,7 @@
 #include "app/RunSetup.h"
 
 #include "host/Files.h"
+#include "host/Log.h"
 #include "host/Ui.h"
 #include "host/UiWidgets.h"
 #include "host/PrefStore.h"
@@ -83,6 +84,9 @@ void SetUpServices(host::Runtime& rt, const RunOptions& run) {
 }
 
 void SetUpRun(host::Runtime& rt, const RunOptions& run) {
+    // the debug log is kept beside the save, headless or in a window, for a bug report
+    std::string logError;
+    if (!MiscManager::KeepLogFile(rt.data().path() / "parapap.log", &logError)) host::Log::Warning(logError);
     rt.SetAnalytics(std::make_unique<platform::LocalAnalytics>(rt.data().path() / "analytics.jsonl"));
     SetUpServices(rt, run);
     // the house adverts; nobody closes a card in a headless run, so its cards close themselves

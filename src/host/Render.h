@@ -1,54 +1,8 @@
 #pragma once
 // What the scene tells the renderer: mesh renderers with materials, cameras, lights and
 // projectors, and the scene-wide render settings (ambient light, fog, sky). No drawing
-// happens here; headless runs carry the same data and simply never draw it.
-//
-// Mesh catalogue (built procedurally at start by the desktop renderer; names as below).
-// World units: z along the road (the bus drives towards +z), x across, y up; a lane is
-// 7 units wide. Every vehicle's origin is on the ground at the centre of its footprint,
-// its nose towards +z; wheels and a soft ground shadow are part of the vehicle mesh.
-//
-//   vehicles (painted parts take Material::paint)
-//     "Bus_DEF"        player / traffic bus, default body      5.2 wide, 6.6 high, 22 long
-//     "Bus_SHD"        player / traffic bus, super-high-deck   5.2 wide, 7.6 high, 22 long
-//     "Car_Sedan" "Car_Hatchback" "Car_SUV" "Car_Pickup" "Car_MiniVan" "Truck_Box"
-//     "Tanker"         the fuel tanker (its object name must contain "Pertamina")
-//   lamps (emissive; switched by activating their objects; children of the vehicle)
-//     "Lamp_Head"      one headlight lens   (1.1 x 0.5 x 0.2, centred on its origin)
-//     "Lamp_Brake"     one brake lamp       (0.7 x 0.9 x 0.2, bottom edge at the origin)
-//     "Lamp_Signal"    one turn signal      (0.5 x 0.5 x 0.5, wraps the body corner)
-//   cabin view
-//     "Bus_Cabin"      dashboard, pillars and roof edge seen from the driver's seat
-//     "SteeringWheel"  the cabin wheel; lies in its local x-y plane, turns about local z
-//   roadside
-//     "Kid_A" "Kid_B"  one child, 2.6 high, facing -x (paint = shirt colour)
-//     "FuelBarrel"     the floating fuel barrel, 2.4 high, centred on its origin
-//   road pieces, centred on their reference point, road surface at y = 0,
-//   lanes at x = -10.5, -3.5, 3.5, 10.5 (pieces of one stage share rotation zero)
-//     stage 0 coastal highway  "Road_Pantura" (177.8 long)      "Road_Pantura_Long" (533.4)
-//     stage 1 village road     "Road_Kampoeng_A" "Road_Kampoeng_B"  "Road_Kampoeng_Long"
-//     stage 2 toll road        "Road_Cipali_A" "Road_Cipali_B"      "Road_Cipali_Long"
-//     stage 3 city             "Road_Kota_A" "Road_Kota_B"          "Road_Kota_Long"
-//                              "Simpang_Kota" (intersection, 29.64 long, cross street ±220)
-//   effects and primitives
-//     "Rain"           rain streaks in a 120 x 60 x 120 box around its origin; give it an
-//                      additive material; the streaks fall by themselves
-//     "Cube" "Sphere" "Cylinder" "Plane" (unit size, for anything else)
-//
-// Player bus object structure (ShowcaseScene's AddBusModel builds exactly this):
-//   Bus                          MeshRenderer "Bus_DEF" / "Bus_SHD", paint = bus paint
-//     BrakeLamp   (0, 1.6, -11.0)  group; GameManager scales it (1, 1.2, 1) for SHD
-//       BrakeLampLeft  (-2.05, 0, 0)  MeshRenderer "Lamp_Brake", red, emissive (inactive)
-//       BrakeLampRight ( 2.05, 0, 0)  same
-//     SignalLeft  blinking amber lamps at the left front and rear corners (inactive)
-//     SignalRight the same on the right
-//     HeadLights  two "Lamp_Head" lenses at (±1.75, 1.5, 11.05) + a Projector (night)
-// A lamp object's material with the float "_BlinkPeriod" > 0 blinks while it is active
-// (lit for the first half of every period, game time).
-//
-// Cabin view: a camera view object of the rig at the driver's eye (right-hand drive,
-// x ≈ +1.3, y ≈ 4.4 DEF / 5.3 SHD, z ≈ +9.2 from the bus origin), with children
-// "Bus_Cabin" and a tilted mount holding the "SteeringWheel" object (`cabinSteer`).
+// happens here; headless runs carry the same data and simply never draw it. A mesh is
+// named by a string; the renderer that draws the scene keeps the catalogue of names.
 #include "host/Object.h"
 
 #include <glm/glm.hpp>
@@ -67,7 +21,7 @@ enum class BlendMode { Opaque, Alpha, Additive };
 // through a MaterialRef; MeshRenderer::material() makes a renderer's own copy.
 //
 // Catalogue meshes carry their own colours: leave `color` white unless the whole model is
-// to be tinted; `paint` colours only the painted parts (bus and car bodies, shirts).
+// to be tinted; `paint` colours only the parts the mesh marks as painted.
 //
 // Properties the renderer reads:
 //   "_Color"          colour multiplying the whole mesh (also `color`)
@@ -178,8 +132,8 @@ public:
     float spotAngle = 40.0f;  // full cone angle, degrees
 };
 
-// Projects its material's colour along the object's +z onto what lies in front (the
-// headlight pool of light on the road at night).
+// Projects its material's colour along the object's +z onto what lies in front (a pool
+// of light on the ground).
 class Projector : public Behaviour<Projector> {
 public:
     MaterialRef material;
@@ -218,9 +172,5 @@ struct RenderSettings {
 // Direction towards the sun of a sky material ("_Rotation" is its azimuth from +z
 // towards +x, "_SunAltitude" its height), so a scene can aim its sun light to match.
 glm::vec3 SkySunDirection(const Material& sky);
-
-// The four skies of a run (index = sky id): 0 warm dusk, 1 clear day, 2 golden afternoon,
-// 3 rainy night. Fresh materials each call.
-MaterialRef MakeSkyMaterial(int id);
 
 }  // namespace host

@@ -22,6 +22,7 @@
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
 #include "scenes/PlayerBusBuilder.h"
+#include "scenes/SkyLooks.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/GarageCounts.h"
 
@@ -269,7 +270,7 @@ void BuildGarageStage(Menu& m) {
     host::RenderSettings& rs = host::RenderSettings::Current();
     rs.fog = false;
     rs.ambientLight = {0.5f, 0.52f, 0.6f, 1.0f};
-    rs.skybox = host::MakeSkyMaterial(0);
+    rs.skybox = MakeSkyMaterial(0);
 
     GameObject* sun = rt.CreateObject("KeyLight");
     sun->transform().SetLocalEulerAngles({42.0f, -35.0f, 0.0f});

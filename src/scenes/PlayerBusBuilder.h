@@ -1,6 +1,21 @@
 #pragma once
 // The player's bus as it looks: its body and its lamps. The run scene dresses the bus's
 // chassis with it, the showcase its bus object, so both draw the same bus.
+//
+// Player bus object structure (AddBusModel builds exactly this):
+//   Bus                          MeshRenderer "Bus_DEF" / "Bus_SHD", paint = bus paint
+//     BrakeLamp   (0, 1.6, -11.0)  group; GameManager scales it (1, 1.2, 1) for SHD
+//       BrakeLampLeft  (-2.05, 0, 0)  MeshRenderer "Lamp_Brake", red, emissive (inactive)
+//       BrakeLampRight ( 2.05, 0, 0)  same
+//     SignalLeft  blinking amber lamps at the left front and rear corners (inactive)
+//     SignalRight the same on the right
+//     HeadLights  two "Lamp_Head" lenses at (±1.75, 1.5, 11.05) + a Projector (night)
+// A lamp object's material with the float "_BlinkPeriod" > 0 blinks while it is active
+// (lit for the first half of every period, game time).
+//
+// Cabin view: a camera view object of the rig at the driver's eye (right-hand drive,
+// x ≈ +1.3, y ≈ 4.4 DEF / 5.3 SHD, z ≈ +9.2 from the bus origin), with children
+// "Bus_Cabin" and a tilted mount holding the "SteeringWheel" object (`cabinSteer`).
 #include "host/Render.h"
 #include "host/Runtime.h"
 

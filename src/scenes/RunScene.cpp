@@ -26,6 +26,7 @@
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
+#include "services/MiscManager.h"
 #include "scenes/KidBuilder.h"
 #include "scenes/MissionPanels.h"
 #include "scenes/PlayerBusBuilder.h"
@@ -35,6 +36,7 @@
 #include "scenes/TrafficBuilder.h"
 #include "scenes/TutorialBuilder.h"
 #include "scenes/WorldBuilder.h"
+#include "world/AIManager.h"
 #include "world/CurvedManager.h"
 #include "world/FuelObject.h"
 #include "world/GameManager.h"
@@ -487,7 +489,7 @@ void BuildRunScene(Runtime& rt) {
     auto* ui = hud->AddComponent<UIManager>();
     BuildAdverts(rt, *ui);
     auto* controls = hud->AddComponent<RunControls>();
-    // the live-vehicle count is for the debug overlay, not the player's screen
+    // the live-vehicle count is for the debug overlay (below), not the player's screen
     const Traffic traffic = BuildTraffic(rt, bus.bus, TrafficOptions{});
     for (CarControl* t : traffic.templates) {
         const auto* box = t->GetComponent<host::BoxCollider>();
@@ -564,7 +566,7 @@ void BuildRunScene(Runtime& rt) {
     const std::map<std::string, GameObject*> panels = BuildRunPanels(rt, hud, screens);
     for (const auto& [name, widget] : panels) controls->widgets.emplace(name, widget);
     controls->widgets.emplace("share", BuildShare(rt, hud, panels.at("retry")->parent()));
-    BuildDebugOverlay(rt, hud);
+    traffic.manager->totalLabel = BuildDebugOverlay(rt, hud)->trafficLabel;
 
     // the world bend over everything drawn but the cabin round the eye; the bus paints
     // are swapped onto renderers after they register, so they are bent from the start

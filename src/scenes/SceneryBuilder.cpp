@@ -1,6 +1,7 @@
 #include "scenes/SceneryBuilder.h"
 
 #include "host/Render.h"
+#include "scenes/SkyLooks.h"
 #include "world/CurvedEntity.h"
 #include "world/CurvedManager.h"
 #include "world/Follow.h"
@@ -37,7 +38,7 @@ Scenery BuildSky(host::Runtime& rt) {
     Scenery out;
     host::GameObject* holder = rt.CreateObject("Skybox");
     out.sky = holder->AddComponent<SkyboxController>();
-    for (int id = 0; id < kSkies; ++id) out.sky->s.push_back(host::MakeSkyMaterial(id));
+    for (int id = 0; id < kSkies; ++id) out.sky->s.push_back(MakeSkyMaterial(id));
 
     out.rain = rt.CreateObject("Rain");
     auto rainMat = host::MakeMaterial("Rain", glm::vec4(0.7f, 0.75f, 0.85f, 0.35f));

@@ -57,8 +57,15 @@ MiscManager* BuildDebugOverlay(host::Runtime& rt, host::GameObject* hud) {
     host::GameObject* log = UiRect(rt, "DebugLog", holder, {0.0f, 0.5f}, {20.0f, 0.0f}, {640.0f, 300.0f}, {0.0f, 0.5f});
     misc->debugLabel = UiLabel(rt, log, "", 16, host::TextAnchor::LowerLeft);
     misc->debugLabel->raycastTarget = false;
+    // the live traffic count under the counter
+    host::GameObject* traffic = UiRect(rt, "TrafficCount", holder, {0.5f, 1.0f}, {0.0f, -124.0f}, {220.0f, 26.0f});
+    misc->trafficLabel = UiText(traffic, "0", 18, host::TextAnchor::MiddleRight);
+    misc->trafficLabel->raycastTarget = false;
+    host::GameObject* caption = UiRect(rt, "Caption", traffic, {0.0f, 0.5f}, {0.0f, 0.0f}, {120.0f, 26.0f}, {0.0f, 0.5f});
+    UiText(caption, Words{"Traffic:", "Lalu lintas:"}, 18, host::TextAnchor::MiddleLeft)->raycastTarget = false;
     misc->fpsLabel->gameObject()->SetActive(false);
     misc->debugLabel->gameObject()->SetActive(false);
+    misc->trafficLabel->gameObject()->SetActive(false);
     return misc;
 }
 

@@ -5,6 +5,7 @@
 #include "host/UiWidgets.h"
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
+#include "scenes/SkyLooks.h"
 #include "world/KidController.h"
 
 #include <cmath>
@@ -215,7 +216,7 @@ Showcase BuildShowcaseScene(host::Runtime& rt, const ShowcaseOptions& o) {
     // sky, ambient light and the sun
     host::RenderSettings& rs = host::RenderSettings::Current();
     rs = host::RenderSettings{};
-    rs.skybox = host::MakeSkyMaterial(skyId);
+    rs.skybox = MakeSkyMaterial(skyId);
     static const glm::vec4 ambient[4] = {Rgb(86, 59, 0), Rgb(119, 129, 137), Rgb(131, 109, 51), Rgb(0, 0, 0)};
     rs.ambientLight = ambient[skyId];
     rs.fogStartDistance = skyId == 3 ? 60.0f : 220.0f;

@@ -88,6 +88,7 @@ void MiscManager::SetOverlay(bool on) {
     isDebug = on;
     if (fpsLabel) fpsLabel->gameObject()->SetActive(on);
     if (debugLabel) debugLabel->gameObject()->SetActive(on);
+    if (trafficLabel) trafficLabel->gameObject()->SetActive(on);
     frameCount = 0;
     dt = 0.0f;
     carried_ = 0.0f;

@@ -27,6 +27,9 @@ public:
     bool isFPS = false;
     bool isDebug = false;
     host::Ref<host::Text> debugLabel;
+    // the number of vehicles on the road, written by the traffic's spawner; shown with
+    // the counter
+    host::Ref<host::Text> trafficLabel;
 
     static void DebugLog(const std::string& obj, eLogType type = eLogType::TYPE_DEFAULT);
     template <class T>
@@ -38,7 +41,7 @@ public:
     static void DrawRay(const glm::vec3& start, const glm::vec3& direction, const glm::vec4& col);
     void ToggleObject(host::GameObject* go);
 
-    // Counter and messages on or off together, with their labels.
+    // Counter, traffic count and messages on or off together, with their labels.
     void SetOverlay(bool on);
 
     void Awake() override;

@@ -105,7 +105,13 @@ TEST_F(HeadlessRunTest, AutopilotRunInEachModeReportsItsRun) {
 
 TEST_F(HeadlessRunTest, TwoRunsCreditBothRunsCoinsAndKeepTheBest) {
     const nlohmann::json first = Summary(Run("--mode rush --autopilot --skip-tutorials --seed 2"));
+    // the debug log is kept in the data directory, as in a window, and the next run adds to it
+    const fs::path log = dir_ / "data" / "parapap.log";
+    ASSERT_TRUE(fs::exists(log));
+    const auto firstLog = fs::file_size(log);
+    EXPECT_GT(firstLog, 0u);
     const nlohmann::json second = Summary(Run("--mode rush --autopilot --skip-tutorials --seed 5"));
+    EXPECT_GT(fs::file_size(log), firstLog);
     ASSERT_TRUE(first["game_over"].get<bool>());
     ASSERT_TRUE(second["game_over"].get<bool>());
     EXPECT_TRUE(first["new_best"].get<bool>()) << "a first score beats no score";

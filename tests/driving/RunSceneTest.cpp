@@ -8,6 +8,7 @@
 #include "host/Render.h"
 #include "host/Ui.h"
 #include "progress/BalancingLibrary.h"
+#include "world/AIManager.h"
 
 #include <set>
 #include <utility>
@@ -165,6 +166,28 @@ TEST_F(RunSceneTest, TheHudLaysOutWithoutOverlapsInEveryWindowShape) {
 
 // The bar's icon tells what the bar is; the game-over card has a row for every figure of
 // the mode and no empty band where the oncoming-lane row would be.
+// The live-vehicle count left the player's screen for the debug overlay: F3 shows it with
+// the frame rate, and it follows the cars the spawner puts on the road.
+TEST_F(RunSceneTest, TheDebugOverlayShowsTheLiveTrafficCount) {
+    Load();
+    EXPECT_EQ(host::FindObject("TrafficCount"), nullptr) << "hidden while the overlay is off";
+    rt->input.PressKey("F3");
+    Frames(1);
+    rt->input.ReleaseKey("F3");
+    host::GameObject* row = host::FindObject("TrafficCount");
+    ASSERT_NE(row, nullptr);
+    const host::Text* count = row->GetComponent<host::Text>();
+    ASSERT_NE(count, nullptr);
+    controls().Hold("gas");
+    ASSERT_NE(AIManager::Instance.get(), nullptr);
+    for (int i = 0; i < 60 * 20 && AIManager::Instance->totalAI < 2; ++i) Frames(1);
+    ASSERT_GE(AIManager::Instance->totalAI, 2) << "cars came";
+    EXPECT_EQ(count->text, std::to_string(AIManager::Instance->totalAI));
+    rt->input.PressKey("F3");
+    Frames(1);
+    EXPECT_EQ(host::FindObject("TrafficCount"), nullptr) << "F3 again hides it";
+}
+
 TEST_F(RunSceneTest, TheBarsIconAndTheGameOverRowsFollowTheMode) {
     struct Case {
         eGameMode mode;

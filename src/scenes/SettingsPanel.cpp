@@ -108,6 +108,7 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
         if (panelRef) panelRef->SetActive(false);
         if (after) AndroidBackButtonHandler::RegisterActionButton(after.get());
     });
+    UiKeyboardPopup(rt, panel, {close, language, music, sound, steer, side});
     panel->SetActive(false);
 
     parts.panel = panel;

@@ -103,6 +103,12 @@ public:
         });
     }
     void OnDisable() override { LocalizationManager::onLocalizationChanged.Remove(this); }
+    // after every Awake of the new garage, so the back key stays on the panel
+    void Start() override {
+        if (!reopenSettings) return;
+        reopenSettings = false;
+        OpenSettingsPanel(settings.get());
+    }
 };
 
 // Turns the stand with the bus on it, slowly.
@@ -756,7 +762,7 @@ void BuildMission(Menu& m) {
                                          T("DAILY MISSION", "MISI HARIAN"));
     auto* r = open->gameObject()->GetComponent<host::RectTransform>();
     r->anchorMin = r->anchorMax = {0.5f, 0.0f};
-    r->anchoredPosition = {-10.0f, 56.0f};
+    r->anchoredPosition = {40.0f, 56.0f};
     With<UIButton>(open);
     PopupParts p = MenuPopup(rt, m.canvas, "MissionPopup", "mission-close", {560, 380}, T("DAILY MISSION", "MISI HARIAN"));
     BuildMissionMenuPanel(rt, p.card, {0.5f, 0.5f}, {0, -30}, {500, 220});
@@ -824,10 +830,6 @@ void BuildMenuScene(Runtime& rt) {
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
     m.canvas->AddComponent<MenuLanguageFollower>()->settings = m.settingsPanel;
-    if (reopenSettings) {
-        reopenSettings = false;
-        OpenSettingsPanel(m.settingsPanel);
-    }
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }

@@ -758,7 +758,7 @@ void BuildSettings(Menu& m) {
 // the mission, progress and prize).
 void BuildMission(Menu& m) {
     Runtime& rt = m.rt;
-    host::Button* open = UiCaptionButton(rt, m.canvas, "garage-mission", {0, 0}, {300, 72}, kBlue, "trophy",
+    host::Button* open = UiCaptionButton(rt, m.canvas, "garage-mission", {0, 0}, {340, 72}, kBlue, "trophy",
                                          T("DAILY MISSION", "MISI HARIAN"));
     auto* r = open->gameObject()->GetComponent<host::RectTransform>();
     r->anchorMin = r->anchorMax = {0.5f, 0.0f};

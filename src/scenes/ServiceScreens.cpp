@@ -10,6 +10,7 @@
 #include "services/CloudDataManager.h"
 #include "services/GooglePlayGameServices.h"
 #include "services/LeaderboardScreen.h"
+#include "services/MiscManager.h"
 #include "services/SignInPopup.h"
 
 using host::GameObject;
@@ -228,6 +229,8 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
         UiRect(rt, "GameServices", canvas, glm::vec2(0.0f), glm::vec2(28, 18), glm::vec2(330, 84), glm::vec2(0.0f));
     auto* account = services->AddComponent<GooglePlayGameServices>();
     account->debugLabel = Line(rt, services, "SignInState", {265, 0}, {200, 30}, "", 16, TextAnchor::MiddleLeft, kSoft);
+    // the sign-in progress is a developer's aid: shown with the debug overlay only
+    account->debugLabel->gameObject()->SetActive(MiscManager::overlayAtStart);
     auto opener = [&](const char* name, float x, const char* icon) {
         return UiIconButton(rt, services, name, glm::vec2(0.0f, 0.5f), glm::vec2(x, 0), glm::vec2(76), "circle", icon)
             .button;

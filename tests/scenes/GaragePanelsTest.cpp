@@ -39,7 +39,7 @@ TEST_F(GaragePanelsTest, TheSettingsGearOpensThePanelAndStaysOpenThroughALanguag
     EXPECT_FALSE(Shown("SettingsPanel"));
     Tap("garage-settings");
     EXPECT_TRUE(Shown("SettingsPanel"));
-    Tap("LanguageRowButton");
+    Tap("settings-language");
     EXPECT_EQ(LocalizationManager::Localization(), 0);
     Frames(2);
     EXPECT_TRUE(Shown("SettingsPanel")) << "the garage built again in English keeps the panel open";

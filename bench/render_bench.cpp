@@ -1,8 +1,10 @@
 // One drawn frame of a RUSH run at 1280 × 720 for each of the four skies (BM_DrawFrame/N,
 // N the sky; 3 the rainy night): the run's step, then its scene and head-up display drawn
 // into an offscreen frame and finished. Needs a display: on a machine without one, run it
-// under xvfb-run. The frame-time targets are for the software renderer on two cores:
-//   xvfb-run -a taskset -c 0,1 build/release/parapap_bench --benchmark_filter=DrawFrame
+// under xvfb-run. The frame-time targets (median_ms <= 10, p99_ms <= 16.7, worst_ms <= 33:
+// every frame after the first, which is off the clock) are for the software renderer on
+// two cores:
+//   xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 build/release/parapap_bench --benchmark_filter=DrawFrame
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
@@ -21,9 +23,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,12 +115,23 @@ void BM_DrawFrame(benchmark::State& state) {
         gl.Bind();
         renderer.Draw(rt, kWidth, kHeight);
         glFinish();
+        std::vector<double> frameMs;
         for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
             if (PlayerController* bus = PlayerController::_Instance.get()) bus->health = bus->maxHealth;
             rt.Step(kFrame);
             gl.Bind();
             renderer.Draw(rt, kWidth, kHeight);
             glFinish();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        // the figures the targets name: median <= 10 ms, p99 <= 16.7 ms, none over 33 ms
+        if (!frameMs.empty()) {
+            std::sort(frameMs.begin(), frameMs.end());
+            const auto at = [&](double q) { return frameMs[static_cast<size_t>(q * static_cast<double>(frameMs.size() - 1))]; };
+            state.counters["median_ms"] = at(0.5);
+            state.counters["p99_ms"] = at(0.99);
+            state.counters["worst_ms"] = frameMs.back();
         }
         state.counters["draw_calls"] = renderer.drawCalls();
         state.counters["t"] = rt.time();

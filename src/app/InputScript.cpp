@@ -16,6 +16,8 @@ const std::set<std::string>& InputScript::Buttons() {
         // the settings panel opened from the pause panel
         "pause-settings", "settings-language", "settings-music", "settings-sound", "settings-steer",
         "settings-steer-pos", "settings-close",
+        // the end-of-run offers: revive, double coins, rate request
+        "revive-watch", "revive-decline", "double-watch", "double-cancel", "rate-now", "rate-later", "rate-never",
         // tutorial lessons
         "tutorial-horn", "tutorial-health", "tutorial-timer",
         // a finger on the steering wheel

@@ -16,7 +16,8 @@ bool Renderer::Init(GlslDialect dialect, std::string* error) {
 void Renderer::Draw(host::Runtime& rt, int width, int height) {
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
+    const glm::vec3 backdrop = SceneRenderer::BackdropColour();
+    glClearColor(backdrop.r, backdrop.g, backdrop.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene_.Render(rt, width, height);
     ui_.Render(rt, width, height);

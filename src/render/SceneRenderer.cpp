@@ -37,6 +37,7 @@ struct SceneRenderer::Frame {
     glm::vec3 sunDirection{0.3f, 0.8f, 0.5f};
     glm::vec3 sunColor{1.0f};
     std::vector<Spot> spots;
+    float drop = 0.0f;  // the strongest downward bend ("_yCurve" < 0) of anything drawn
 };
 
 SceneRenderer::~SceneRenderer() {
@@ -241,7 +242,7 @@ void SceneRenderer::WarmUp() {
         glDepthMask(GL_TRUE);
     }
     active_ = &world_[0];
-    LaySky();
+    LaySky(f, std::max(viewport[2], 1), std::max(viewport[3], 1));
     // the debug lines: one line of no length
     const float line[14] = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1};
     glUseProgram(lineProgram_);
@@ -349,6 +350,7 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
             Instance in;
             in.params = glm::vec4(mat.GetFloat("_xCurve"), mat.GetFloat("_yCurve"), mat.emissive ? 1.0f : 0.0f,
                                   mat.GetFloat("_FallSpeed", mr->mesh == "Rain" ? 45.0f : 0.0f));
+            f.drop = std::max(f.drop, -in.params.y);
             // cull the bounding box against the view frustum, bent as the shader bends it
             float nearDepth = 1e30f, farDepth = -1e30f;
             int outside[4] = {0, 0, 0, 0};
@@ -560,8 +562,53 @@ void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint t
     glEnable(GL_CULL_FACE);
 }
 
-// Lays the sky over the far plane wherever the world left it showing.
-void SceneRenderer::LaySky() {
+glm::vec3 SceneRenderer::BackdropColour() {
+    const host::Material* sky = host::RenderSettings::Current().skybox.get();
+    const glm::vec3 horizon = sky ? Rgb3(sky->GetColor("_HorizonColor", glm::vec4(0.75f, 0.85f, 0.95f, 1))) : glm::vec3(0.75f, 0.85f, 0.95f);
+    const glm::vec3 ground = sky ? Rgb3(sky->GetColor("_GroundColor", glm::vec4(horizon, 1.0f))) : horizon;
+    return glm::mix(horizon, ground, 0.5f);
+}
+
+// The lowest screen row (pixels from the bottom) where the sky can show: below it every
+// pixel looks at the ground within kCoveredGround of the eye, and the road and the land
+// beside it are always drawn there. 0 when the view looks too far up to tell.
+int SceneRenderer::SkyFloor(const Frame& f, int width, int height) const {
+    const float eye = f.cameraPosition.y;
+    if (eye < 0.5f || height < 8 || width < 8) return 0;
+    // the bend lowers the ground at that distance a little: allow for it, and a few pixels
+    const float lowered = f.drop * kCoveredGround * kCoveredGround * kBendScale;
+    const glm::mat4 inverse = glm::inverse(f.projection * f.view);
+    auto ray = [&](float x, float y) {
+        glm::vec4 a = inverse * glm::vec4(x, y, -1.0f, 1.0f), b = inverse * glm::vec4(x, y, 1.0f, 1.0f);
+        return glm::normalize(glm::vec3(b) / b.w - glm::vec3(a) / a.w);
+    };
+    // a ray meets the ground within the covered distance once it points down steeply enough
+    const float steep = -(eye + lowered) / kCoveredGround;
+    float floorNdc = 1.0f;
+    for (int i = 0; i <= 8; ++i) {
+        const float x = -1.0f + static_cast<float>(i) * 0.25f;
+        if (ray(x, -1.0f).y > steep) return 0;  // even the bottom row looks too far
+        float lo = -1.0f, hi = 1.0f;            // lo is covered; find the highest covered row
+        if (ray(x, hi).y <= steep) continue;    // the whole column is ground
+        for (int k = 0; k < 24; ++k) {
+            const float mid = 0.5f * (lo + hi);
+            (ray(x, mid).y <= steep ? lo : hi) = mid;
+        }
+        floorNdc = std::min(floorNdc, lo);
+    }
+    const int row = static_cast<int>(std::floor((floorNdc * 0.5f + 0.5f) * static_cast<float>(height))) - kFloorMargin;
+    return std::clamp(row, 0, height);
+}
+
+// Lays the sky over the far plane wherever the world left it showing, from the sky's
+// floor up (a software renderer tests every pixel it is given, hidden or not).
+void SceneRenderer::LaySky(const Frame& f, int width, int height) {
+    const int lowest = SkyFloor(f, width, height);
+    if (lowest >= height) return;
+    if (lowest > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, lowest, width, height - lowest);
+    }
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -577,6 +624,7 @@ void SceneRenderer::LaySky() {
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -719,7 +767,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
-    LaySky();
+    LaySky(f, width, height);
 
     if (!blended_.empty()) {
         SetupWorldUniforms(f);

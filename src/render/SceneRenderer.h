@@ -48,6 +48,9 @@ public:
     bool HasMesh(const std::string& name) const { return index_.count(name) > 0; }
     size_t MeshCount() const { return meshes_.size(); }
     const FrameStats& stats() const { return stats_; }
+    // What to clear the frame to: the sky's colour a little below the horizon, which a
+    // pixel under the sky's floor (a crack between two road pieces) shows in its place.
+    static glm::vec3 BackdropColour();
     // The bend factor: offset = curve × distance² × bendScale.
     static constexpr float kBendScale = 0.00022f;
     // A road piece wholly beyond this distance ahead is drawn with its far variant.
@@ -85,7 +88,10 @@ private:
     void Collect(host::Runtime& rt, Frame& f);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height);
-    void LaySky();
+    void LaySky(const Frame& f, int width, int height);
+    int SkyFloor(const Frame& f, int width, int height) const;
+    static constexpr float kCoveredGround = 60.0f;
+    static constexpr int kFloorMargin = 8;
     void WarmUp();
     bool skySmall_ = false;
     bool EnsureSkyTarget(int width, int height);

@@ -1,5 +1,5 @@
 #include "host/Analytics.h"
-#include "host/LocalTime.h"
+#include "host/DateTime.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
@@ -25,7 +25,7 @@
 namespace {
 
 std::chrono::system_clock::time_point At(const std::string& text) {
-    auto t = host::LocalTime::Parse(text);
+    auto t = host::ParseDateTime(text);
     EXPECT_TRUE(t.has_value()) << text;
     return t.value_or(std::chrono::system_clock::time_point{});
 }

@@ -57,8 +57,9 @@ ServiceSettings ServiceSettings::Load(const std::filesystem::path& configDir, st
     return s;
 }
 
-ServiceGamesClient::ServiceGamesClient(host::HttpClient& http, std::string serverUrl, std::filesystem::path tokenFile)
-    : http_(http), server_(std::move(serverUrl)), tokenFile_(std::move(tokenFile)) {
+ServiceGamesClient::ServiceGamesClient(host::MainThreadQueue& queue, host::HttpClient& http, std::string serverUrl,
+                                       std::filesystem::path tokenFile)
+    : PlayGamesClient(queue), http_(http), server_(std::move(serverUrl)), tokenFile_(std::move(tokenFile)) {
     while (!server_.empty() && server_.back() == '/') server_.pop_back();
 }
 

@@ -27,7 +27,8 @@ struct ServiceSettings {
 class ServiceGamesClient : public host::PlayGamesClient {
 public:
     // `serverUrl` like "http://127.0.0.1:8080"; empty: no service (sign-in fails at once).
-    ServiceGamesClient(host::HttpClient& http, std::string serverUrl, std::filesystem::path tokenFile);
+    ServiceGamesClient(host::MainThreadQueue& queue, host::HttpClient& http, std::string serverUrl,
+                       std::filesystem::path tokenFile);
     ~ServiceGamesClient() override;
 
     void Authenticate(std::function<void(host::SignInStatus)> callback) override;

@@ -202,7 +202,7 @@ protected:
         stub.set_keep_alive_max_count(1);  // closed after each reply, so the stub stops at once
         port = stub.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { stub.listen_after_bind(); });
-        auto c = std::make_unique<host::ScriptedPlayGames>();
+        auto c = std::make_unique<host::ScriptedPlayGames>(rt.mainThread());
         c->outcomes = {host::SignInStatus::Success};
         c->email = "p@example.com";
         rt.SetPlayGames(std::move(c));

@@ -5,6 +5,7 @@
 // the preference store's atomic file write, which is disk time rather than screen work.
 // Until the game has its menu scene, the run scene's screens (head-up display, pause,
 // settings, game over, lessons) stand in.
+#include "common/ScratchRuntime.h"
 #include "common/ScreenWalk.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
@@ -30,13 +31,9 @@ void BM_LanguageSwitch(benchmark::State& state) {
     const bool stored = state.range(0) != 0;
     host::Log::SetEcho(false);
     testcommon::ResetSceneStatics();
-    const auto dir = std::filesystem::temp_directory_path() / ("parapap-lang-bench-" + std::to_string(::getpid()));
+    testcommon::ScratchDir scratch("parapap-lang-bench");
     {
-        host::Runtime::Options o;
-        o.configDir = dir / "config";
-        o.dataDir = dir / "data";
-        o.seed = 5;
-        host::Runtime rt(o);
+        host::Runtime rt(scratch.Options(5));
         rt.input.screenSize = {1280.0f, 720.0f};
         scenes::RegisterScenes(rt);
         const std::string scene = rt.HasScene("Menu") ? "Menu" : scenes::kRunSceneName;
@@ -60,8 +57,6 @@ void BM_LanguageSwitch(benchmark::State& state) {
         state.SetLabel(scene);
     }
     testcommon::ResetSceneStatics();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_LanguageSwitch)->Arg(0)->Arg(1)->ArgNames({"stored"})->Unit(benchmark::kMicrosecond);
 

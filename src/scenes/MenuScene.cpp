@@ -20,7 +20,10 @@
 #include "progress/UIButtonClose.h"
 #include "progress/UIMenuManager.h"
 #include "scenes/RunScene.h"
+#include "scenes/MissionPanels.h"
 #include "scenes/RunScreens.h"
+#include "scenes/ServiceScreens.h"
+#include "scenes/SettingsPanel.h"
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/GarageCounts.h"
@@ -77,25 +80,10 @@ const glm::vec4 kRound{0.05f, 0.07f, 0.12f, 0.7f};
 const glm::vec4 kLock{0.02f, 0.03f, 0.06f, 0.9f};
 const glm::vec4 kBadge{0.9f, 0.2f, 0.15f, 1.0f};
 
-// The text of the language in use ("Localization": 0 English, 1 Indonesian, the default).
-std::string T(const char* english, const char* indonesian) {
-    return Runtime::Current().prefs().GetInt("Localization", 1) != 0 ? indonesian : english;
-}
+// A text in both languages; its label follows the language switch.
+Words T(const char* english, const char* indonesian) { return {english, indonesian}; }
 
 // ---------------------------------------------------------------- scene-local behaviour
-
-// The garage builds its texts in the language in use; when the language changes it builds
-// itself again, so every text on it, fixed or composed by its components, reads in the new
-// language at once (what it shows lives in the preferences and the save, so nothing is lost).
-class MenuLanguageFollower : public host::Behaviour<MenuLanguageFollower> {
-public:
-    void OnEnable() override {
-        LocalizationManager::onLocalizationChanged.Add(this, [](int) {
-            Runtime::Current().LoadScene(kMenuSceneName);
-        });
-    }
-    void OnDisable() override { LocalizationManager::onLocalizationChanged.Remove(this); }
-};
 
 // Turns the stand with the bus on it, slowly.
 class Turntable : public host::Behaviour<Turntable> {
@@ -171,10 +159,18 @@ struct Menu {
     host::Button* busBuy = nullptr;
     host::Button* bodyBuy = nullptr;
     std::vector<host::Button*> upgrades;
+    // buttons lying over another button in the same place (a finger, and a key, reach
+    // them by pressing that one)
+    std::vector<host::Button*> overlays;
 };
 
 host::Text* Caption(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
                     glm::vec2 size, const std::string& text, int fontSize, TextAnchor align = TextAnchor::MiddleCenter,
+                    bool bold = true, glm::vec4 colour = glm::vec4(1.0f)) {
+    return UiText(UiRect(rt, name, parent, anchor, pos, size), text, fontSize, align, bold, colour);
+}
+host::Text* Caption(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
+                    glm::vec2 size, const Words& text, int fontSize, TextAnchor align = TextAnchor::MiddleCenter,
                     bool bold = true, glm::vec4 colour = glm::vec4(1.0f)) {
     return UiText(UiRect(rt, name, parent, anchor, pos, size), text, fontSize, align, bold, colour);
 }
@@ -189,7 +185,7 @@ host::Image* Picture(Runtime& rt, GameObject* parent, const std::string& name, g
 
 // A panel with a heading at its top.
 GameObject* Panel(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
-                  glm::vec2 size, glm::vec2 pivot, const std::string& heading) {
+                  glm::vec2 size, glm::vec2 pivot, const Words& heading) {
     GameObject* p = UiRect(rt, name, parent, anchor, pos, size, pivot);
     UiImage(p, "panel", kPanel)->raycastTarget = false;
     Caption(rt, p, "Heading", {0.5f, 1.0f}, {0, -24}, {size.x - 40.0f, 32}, heading, 22, TextAnchor::MiddleLeft, true,
@@ -210,7 +206,7 @@ GameObject* NewMarker(Runtime& rt, GameObject* parent, const std::string& name, 
                       glm::vec2 size) {
     GameObject* g = UiRect(rt, name, parent, anchor, pos, size);
     UiImage(g, "pill", kBadge)->raycastTarget = false;
-    UiLabel(rt, g, T("NEW", "BARU"), static_cast<int>(size.y * 0.58f));
+    UiText(UiFill(rt, g->name + "Label", g), T("NEW", "BARU"), static_cast<int>(size.y * 0.58f));
     g->SetActive(false);
     return g;
 }
@@ -251,7 +247,7 @@ struct PopupParts {
     host::Button* close = nullptr;
 };
 PopupParts MenuPopup(Runtime& rt, GameObject* canvas, const std::string& name, const std::string& closeName,
-                     glm::vec2 size, const std::string& title) {
+                     glm::vec2 size, const Words& title) {
     PopupParts p;
     p.root = Popup(rt, canvas, name, size, &p.card);
     Title(rt, p.card, title, size.y * 0.5f - 54.0f, 36);
@@ -332,7 +328,7 @@ void BuildTopBar(Menu& m) {
     UiImage(best, "pill", kRound)->raycastTarget = false;
     Picture(rt, best, "Trophy", {0, 0.5f}, {36, 0}, {34, 34}, "trophy", kAccent);
     host::Ref<host::Text>* scores[] = {&g->highscore, &g->highscoreTimer, &g->highscoreTwo};
-    const std::string names[] = {"FUEL", "RUSH", T("TWO-WAY", "2 ARAH")};
+    const Words names[] = {{"FUEL", "FUEL"}, {"RUSH", "RUSH"}, T("TWO-WAY", "2 ARAH")};
     for (int i = 0; i < 3; ++i) {
         const float x = 120.0f + 112.0f * static_cast<float>(i);
         GameObject* cell = UiRect(rt, "Best" + std::to_string(i), best, {0, 0.5f}, {x, 0}, {108, 56});
@@ -518,7 +514,7 @@ void BuildStatsPanel(Menu& m) {
 void BuildUpgradePopup(Menu& m) {
     Runtime& rt = m.rt;
     UIMenuManager* g = m.garage;
-    PopupParts p = MenuPopup(rt, m.canvas, "UpgradePopup", "upgrade-close", {560, 380}, "UPGRADE");
+    PopupParts p = MenuPopup(rt, m.canvas, "UpgradePopup", "upgrade-close", {560, 380}, Words{"UPGRADE", "UPGRADE"});
     g->upgradeDescription = Caption(rt, p.card, "Sentence", {0.5f, 0.5f}, {0, 70}, {480, 40}, "", 24,
                                     TextAnchor::MiddleCenter, false);
     GameObject* change = UiRect(rt, "Change", p.card, {0.5f, 0.5f}, {0, 4}, {400, 70});
@@ -532,6 +528,7 @@ void BuildUpgradePopup(Menu& m) {
     confirm->onClick.AddPersistentListener(g, &UIMenuManager::Upgrade);
     g->upgradePrice = PriceTag(rt, confirm->gameObject(), {0, 0}, "0", 30);
     WirePopup(p.root, nullptr, p.close, g->quitBtn.get());
+    UiKeyboardPopup(rt, p.root, {confirm, p.close});
     g->upgradeConfirmation = p.root;
     // the stat buttons open it (when the stat can still rise): the back key closes it then
     for (host::Button* b : m.upgrades) {
@@ -565,9 +562,9 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
     struct Mode {
         const char* name;
         const char* icon;
-        std::string caption;
+        Words caption;
     };
-    const Mode modes[] = {{"mode-fuel", "fuel", "FUEL"}, {"mode-rush", "clock", "RUSH"},
+    const Mode modes[] = {{"mode-fuel", "fuel", {"FUEL", "FUEL"}}, {"mode-rush", "clock", {"RUSH", "RUSH"}},
                           {"mode-two-way", "road", T("TWO-WAY", "2 ARAH")}};
     std::vector<host::Button*> modeButtons;
     for (int i = 0; i < 3; ++i) {
@@ -592,7 +589,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
     struct Stage {
         const char* name;
         const char* picture;
-        std::string caption;
+        Words caption;
     };
     const Stage stages[] = {{"stage-coast", "stage-coast", T("COAST", "PANTAI")},
                             {"stage-village", "stage-village", T("VILLAGE", "DESA")},
@@ -629,6 +626,7 @@ void BuildTuneList(Menu& m, GameObject* panel) {
     buy->onClick.AddPersistentListener(g, &UIMenuManager::BuyParapap);
     PriceTag(rt, buy->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kParapapPrice), 28);
     WirePopup(p.root, nullptr, p.close, g->quitBtn.get());
+    UiKeyboardPopup(rt, p.root, {listen, buy, p.close});
     g->parapapConfirm = p.root;
 
     for (int i = 0; i < m.tuning.hornTunes; ++i) {
@@ -648,6 +646,7 @@ void BuildTuneList(Menu& m, GameObject* panel) {
         lockButton->onClick.AddPersistentListener(g, &UIMenuManager::ShowParapapConfirm, i);
         WirePopup(p.root, lockButton, p.close, g->quitBtn.get());
         g->parapapLock.push_back(lock);
+        m.overlays.push_back(lockButton);
     }
     GameObject* mark = UiRect(rt, "TuneChosen", panel, {0.5f, 0.5f}, {0, 0}, {64, 50});
     UiImage(UiFill(rt, "Frame", mark), "rounded-border", kAccent)->raycastTarget = false;
@@ -675,6 +674,7 @@ void BuildPurchasePopups(Menu& m) {
     PriceTag(rt, busOk->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kBusPrice), 30);
     busOk->onClick.AddPersistentListener(g, &UIMenuManager::BuyBus);
     WirePopup(bus.root, m.busBuy, bus.close, quit);
+    UiKeyboardPopup(rt, bus.root, {busOk, bus.close});
     g->buyConfirmation = bus.root;
 
     PopupParts body = MenuPopup(rt, m.canvas, "BodyBuyPopup", "body-buy-close", {540, 340},
@@ -687,6 +687,7 @@ void BuildPurchasePopups(Menu& m) {
     PriceTag(rt, bodyOk->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kShdPrice), 30);
     bodyOk->onClick.AddPersistentListener(g, &UIMenuManager::BuySHD);
     WirePopup(body.root, m.bodyBuy, body.close, quit);
+    UiKeyboardPopup(rt, body.root, {bodyOk, body.close});
     g->shdBuyConfirmation = body.root;
 }
 
@@ -713,7 +714,37 @@ void BuildQuitQuestion(Menu& m) {
     With<UIButtonClose>(no);
     yes->onClick.AddPersistentListener(m.navigation, &SceneNavigationManager::Quit);
     WirePopup(popup, quit, no, quit);
+    UiKeyboardPopup(rt, popup, {no, yes});  // staying is the main answer
     popup->SetActive(false);
+}
+
+// ---------------------------------------------------------------- settings, mission, services
+
+// The gear beside the screen's title opens the settings panel.
+void BuildSettings(Menu& m) {
+    Runtime& rt = m.rt;
+    host::Button* quit = m.garage->quitBtn.get();
+    host::Button* open = UiIconButton(rt, m.canvas, "garage-settings", {0, 1}, {330, -50}, {68, 68}, "circle",
+                                      "settings", 0.5f, kRound).button;
+    With<UIButton>(open);
+    const SettingsPanelParts parts = BuildSettingsPanel(rt, m.canvas, quit);
+    open->onClick.AddPersistentListener([panel = host::Ref<GameObject>(parts.panel)] { OpenSettingsPanel(panel.get()); });
+}
+
+// The day's mission: a button at the foot of the screen opens its panel (time left today,
+// the mission, progress and prize).
+void BuildMission(Menu& m) {
+    Runtime& rt = m.rt;
+    host::Button* open = UiCaptionButton(rt, m.canvas, "garage-mission", {0, 0}, {340, 72}, kBlue, "trophy",
+                                         T("DAILY MISSION", "MISI HARIAN"));
+    auto* r = open->gameObject()->GetComponent<host::RectTransform>();
+    r->anchorMin = r->anchorMax = {0.5f, 0.0f};
+    r->anchoredPosition = {40.0f, 56.0f};
+    With<UIButton>(open);
+    PopupParts p = MenuPopup(rt, m.canvas, "MissionPopup", "mission-close", {560, 380}, T("DAILY MISSION", "MISI HARIAN"));
+    BuildMissionMenuPanel(rt, p.card, {0.5f, 0.5f}, {0, -30}, {500, 220});
+    WirePopup(p.root, open, p.close, m.garage->quitBtn.get());
+    UiKeyboardPopup(rt, p.root, {p.close});
 }
 
 void BuildAnnouncement(Menu& m) {
@@ -729,6 +760,7 @@ void BuildAnnouncement(Menu& m) {
     BackTo(ok, m.garage->quitBtn.get());
     news->anGO = popup;
     news->okBtn = ok;
+    UiKeyboardPopup(rt, popup, {ok});
     popup->SetActive(false);
 }
 
@@ -739,7 +771,7 @@ void BuildAnnouncement(Menu& m) {
 void BuildMenuScene(Runtime& rt) {
     host::BuildScope scope;
     EnsureServices(rt);
-    Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}};
+    Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}};
 
     m.canvas = rt.CreateObject("MenuCanvas");
     m.canvas->AddComponent<host::Canvas>()->matchWidthOrHeight = 0.5f;
@@ -752,19 +784,28 @@ void BuildMenuScene(Runtime& rt) {
     BuildFreeGift(m);
     BuildCarousel(m);
     BuildStatsPanel(m);
-    GameObject* choices = Panel(rt, m.canvas, "ChoicePanel", {1, 0.5f}, {-28, -30}, {400, 420}, {1, 0.5f}, "");
+    GameObject* choices = Panel(rt, m.canvas, "ChoicePanel", {1, 0.5f}, {-28, -30}, {400, 420}, {1, 0.5f}, Words{});
     BuildModeAndStage(m, choices);
     BuildTuneList(m, choices);
     BuildPlayButton(m);
-    // the settings and mission panels, and the account screens, are built here
+    BuildMission(m);
+    BuildServiceScreens(rt, m.canvas, m.garage->quitBtn.get());
     BuildUpgradePopup(m);
     BuildPurchasePopups(m);
     BuildQuitQuestion(m);
+    BuildSettings(m);
     BuildAnnouncement(m);
+
+    // the keyboard and the pad reach every button of the garage; the play button first
+    host::Button* play = m.canvas->Find("garage-play")->GetComponent<host::Button>();
+    std::vector<host::Button*> keys{play};
+    std::vector<host::Button*> leaveOut = m.overlays;
+    leaveOut.push_back(play);
+    for (host::Button* b : UiButtonsUnder(m.canvas, leaveOut)) keys.push_back(b);
+    UiKeyboardPopup(rt, m.canvas, keys);
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
-    m.canvas->AddComponent<MenuLanguageFollower>();
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }

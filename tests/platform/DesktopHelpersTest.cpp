@@ -3,6 +3,7 @@
 #include "platform/DesktopShare.h"
 #include "platform/SystemWebAddressOpener.h"
 
+#include "common/TextFile.h"
 #include "host/Log.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,7 @@ protected:
         fs::permissions(recorder_, fs::perms::owner_all);
     }
     void TearDown() override { fs::remove_all(dir_); }
-    std::string Args() const {
-        std::ifstream in(dir_ / "args");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Args() const { return testcommon::ReadText(dir_ / "args"); }
     fs::path dir_, recorder_;
 };
 

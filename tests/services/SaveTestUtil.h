@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the save tests: fixture files and scratch directories.
+#include "common/TextFile.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,10 +28,7 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::string ReadText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testcommon::ReadText;
 
 inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);

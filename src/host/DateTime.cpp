@@ -62,16 +62,7 @@ std::optional<TimePoint> ParseDateTime(std::string_view text) {
 
 LocalTime LocalTime::Of(TimePoint t) {
     const std::tm tm = LocalFields(t);
-    LocalTime l;
-    l.year = tm.tm_year + 1900;
-    l.month = tm.tm_mon + 1;
-    l.day = tm.tm_mday;
-    l.hour = tm.tm_hour;
-    l.minute = tm.tm_min;
-    l.second = tm.tm_sec;
-    l.weekday = tm.tm_wday;
-    l.yearDay = tm.tm_yday;
-    return l;
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday, tm.tm_yday};
 }
 
 LocalTime LocalTime::Now() { return Of(Runtime::Current().Now()); }

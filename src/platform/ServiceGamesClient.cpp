@@ -73,7 +73,9 @@ void ServiceGamesClient::Post(const std::string& path, host::HttpFields fields, 
     *id = http_.PostForm(server_ + path, fields, {{"accept", "application/json"}},
                          [this, id, callback = std::move(callback)](const HttpReply& r) {
                              inFlight_.erase(*id);
-                             callback(r);
+                             // the reply reaches the game through the main-thread queue, as
+                             // every other callback of the client does
+                             Defer([callback, r] { callback(r); });
                          });
     inFlight_.insert(*id);
 }

@@ -56,6 +56,7 @@ constexpr KeyBinding kKeys[] = {
     {SDLK_c, host::control::Camera, true},    {SDLK_p, host::control::Pause, true},
     {SDLK_q, host::control::SignalLeft, true}, {SDLK_e, host::control::SignalRight, true},
     {SDLK_z, host::control::Hazard, true},
+    {SDLK_RETURN, host::control::Notice, true}, {SDLK_KP_ENTER, host::control::Notice, true},
 };
 
 struct PadBinding {

@@ -78,7 +78,7 @@ void SetUpServices(host::Runtime& rt, const RunOptions& run) {
     CloudDataManager::serviceAddress = settings.server;
     CloudDataManager::testAddress = settings.testUrl;
     CheckInternetConnection::probeAddress = settings.probeUrl;
-    rt.SetPlayGames(std::make_unique<platform::ServiceGamesClient>(rt.http(), settings.server,
+    rt.SetPlayGames(std::make_unique<platform::ServiceGamesClient>(rt.mainThread(), rt.http(), settings.server,
                                                                    configDir / "service-token.json"));
 }
 

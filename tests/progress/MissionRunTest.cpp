@@ -1,7 +1,7 @@
 // The daily mission inside real runs of the run scene.
 #include "world/RunFixture.h"
 
-#include "host/LocalTime.h"
+#include "host/DateTime.h"
 #include "progress/MissionDashboard.h"
 #include "progress/MissionManager.h"
 #include "progress/UIDashBoard.h"
@@ -21,7 +21,7 @@ protected:
     }
     void Start(eGameMode mode, const char* when) {
         MissionManager::ResetStatics();  // a fresh application start
-        StartRun(std::string("mission-") + ToString(mode), 9, mode, host::LocalTime::Parse(when));
+        StartRun(std::string("mission-") + ToString(mode), 9, mode, host::ParseDateTime(when));
         ASSERT_TRUE(MissionManager::Instance);
     }
     scenes::RunControls& controls() { return *scenes::RunControls::Instance; }

@@ -9,6 +9,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -54,7 +55,7 @@ struct RushRun {
             scenes::BuildRunScene(*rt);
         }
         rt->Step(kFrame);
-        if (scenes::RunControls::Instance) scenes::RunControls::Instance->Hold("gas");
+        if (scenes::RunControls* c = scenes::RunControls::Find()) c->Hold("gas");
         CarControl* car = PlayerController::Car();
         for (int i = 0; toTopSpeed && i < 6000 && car && car->speed < static_cast<float>(car->maxSpeed); ++i) Frame();
     }

@@ -5,6 +5,7 @@
 #include "host/PrefStore.h"
 #include "host/Ui.h"
 #include "progress/UIDashBoard.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
 #include "world/TutorialManager.h"

@@ -8,6 +8,7 @@
 #include "host/Render.h"
 #include "host/Ui.h"
 #include "progress/BalancingLibrary.h"
+#include "scenes/RunControls.h"
 
 #include <set>
 #include <utility>
@@ -27,11 +28,11 @@ protected:
         Frames(1);
         ASSERT_EQ(rt->activeScene().name(), "Run");
         ASSERT_NE(PlayerController::Car(), nullptr);
-        ASSERT_NE(scenes::RunControls::Instance.get(), nullptr);
+        ASSERT_NE(scenes::RunControls::Find(), nullptr);
     }
     CarControl& car() { return *PlayerController::Car(); }
     PlayerController& player() { return *PlayerController::_Instance; }
-    scenes::RunControls& controls() { return *scenes::RunControls::Instance; }
+    scenes::RunControls& controls() { return *scenes::RunControls::Find(); }
     float X() { return car().transform().position().x; }
     float Z() { return car().transform().position().z; }
     host::RecordingBackend& audio() { return *rt->audio().recording(); }

@@ -7,6 +7,7 @@
 #include "host/AudioRecording.h"
 #include "host/AudioSource.h"
 #include "scenes/KidBuilder.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "world/AIManager.h"
@@ -337,10 +338,10 @@ class KidRunTest : public worldtest::RunFixture {};
 TEST_F(KidRunTest, RushRunPlacesAGroupEveryTenSecondsThatCheersToTheHornOrSoundsDisappointed) {
     StartRun("run", 7, eGameMode::RUSH);
     ASSERT_TRUE(KidManager::Instance);
-    ASSERT_TRUE(scenes::RunControls::Instance);
+    ASSERT_TRUE(scenes::RunControls::Find());
     KidManager& kids = *KidManager::Instance;
     EXPECT_EQ(kids.groupTemplates.size(), 3u);
-    scenes::RunControls& controls = *scenes::RunControls::Instance;
+    scenes::RunControls& controls = *scenes::RunControls::Find();
     ASSERT_TRUE(AIManager::Instance);
     AIManager::Instance->SetEnabled(false);  // an empty road: the bus keeps its speed
     controls.Hold("gas");

@@ -1,6 +1,7 @@
 // Whole RUSH runs of the run scene with its traffic: the run ends by the clock or by
 // crashes, and no traffic vehicle ever leaves the four lanes.
 #include "RunFixture.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -50,9 +51,9 @@ public:
         StartRun(std::to_string(seed) + "-" + std::to_string(static_cast<int>(style)), seed, mode);
         Result r;
         EXPECT_NE(AIManager::Instance.get(), nullptr);
-        EXPECT_NE(scenes::RunControls::Instance.get(), nullptr);
-        if (!AIManager::Instance || !scenes::RunControls::Instance) return r;
-        scenes::RunControls& controls = *scenes::RunControls::Instance;
+        EXPECT_NE(scenes::RunControls::Find(), nullptr);
+        if (!AIManager::Instance || !scenes::RunControls::Find()) return r;
+        scenes::RunControls& controls = *scenes::RunControls::Find();
         controls.Hold("gas");
         std::vector<AIController*> live;
         const char* held = nullptr;
@@ -171,7 +172,7 @@ TEST_F(TrafficRunTest, ACarHitByTheBusHonksOnceAndEndsUpBesideIt) {
     ASSERT_GE(busBoxes.size(), 3u) << "own collider, bumper and upper body";
     host::RecordingBackend& audio = *rt->audio().recording();
     audio.ClearHistory();
-    scenes::RunControls::Instance->Hold("gas");
+    scenes::RunControls::Find()->Hold("gas");
     AIController* driver = hit->GetComponent<AIController>();
     for (int i = 0; i < 30 * 60 && !driver->isCrash; ++i) rt->Step(kFrame);
     ASSERT_TRUE(driver->isCrash) << "the bus caught up with it";

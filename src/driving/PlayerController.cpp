@@ -149,12 +149,18 @@ void PlayerController::ReduceHealth(float i) {
         if (engine) engine->Stop();
         GameManager::GameOver();
     } else if (maxHealth > 0.0f && health / maxHealth <= kBlinkShare) {
-        if (healthAnim) healthAnim->Play("Blinking");
+        if (healthAnim) healthAnim->Play(kHealthLowState);
     }
 }
 
+void PlayerController::DescribeHealthBar(host::Animator& bar) {
+    bar.motions = {{kHealthLowState, host::WidgetMotion::RedPulse},
+                   {kHealthRefillState, host::WidgetMotion::GreenSwell},
+                   {kHealthCrashState, host::WidgetMotion::RedShake}};
+}
+
 void PlayerController::RefillHealth(float i) {
-    if (healthAnim) healthAnim->Play("Refill");
+    if (healthAnim) healthAnim->Play(kHealthRefillState);
     health = std::clamp(health + i, 0.0f, std::max(maxHealth, 0.0f));
     UpdateFill();
 }
@@ -169,7 +175,7 @@ void PlayerController::VehicleCrash(const host::Collision& collision, bool shake
             ReduceHealth(maxHealth);
         } else {
             host::Audio::Play("Crash");
-            if (shake && healthAnim) healthAnim->Play("Shaking");
+            if (shake && healthAnim) healthAnim->Play(kHealthCrashState);
             ReduceHealth(1.0f);
         }
     } else {

@@ -41,7 +41,7 @@ public:
     host::Ref<host::GameObject> newHighscore;  // new-best marker on the game-over panel
     host::Ref<host::Button> pauseButton;       // its click action is wired in the scene
     static eGameState GameState;               // the one pause switch of a run
-    host::Ref<host::Animator> barrelIndicatorAnim;  // the fuel-barrel indicator ("Blink", "Hide")
+    host::Ref<host::Animator> barrelIndicatorAnim;  // the fuel-barrel indicator (FuelObject plays it)
     host::Ref<host::Image> barrelImage;
     host::Ref<host::Image> timerImage;  // the rush clock bar: fill = time left / 90
     host::Ref<host::Text> missionDescription, missionPrize;

@@ -14,6 +14,7 @@
 #include "services/LocalizedText.h"
 #include "scenes/RunScene.h"
 #include "scenes/SettingsPanel.h"
+#include "world/FuelObject.h"
 
 #include <cmath>
 #include <cstdio>
@@ -257,6 +258,7 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
     player->healthBar = TopBar(rt, hud, "HealthBarFrame", fuelMode ? "fuel" : "heart", kHealth, &healthFrame);
     auto* healthAnim = healthFrame->AddComponent<host::Animator>();
     healthAnim->defaultState = "Idle";
+    PlayerController::DescribeHealthBar(*healthAnim);
     player->healthAnim = healthAnim;
     GameObject* timerFrame = nullptr;
     ui->timerImage = TopBar(rt, hud, "TimerFrame", "clock", kClock, &timerFrame);
@@ -270,7 +272,7 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
     ui->barrelImage->raycastTarget = false;
     ui->barrelImage->preserveAspect = true;
     auto* barrelAnim = barrel->AddComponent<host::Animator>();
-    barrelAnim->defaultState = "Hide";
+    FuelObject::DescribeIndicator(*barrelAnim);
     ui->barrelIndicatorAnim = barrelAnim;
 
     // top right: pause and camera, the speed under them

@@ -11,6 +11,12 @@
 #include "world/GameManager.h"
 #include "world/ObjectPool.h"
 
+void FuelObject::DescribeIndicator(host::Animator& indicator) {
+    indicator.defaultState = kIndicatorHideState;
+    indicator.motions = {{kIndicatorShowState, host::WidgetMotion::Blink},
+                         {kIndicatorHideState, host::WidgetMotion::FadeOut}};
+}
+
 void FuelObject::OnEnable() {
     collected_ = false;
     gone_ = false;
@@ -64,9 +70,9 @@ void FuelObject::LateUpdate() {
     host::Animator* anim = ui ? ui->barrelIndicatorAnim.get() : nullptr;
     if (dz > kHideAt && dz < kBlinkFrom && !isShow) {
         isShow = true;
-        if (anim) anim->Play("Blink");
+        if (anim) anim->Play(kIndicatorShowState);
     } else if (dz < kHideAt && isShow) {
-        if (anim) anim->Play("Hide");
+        if (anim) anim->Play(kIndicatorHideState);
         isShow = false;
     }
 }

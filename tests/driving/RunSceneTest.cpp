@@ -3,12 +3,15 @@
 #include "driving/CameraFollow.h"
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
+#include "driving/UIManager.h"
+#include "host/Animator.h"
 #include "host/Audio.h"
 #include "host/AudioRecording.h"
 #include "host/Render.h"
 #include "host/Ui.h"
 #include "progress/BalancingLibrary.h"
 #include "scenes/RunControls.h"
+#include "world/FuelObject.h"
 
 #include <set>
 #include <utility>
@@ -69,6 +72,21 @@ TEST_F(RunSceneTest, GasTakesTheBusThroughEveryGearToItsTopSpeed) {
     EXPECT_FLOAT_EQ(X(), -3.5f) << "no steering, no drift across";
     EXPECT_TRUE(audio().FindPlaying("Engine") != nullptr);
     EXPECT_GT(car().GetComponent<host::AudioSource>()->pitch, 0.5f);
+}
+
+// The head-up display's animations look as the game says: the drawing side reads only the
+// look, so a state the scene did not describe would draw still.
+TEST_F(RunSceneTest, TheHudsAnimationsCarryTheirLooks) {
+    Load();
+    host::Animator& bar = *player().healthAnim;
+    host::Animator& indicator = *UIManager::Instance->barrelIndicatorAnim;
+    EXPECT_EQ(indicator.currentMotion(), host::WidgetMotion::FadeOut) << "no barrel near at the start";
+    player().ReduceHealth(player().maxHealth - 0.5f);
+    EXPECT_EQ(bar.currentMotion(), host::WidgetMotion::RedPulse);
+    player().RefillHealth(0.2f);
+    EXPECT_EQ(bar.currentMotion(), host::WidgetMotion::GreenSwell);
+    indicator.Play(FuelObject::kIndicatorShowState);
+    EXPECT_EQ(indicator.currentMotion(), host::WidgetMotion::Blink);
 }
 
 // Steering into the road's edge at top speed and then letting go, or weaving against it:

@@ -2,7 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Physics.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
@@ -184,7 +184,7 @@ void Autopilot::Tick() {
     // the controls are laid out in the scene's first frame: a press before it would land on a
     // control set that is about to be swapped
     if (rt_.frameCount() == 0) return;
-    if (!car || UIManager::GameState == eGameState::STATE_OVER) {
+    if (!car || RunState::GameState == eGameState::STATE_OVER) {
         for (auto& [name, down] : pressed_)
             if (down) Press(name, false);
         return;

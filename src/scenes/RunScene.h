@@ -8,7 +8,7 @@
 // controls by name through the UI routing, exactly as a finger would.
 // What a trace reads: PlayerController::Car() (x/z of its object, speed, currentGear,
 // isChangeGear, verticalInput, horizontalInput), PlayerController::_Instance (health,
-// maxHealth), CameraFollow::Instance->ActiveIndex(), UIManager::GameState (and
+// maxHealth), CameraFollow::Instance->ActiveIndex(), RunState::GameState (and
 // TimeLeft() of UIManager::Instance, the rush clock), GameManager::MODE.
 #include "host/Object.h"
 #include "host/Runtime.h"

@@ -4,6 +4,7 @@
 #include "driving/ButtonSteerPosition.h"
 #include "driving/CameraFollow.h"
 #include "driving/PlayerController.h"
+#include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Animator.h"
 #include "host/Audio.h"
@@ -155,7 +156,7 @@ public:
     host::Ref<UIManager> ui;
 
     void Update() override {
-        if (UIManager::GameState != eGameState::STATE_PLAYING) return;  // held still while paused
+        if (RunState::GameState != eGameState::STATE_PLAYING) return;  // held still while paused
         if (coins) coins->text = std::to_string(UIManager::TotalMoney());
         if (clock && ui) {
             const int s = static_cast<int>(std::ceil(std::max(ui->TimeLeft(), 0.0f)));
@@ -584,7 +585,7 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
 
     const host::Ref<GameObject> pausePanelRef(pausePanel);
     ui->pauseButton->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
-        if (UIManager::GameState != eGameState::STATE_PLAYING) return;
+        if (RunState::GameState != eGameState::STATE_PLAYING) return;
         m.SetPause();
         if (pausePanel) pausePanel->SetActive(true);
     });

@@ -2,7 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Audio.h"
 #include "host/Runtime.h"
 #include "world/AIManager.h"
@@ -79,7 +79,7 @@ void AIController::KnockAside() {
 }
 
 void AIController::KnockStep() {
-    if (!knocked_ || UIManager::GameState != eGameState::STATE_PLAYING) return;
+    if (!knocked_ || RunState::GameState != eGameState::STATE_PLAYING) return;
     glm::vec3 p = transform().position();
     const float step = kKnockSpeed * host::Time::deltaTime();
     if (std::fabs(knockX_ - p.x) <= step) {

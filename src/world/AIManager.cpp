@@ -2,7 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
@@ -44,7 +44,7 @@ void AIManager::WaveSize(float d, eGameMode mode, int& low, int& high) {
 }
 
 void AIManager::Update() {
-    if (UIManager::GameState == eGameState::STATE_PAUSE || UIManager::GameState == eGameState::STATE_OVER) return;
+    if (RunState::GameState == eGameState::STATE_PAUSE || RunState::GameState == eGameState::STATE_OVER) return;
     if (cdValue <= 0.0f) return;
     CarControl* bus = PlayerController::Car();
     if (!bus) return;  // no bus, no distance driven

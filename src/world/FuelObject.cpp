@@ -1,6 +1,7 @@
 #include "world/FuelObject.h"
 
 #include "driving/PlayerController.h"
+#include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Animator.h"
 #include "host/Audio.h"
@@ -52,7 +53,7 @@ host::Routine FuelObject::Retrieve() {
 }
 
 void FuelObject::LateUpdate() {
-    if (UIManager::GameState == eGameState::STATE_OVER) {
+    if (RunState::GameState == eGameState::STATE_OVER) {
         gone_ = true;
         ObjectPool::Recycle(this);  // the rest still runs in this frame
     }

@@ -1,6 +1,6 @@
 #include "world/KidManager.h"
 
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Runtime.h"
 #include "world/KidGroup.h"
 #include "world/ObjectPool.h"
@@ -25,7 +25,7 @@ void KidManager::OnDestroy() {
 }
 
 void KidManager::Update() {
-    if (UIManager::GameState != eGameState::STATE_PLAYING || !TutorialManager::finishTut) return;
+    if (RunState::GameState != eGameState::STATE_PLAYING || !TutorialManager::finishTut) return;
     if (spawnCD <= 0.0f) return;
     spawnCD -= host::Time::deltaTime();
     if (spawnCD <= 0.0f) {

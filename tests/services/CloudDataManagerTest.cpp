@@ -202,6 +202,11 @@ protected:
         stub.set_keep_alive_max_count(1);  // closed after each reply, so the stub stops at once
         port = stub.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { stub.listen_after_bind(); });
+        // a stop before the loop runs would be lost, and the join would wait for ever
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stub.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(stub.is_running());
         auto c = std::make_unique<host::ScriptedPlayGames>();
         c->outcomes = {host::SignInStatus::Success};
         c->email = "p@example.com";

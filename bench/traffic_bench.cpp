@@ -9,6 +9,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/RunStatistics.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
@@ -132,7 +133,7 @@ void BM_RushRunWithTraffic(benchmark::State& state) {
             ++frames;
         }
         state.PauseTiming();
-        spawned = AIManager::Instance ? AIManager::Instance->spawnedTotal : 0;
+        spawned = RunStatistics::Instance ? RunStatistics::Instance->trafficSpawned : 0;
         run.reset();
         state.ResumeTiming();
     }

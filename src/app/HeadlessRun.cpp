@@ -16,15 +16,13 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "progress/MissionManager.h"
+#include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScreens.h"
 #include "services/MemoryManager.h"
 #include "scenes/RunScene.h"
-#include "world/AIManager.h"
 #include "world/GameManager.h"
-#include "world/KidManager.h"
-#include "world/SalipManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -129,12 +127,11 @@ public:
         out["new_best"] = over && rt.prefs().GetInt(UIManager::HighscoreKey(mode_), 0) > bestBefore_;
         out["frames"] = rt.frameCount() - startFrame_;
         out["wall_seconds"] = std::round(wall * 10000.0) / 10000.0;
-        const AIManager* traffic = AIManager::Instance.get();
-        const SalipManager* overtakes = SalipManager::Instance.get();
-        out["traffic_spawned"] = traffic ? traffic->spawnedTotal : 0;
-        out["overtakes"] = overtakes ? overtakes->overtakeTotal : 0;
-        out["kid_groups"] = KidManager::spawnedThisRun;
-        out["crashes"] = traffic ? traffic->playerCrashes : 0;
+        const RunStatistics* stats = RunStatistics::Instance.get();
+        out["traffic_spawned"] = stats ? stats->trafficSpawned : 0;
+        out["overtakes"] = stats ? stats->overtakes : 0;
+        out["kid_groups"] = stats ? stats->kidGroups : 0;
+        out["crashes"] = stats ? stats->crashes : 0;
         if (const UIManager* ui = UIManager::Instance.get()) {
             const UIManager::OfferRecord& o = ui->offers();
             const bool over = RunState::GameState == eGameState::STATE_OVER;

@@ -22,6 +22,7 @@
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/MissionManager.h"
+#include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
 #include "scenes/RunControls.h"
 #include "services/AudioManager.h"
@@ -368,6 +369,7 @@ void BuildRunScene(Runtime& rt) {
     host::BuildScope scope;
     host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
     EnsureServices(rt);
+    rt.CreateObject("RunStatistics")->AddComponent<RunStatistics>();  // before anything it counts
 
     const Scenery scenery = BuildSky(rt);
     BuildWorldLight(rt);

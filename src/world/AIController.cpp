@@ -25,6 +25,10 @@ bool TaggedAs(host::GameObject* g, std::string_view tag) {
 }
 }  // namespace
 
+AIController::OnHitPlayer AIController::onHitPlayer;
+
+void AIController::ResetStatics() { onHitPlayer.Clear(); }
+
 void AIController::Awake() {
     car = GetComponent<CarControl>();
     anim = GetComponent<host::Animator>();
@@ -215,7 +219,7 @@ void AIController::OnCollisionEnter(const host::Collision& collision) {
     if (player && !hitPlayer_) {
         hitPlayer_ = true;
         host::Audio::Play("KlaksonCrash");
-        if (AIManager* m = AIManager::Instance.get()) ++m->playerCrashes;
+        onHitPlayer.Raise();
         KnockAside();
     }
     isCrash = true;

@@ -14,6 +14,7 @@
 #include <string>
 
 host::Ref<AIManager> AIManager::Instance;
+AIManager::OnSpawn AIManager::onSpawn;
 
 void AIManager::Awake() { Instance = this; }
 
@@ -21,7 +22,10 @@ void AIManager::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
 }
 
-void AIManager::ResetStatics() { Instance.reset(); }
+void AIManager::ResetStatics() {
+    Instance.reset();
+    onSpawn.Clear();
+}
 
 void AIManager::Start() {
     // without the tutorial flag the spawner waits for the tutorial to call ResetCoolDown
@@ -90,7 +94,7 @@ CarControl* AIManager::SpawnAt(int id, float x, const glm::quat& rotation) {
         at.z = p.z;
     }
     ShowTotalAI(1);
-    ++spawnedTotal;
+    onSpawn.Raise();
     return ObjectPoolExtensions::Spawn(traffic[static_cast<size_t>(id)].get(), at, rotation);
 }
 

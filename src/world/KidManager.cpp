@@ -7,7 +7,7 @@
 #include "world/TutorialManager.h"
 
 host::Ref<KidManager> KidManager::Instance;
-int KidManager::spawnedThisRun = 0;
+KidManager::OnSpawnGroup KidManager::onSpawnGroup;
 
 KidGroup* KidManager::FirstGroup() const {
     for (const auto& g : groups)
@@ -17,7 +17,6 @@ KidGroup* KidManager::FirstGroup() const {
 
 void KidManager::Awake() {
     Instance = this;
-    spawnedThisRun = 0;
 }
 
 void KidManager::OnDestroy() {
@@ -43,10 +42,10 @@ void KidManager::SpawnKid() {
     KidGroup* group = ObjectPool::Spawn(prefab, glm::vec3(x, 0.0f, z));
     if (!group) return;
     group->transform().SetEulerAngles({0.0f, 10.0f * x, 0.0f});  // ±180°: facing the oncoming bus
-    ++spawnedThisRun;
+    onSpawnGroup.Raise();
 }
 
 void KidManager::ResetStatics() {
     Instance.reset();
-    spawnedThisRun = 0;
+    onSpawnGroup.Clear();
 }

@@ -1,6 +1,7 @@
 // Whole RUSH runs of the run scene with its traffic: the run ends by the clock or by
 // crashes, and no traffic vehicle ever leaves the four lanes.
 #include "RunFixture.h"
+#include "progress/RunStatistics.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
@@ -8,7 +9,6 @@
 #include "world/AIController.h"
 #include "world/AIManager.h"
 #include "world/TutorialManager.h"
-#include "world/SalipManager.h"
 #include "host/AudioRecording.h"
 #include "host/Physics.h"
 
@@ -100,9 +100,10 @@ public:
         r.over = UIManager::GameState == eGameState::STATE_OVER;
         if (PlayerController::_Instance) r.health = PlayerController::_Instance->health;
         if (UIManager::Instance) r.timeLeft = UIManager::Instance->TimeLeft();
-        r.spawned = AIManager::Instance ? AIManager::Instance->spawnedTotal : 0;
-        r.crashes = AIManager::Instance ? AIManager::Instance->playerCrashes : 0;
-        r.overtakes = SalipManager::Instance ? SalipManager::Instance->overtakeTotal : -1;
+        const RunStatistics* stats = RunStatistics::Instance.get();
+        r.spawned = stats ? stats->trafficSpawned : 0;
+        r.crashes = stats ? stats->crashes : 0;
+        r.overtakes = stats ? stats->overtakes : -1;
         r.bonus = ScoreManager::BonusCoin();
         return r;
     }
@@ -185,7 +186,7 @@ TEST_F(TrafficRunTest, ACarHitByTheBusHonksOnceAndEndsUpBesideIt) {
     EXPECT_LE(std::fabs(wreck->transform().position().x), AIController::kRoadEdge);
     for (int i = 0; i < 3 * 60; ++i) rt->Step(kFrame);  // the bus drives on past it
     EXPECT_EQ(audio.CountStarted("KlaksonCrash"), 1) << "one crash, one horn";
-    EXPECT_EQ(traffic.playerCrashes, 1);
+    EXPECT_EQ(RunStatistics::Instance->crashes, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "driving/DrivingFixture.h"
 #include "host/AudioRecording.h"
 #include "host/Ui.h"
+#include "progress/RunStatistics.h"
 #include "scenes/RunControls.h"
 #include "scenes/TrafficBuilder.h"
 #include "world/AIController.h"
@@ -89,7 +90,7 @@ TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial)
     EXPECT_FLOAT_EQ(PlayerController::_Instance->health, health);
     EXPECT_FLOAT_EQ(UIManager::Instance->TimeLeft(), UIManager::kRushSeconds);
     EXPECT_TRUE(KidManager::Instance->groups.empty()) << "the horn lesson starts 3 s after the hint";
-    EXPECT_EQ(AIManager::Instance->spawnedTotal, 0);
+    EXPECT_EQ(RunStatistics::Instance->trafficSpawned, 0);
 
     // the horn lesson: one kid group ahead; within reach the run pauses with the horn shown
     ASSERT_TRUE(Until(0.5f, [] { return !KidManager::Instance->groups.empty(); })) << "a group at 8 s";
@@ -117,7 +118,7 @@ TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial)
     // the last lesson: ordinary traffic ahead; the bus drives up to it and the run pauses
     // before the bus touches anything
     Frames(1);
-    EXPECT_EQ(AIManager::Instance->spawnedTotal, 2);
+    EXPECT_EQ(RunStatistics::Instance->trafficSpawned, 2);
     ASSERT_TRUE(tut->ai);
     ASSERT_TRUE(Until(30.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }))
         << "the lesson's vehicle is met";
@@ -177,7 +178,7 @@ TEST_F(TutorialRunTest, ABusThatStopsAfterTheHornLessonStillMeetsItsVehicle) {
     scenes::RunControls::Find()->Hold("brake");
     Seconds(60.0f);
     EXPECT_EQ(PlayerController::Car()->speed, 0.0f);
-    EXPECT_GT(AIManager::Instance->spawnedTotal, 2) << "the first two outran the bus and were replaced";
+    EXPECT_GT(RunStatistics::Instance->trafficSpawned, 2) << "the first two outran the bus and were replaced";
     EXPECT_LE(AIManager::Instance->totalAI, 2) << "and the road holds no more than the lesson's two";
     EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
     scenes::RunControls::Find()->Release("brake");

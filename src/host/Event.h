@@ -1,10 +1,13 @@
 #pragma once
 // Multicast event: listeners added and removed by identity; a raise calls the listeners
-// present at the moment of raising (even one removed during the raise), so a listener may
-// remove itself safely.
+// present at the moment of raising, in order, leaving out any that a listener called
+// before it removed (its owner may be gone: a listener that loads another scene destroys
+// the objects listening after it); one added again under its key is called in its new
+// form. A listener may remove itself safely.
 #include <cstdint>
 #include <memory>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -45,10 +48,16 @@ public:
 
     void Raise(Args... args) const {
         if (listeners_.empty()) return;
-        std::vector<std::shared_ptr<Handler>> snapshot;
+        std::vector<std::pair<Key, std::weak_ptr<Handler>>> snapshot;
         snapshot.reserve(listeners_.size());
-        for (auto& e : listeners_) snapshot.push_back(e.handler);
-        for (auto& h : snapshot) (*h)(args...);
+        for (auto& e : listeners_) snapshot.emplace_back(e.key, e.handler);
+        for (auto& [key, handler] : snapshot) {
+            std::shared_ptr<Handler> h = handler.lock();  // held while it runs
+            if (!h)  // removed, or added again under its key during the raise
+                for (auto& e : listeners_)
+                    if (e.key == key) h = e.handler;
+            if (h) (*h)(args...);
+        }
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "host/Ui.h"
 
+#include "host/UiInputField.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -563,6 +565,7 @@ bool UiSystem::IsPopupKey(const std::string& key) {
 }
 
 bool UiSystem::ProcessKeys(const Input& input) {
+    if (InputField::AnyFocused()) return false;  // the text field being typed in takes the keys
     Button* focused = FocusedButton();
     if (!focused) return false;
     FocusGroup* group = focusGroup_.get();

@@ -20,7 +20,10 @@
 #include "progress/UIButtonClose.h"
 #include "progress/UIMenuManager.h"
 #include "scenes/RunScene.h"
+#include "scenes/MissionPanels.h"
 #include "scenes/RunScreens.h"
+#include "scenes/ServiceScreens.h"
+#include "scenes/SettingsPanel.h"
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/GarageCounts.h"
@@ -87,14 +90,25 @@ std::string T(const char* english, const char* indonesian) {
 // The garage builds its texts in the language in use; when the language changes it builds
 // itself again, so every text on it, fixed or composed by its components, reads in the new
 // language at once (what it shows lives in the preferences and the save, so nothing is lost).
+// A change made from the settings panel opens the panel again in the new garage.
+bool reopenSettings = false;
+
 class MenuLanguageFollower : public host::Behaviour<MenuLanguageFollower> {
 public:
+    host::Ref<GameObject> settings;
     void OnEnable() override {
-        LocalizationManager::onLocalizationChanged.Add(this, [](int) {
+        LocalizationManager::onLocalizationChanged.Add(this, [this](int) {
+            reopenSettings = settings && settings->activeSelf();
             Runtime::Current().LoadScene(kMenuSceneName);
         });
     }
     void OnDisable() override { LocalizationManager::onLocalizationChanged.Remove(this); }
+    // after every Awake of the new garage, so the back key stays on the panel
+    void Start() override {
+        if (!reopenSettings) return;
+        reopenSettings = false;
+        OpenSettingsPanel(settings.get());
+    }
 };
 
 // Turns the stand with the bus on it, slowly.
@@ -171,6 +185,10 @@ struct Menu {
     host::Button* busBuy = nullptr;
     host::Button* bodyBuy = nullptr;
     std::vector<host::Button*> upgrades;
+    // buttons lying over another button in the same place (a finger, and a key, reach
+    // them by pressing that one)
+    std::vector<host::Button*> overlays;
+    GameObject* settingsPanel = nullptr;
 };
 
 host::Text* Caption(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
@@ -532,6 +550,7 @@ void BuildUpgradePopup(Menu& m) {
     confirm->onClick.AddPersistentListener(g, &UIMenuManager::Upgrade);
     g->upgradePrice = PriceTag(rt, confirm->gameObject(), {0, 0}, "0", 30);
     WirePopup(p.root, nullptr, p.close, g->quitBtn.get());
+    UiKeyboardPopup(rt, p.root, {confirm, p.close});
     g->upgradeConfirmation = p.root;
     // the stat buttons open it (when the stat can still rise): the back key closes it then
     for (host::Button* b : m.upgrades) {
@@ -629,6 +648,7 @@ void BuildTuneList(Menu& m, GameObject* panel) {
     buy->onClick.AddPersistentListener(g, &UIMenuManager::BuyParapap);
     PriceTag(rt, buy->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kParapapPrice), 28);
     WirePopup(p.root, nullptr, p.close, g->quitBtn.get());
+    UiKeyboardPopup(rt, p.root, {listen, buy, p.close});
     g->parapapConfirm = p.root;
 
     for (int i = 0; i < m.tuning.hornTunes; ++i) {
@@ -648,6 +668,7 @@ void BuildTuneList(Menu& m, GameObject* panel) {
         lockButton->onClick.AddPersistentListener(g, &UIMenuManager::ShowParapapConfirm, i);
         WirePopup(p.root, lockButton, p.close, g->quitBtn.get());
         g->parapapLock.push_back(lock);
+        m.overlays.push_back(lockButton);
     }
     GameObject* mark = UiRect(rt, "TuneChosen", panel, {0.5f, 0.5f}, {0, 0}, {64, 50});
     UiImage(UiFill(rt, "Frame", mark), "rounded-border", kAccent)->raycastTarget = false;
@@ -675,6 +696,7 @@ void BuildPurchasePopups(Menu& m) {
     PriceTag(rt, busOk->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kBusPrice), 30);
     busOk->onClick.AddPersistentListener(g, &UIMenuManager::BuyBus);
     WirePopup(bus.root, m.busBuy, bus.close, quit);
+    UiKeyboardPopup(rt, bus.root, {busOk, bus.close});
     g->buyConfirmation = bus.root;
 
     PopupParts body = MenuPopup(rt, m.canvas, "BodyBuyPopup", "body-buy-close", {540, 340},
@@ -687,6 +709,7 @@ void BuildPurchasePopups(Menu& m) {
     PriceTag(rt, bodyOk->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kShdPrice), 30);
     bodyOk->onClick.AddPersistentListener(g, &UIMenuManager::BuySHD);
     WirePopup(body.root, m.bodyBuy, body.close, quit);
+    UiKeyboardPopup(rt, body.root, {bodyOk, body.close});
     g->shdBuyConfirmation = body.root;
 }
 
@@ -713,7 +736,38 @@ void BuildQuitQuestion(Menu& m) {
     With<UIButtonClose>(no);
     yes->onClick.AddPersistentListener(m.navigation, &SceneNavigationManager::Quit);
     WirePopup(popup, quit, no, quit);
+    UiKeyboardPopup(rt, popup, {no, yes});  // staying is the main answer
     popup->SetActive(false);
+}
+
+// ---------------------------------------------------------------- settings, mission, services
+
+// The gear beside the screen's title opens the settings panel.
+void BuildSettings(Menu& m) {
+    Runtime& rt = m.rt;
+    host::Button* quit = m.garage->quitBtn.get();
+    host::Button* open = UiIconButton(rt, m.canvas, "garage-settings", {0, 1}, {330, -50}, {68, 68}, "circle",
+                                      "settings", 0.5f, kRound).button;
+    With<UIButton>(open);
+    const SettingsPanelParts parts = BuildSettingsPanel(rt, m.canvas, quit);
+    open->onClick.AddPersistentListener([panel = host::Ref<GameObject>(parts.panel)] { OpenSettingsPanel(panel.get()); });
+    m.settingsPanel = parts.panel;
+}
+
+// The day's mission: a button at the foot of the screen opens its panel (time left today,
+// the mission, progress and prize).
+void BuildMission(Menu& m) {
+    Runtime& rt = m.rt;
+    host::Button* open = UiCaptionButton(rt, m.canvas, "garage-mission", {0, 0}, {340, 72}, kBlue, "trophy",
+                                         T("DAILY MISSION", "MISI HARIAN"));
+    auto* r = open->gameObject()->GetComponent<host::RectTransform>();
+    r->anchorMin = r->anchorMax = {0.5f, 0.0f};
+    r->anchoredPosition = {40.0f, 56.0f};
+    With<UIButton>(open);
+    PopupParts p = MenuPopup(rt, m.canvas, "MissionPopup", "mission-close", {560, 380}, T("DAILY MISSION", "MISI HARIAN"));
+    BuildMissionMenuPanel(rt, p.card, {0.5f, 0.5f}, {0, -30}, {500, 220});
+    WirePopup(p.root, open, p.close, m.garage->quitBtn.get());
+    UiKeyboardPopup(rt, p.root, {p.close});
 }
 
 void BuildAnnouncement(Menu& m) {
@@ -729,6 +783,7 @@ void BuildAnnouncement(Menu& m) {
     BackTo(ok, m.garage->quitBtn.get());
     news->anGO = popup;
     news->okBtn = ok;
+    UiKeyboardPopup(rt, popup, {ok});
     popup->SetActive(false);
 }
 
@@ -739,7 +794,7 @@ void BuildAnnouncement(Menu& m) {
 void BuildMenuScene(Runtime& rt) {
     host::BuildScope scope;
     EnsureServices(rt);
-    Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}};
+    Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}, nullptr};
 
     m.canvas = rt.CreateObject("MenuCanvas");
     m.canvas->AddComponent<host::Canvas>()->matchWidthOrHeight = 0.5f;
@@ -756,20 +811,31 @@ void BuildMenuScene(Runtime& rt) {
     BuildModeAndStage(m, choices);
     BuildTuneList(m, choices);
     BuildPlayButton(m);
-    // the settings and mission panels, and the account screens, are built here
+    BuildMission(m);
+    BuildServiceScreens(rt, m.canvas, m.garage->quitBtn.get());
     BuildUpgradePopup(m);
     BuildPurchasePopups(m);
     BuildQuitQuestion(m);
+    BuildSettings(m);
     BuildAnnouncement(m);
+
+    // the keyboard and the pad reach every button of the garage; the play button first
+    host::Button* play = m.canvas->Find("garage-play")->GetComponent<host::Button>();
+    std::vector<host::Button*> keys{play};
+    std::vector<host::Button*> leaveOut = m.overlays;
+    leaveOut.push_back(play);
+    for (host::Button* b : UiButtonsUnder(m.canvas, leaveOut)) keys.push_back(b);
+    UiKeyboardPopup(rt, m.canvas, keys);
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
-    m.canvas->AddComponent<MenuLanguageFollower>();
+    m.canvas->AddComponent<MenuLanguageFollower>()->settings = m.settingsPanel;
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }
 
 void ResetMenuStatics() {
+    reopenSettings = false;
     UIMenuManager::ResetStatics();
     AndroidBackButtonHandler::ResetStatics();
 }

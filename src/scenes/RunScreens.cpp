@@ -17,6 +17,7 @@
 #include "scenes/SettingsPanel.h"
 #include "world/FuelObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -127,6 +128,21 @@ void UiKeyboardPopup(Runtime& rt, GameObject* popup, const std::vector<host::But
     GameObject* cap = UiRect(rt, "KeyHint", main, {1, 0}, {-10, 4}, {90, 24}, {1, 0});
     group->hint = UiText(cap, keyboardKey, 16, host::TextAnchor::LowerRight, true, glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
     cap->SetActive(false);  // shown once a key or a pad button is used
+}
+
+namespace {
+void CollectButtons(GameObject* g, const std::vector<host::Button*>& leaveOut, std::vector<host::Button*>& out) {
+    if (auto* b = g->GetComponent<host::Button>(); b && std::find(leaveOut.begin(), leaveOut.end(), b) == leaveOut.end())
+        out.push_back(b);
+    for (const auto& c : g->children())
+        if (!c->GetComponent<host::FocusGroup>()) CollectButtons(c.get(), leaveOut, out);
+}
+}  // namespace
+
+std::vector<host::Button*> UiButtonsUnder(GameObject* root, const std::vector<host::Button*>& leaveOut) {
+    std::vector<host::Button*> out;
+    CollectButtons(root, leaveOut, out);
+    return out;
 }
 
 // ---------------------------------------------------------------- look

@@ -75,6 +75,9 @@ host::Text* Title(host::Runtime& rt, host::GameObject* card, const Words& text, 
 // while the player uses a pointer).
 void UiKeyboardPopup(host::Runtime& rt, host::GameObject* popup, const std::vector<host::Button*>& buttons,
                      const std::string& keyboardKey = "ENTER");
+// Every button under `root` in the order it was built, leaving out the popups inside it
+// (objects with their own keyboard focus group) and the buttons in `leaveOut`.
+std::vector<host::Button*> UiButtonsUnder(host::GameObject* root, const std::vector<host::Button*>& leaveOut = {});
 
 // ---------------------------------------------------------------- the screens
 

@@ -3,12 +3,14 @@
 #include "host/PrefStore.h"
 #include "host/UiInputField.h"
 #include "host/UiWidgets.h"
+#include "progress/AndroidBackButtonHandler.h"
 #include "scenes/RunScreens.h"
 #include "services/AchievementScreen.h"
 #include "services/CheckInternetConnection.h"
 #include "services/CloudDataManager.h"
 #include "services/GooglePlayGameServices.h"
 #include "services/LeaderboardScreen.h"
+#include "services/MiscManager.h"
 #include "services/SignInPopup.h"
 
 using host::GameObject;
@@ -17,6 +19,25 @@ using host::TextAnchor;
 
 namespace scenes {
 namespace {
+
+// While a screen is open the back key presses its close button; once it closes, the
+// button the screen was opened from (the garage's own back button) again.
+class BackKeyWhileOpen : public host::Behaviour<BackKeyWhileOpen> {
+public:
+    host::Ref<host::Button> close;
+    host::Ref<host::Button> after;
+    void OnEnable() override { AndroidBackButtonHandler::RegisterActionButton(close.get()); }
+    void OnDisable() override {
+        if (AndroidBackButtonHandler::ActionButton.get() == close.get() && after)
+            AndroidBackButtonHandler::RegisterActionButton(after.get());
+    }
+};
+
+void BackWhileOpen(GameObject* popup, host::Button* close, host::Button* after) {
+    auto* b = popup->AddComponent<BackKeyWhileOpen>();
+    b->close = close;
+    b->after = after;
+}
 
 const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
 const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.96f};
@@ -59,7 +80,7 @@ host::InputField* Field(Runtime& rt, GameObject* parent, const std::string& name
     return field;
 }
 
-void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host) {
+void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host, host::Button* back) {
     GameObject* card = nullptr;
     GameObject* popup = Popup(rt, canvas, "SignInPopup", glm::vec2(640, 470), &card);
     auto* sign = host->AddComponent<SignInPopup>();
@@ -85,9 +106,11 @@ void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host) {
     host::Button* close = UiCaptionButton(rt, card, "sign-in-close", {0, -200}, {270, 56}, kClose, "close",
                                           T(rt, "NOT NOW", "NANTI SAJA"));
     close->onClick.AddPersistentListener(sign, &SignInPopup::Close);
+    UiKeyboardPopup(rt, popup, {sign->signInButton.get(), sign->createButton.get(), close});
+    BackWhileOpen(popup, close, back);
 }
 
-void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host) {
+void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host, host::Button* back) {
     GameObject* card = nullptr;
     GameObject* popup = Popup(rt, canvas, "LeaderboardScreen", glm::vec2(760, 640), &card);
     auto* screen = host->AddComponent<LeaderboardScreen>();
@@ -106,11 +129,15 @@ void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host) {
                                        24, TextAnchor::MiddleLeft));
     screen->playerLabel = Line(rt, card, "Player", {0, -250}, {700, 40}, "", 24, TextAnchor::MiddleCenter,
                                glm::vec4(1.0f, 0.82f, 0.3f, 1.0f));
-    UiCaptionButton(rt, card, "leaderboard-close", {320, 280}, {70, 56}, kClose, "close", "")
-        ->onClick.AddPersistentListener(screen, &LeaderboardScreen::Close);
+    host::Button* close = UiCaptionButton(rt, card, "leaderboard-close", {320, 280}, {70, 56}, kClose, "close", "");
+    close->onClick.AddPersistentListener(screen, &LeaderboardScreen::Close);
+    std::vector<host::Button*> keys{close};
+    for (host::Button* tab : UiButtonsUnder(card, {close})) keys.push_back(tab);
+    UiKeyboardPopup(rt, popup, keys);
+    BackWhileOpen(popup, close, back);
 }
 
-void BuildAchievements(Runtime& rt, GameObject* canvas, GameObject* host) {
+void BuildAchievements(Runtime& rt, GameObject* canvas, GameObject* host, host::Button* back) {
     GameObject* card = nullptr;
     GameObject* popup = Popup(rt, canvas, "AchievementScreen", glm::vec2(760, 660), &card);
     auto* screen = host->AddComponent<AchievementScreen>();
@@ -120,11 +147,13 @@ void BuildAchievements(Runtime& rt, GameObject* canvas, GameObject* host) {
     for (int i = 0; i < 13; ++i)
         screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {0, 200.0f - 36.0f * i}, {640, 34}, "",
                                        23, TextAnchor::MiddleLeft));
-    UiCaptionButton(rt, card, "achievements-close", {320, 290}, {70, 56}, kClose, "close", "")
-        ->onClick.AddPersistentListener(screen, &AchievementScreen::Close);
+    host::Button* close = UiCaptionButton(rt, card, "achievements-close", {320, 290}, {70, 56}, kClose, "close", "");
+    close->onClick.AddPersistentListener(screen, &AchievementScreen::Close);
+    UiKeyboardPopup(rt, popup, {close});
+    BackWhileOpen(popup, close, back);
 }
 
-void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button* opener) {
+void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button* opener, host::Button* back) {
     auto* cloud = host->AddComponent<CloudDataManager>();
     const std::string service = CloudDataManager::serviceAddress;
     cloud->uploadUrl = service.empty() ? "" : service + "/cloud/upload";
@@ -142,9 +171,12 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
     cloud->debug = Line(rt, card, "Debug", {0, -80}, {580, 50}, "", 20, TextAnchor::MiddleCenter,
                         glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
     host::Button* check = UiCaptionButton(rt, card, "cloud-check", {-130, -170}, {250, 68}, kGo, "arrow-up",
-                                          T(rt, "CLOUD", "CLOUD"));
-    UiCaptionButton(rt, card, "cloud-close", {130, -170}, {250, 68}, kClose, "close", T(rt, "CLOSE", "TUTUP"))
-        ->onClick.AddPersistentListener(screen, [](GameObject& s) { s.SetActive(false); });
+                                          T(rt, "CHECK CLOUD", "CEK CLOUD"));
+    host::Button* close =
+        UiCaptionButton(rt, card, "cloud-close", {130, -170}, {250, 68}, kClose, "close", T(rt, "CLOSE", "TUTUP"));
+    close->onClick.AddPersistentListener(screen, [](GameObject& s) { s.SetActive(false); });
+    UiKeyboardPopup(rt, screen, {check, close});
+    BackWhileOpen(screen, close, back);
 
     GameObject* confirmCard = nullptr;
     GameObject* confirm = Popup(rt, canvas, "CloudConfirm", glm::vec2(820, 520), &confirmCard);
@@ -168,9 +200,12 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
     cloud->loadButton = restore;
     upload->interactable = false;
     restore->interactable = false;
-    UiCaptionButton(rt, confirmCard, "cloud-confirm-close", {260, -190}, {240, 68}, kClose, "close",
-                    T(rt, "CLOSE", "TUTUP"))
-        ->onClick.AddPersistentListener(confirm, [](GameObject& c) { c.SetActive(false); });
+    host::Button* confirmClose = UiCaptionButton(rt, confirmCard, "cloud-confirm-close", {260, -190}, {240, 68},
+                                                 kClose, "close", T(rt, "CLOSE", "TUTUP"));
+    confirmClose->onClick.AddPersistentListener(confirm, [](GameObject& c) { c.SetActive(false); });
+    // closing is the main button here: a stray Enter must not replace either copy
+    UiKeyboardPopup(rt, confirm, {confirmClose, upload, restore});
+    BackWhileOpen(confirm, confirmClose, close);
 
     opener->onClick.AddPersistentListener(cloud, [screen](CloudDataManager& c) {
         screen->SetActive(true);
@@ -187,13 +222,15 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
 
 }  // namespace
 
-void BuildServiceScreens(Runtime& rt, GameObject* canvas) {
+void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfter) {
     // A row of three buttons in the garage's bottom-left corner, under the stat panel, and
     // the sign-in state beside them.
     GameObject* services =
         UiRect(rt, "GameServices", canvas, glm::vec2(0.0f), glm::vec2(28, 18), glm::vec2(330, 84), glm::vec2(0.0f));
     auto* account = services->AddComponent<GooglePlayGameServices>();
     account->debugLabel = Line(rt, services, "SignInState", {265, 0}, {200, 30}, "", 16, TextAnchor::MiddleLeft, kSoft);
+    // the sign-in progress is a developer's aid: shown with the debug overlay only
+    account->debugLabel->gameObject()->SetActive(MiscManager::overlayAtStart);
     auto opener = [&](const char* name, float x, const char* icon) {
         return UiIconButton(rt, services, name, glm::vec2(0.0f, 0.5f), glm::vec2(x, 0), glm::vec2(76), "circle", icon)
             .button;
@@ -204,10 +241,10 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas) {
     leaderboard->onClick.AddPersistentListener(account, &GooglePlayGameServices::ShowLeaderboard);
     achievements->onClick.AddPersistentListener(account, &GooglePlayGameServices::ShowAchievements);
 
-    BuildLeaderboards(rt, canvas, services);
-    BuildAchievements(rt, canvas, services);
-    BuildCloud(rt, canvas, services, cloud);
-    BuildSignIn(rt, canvas, services);  // last: it lies over the screens that ask for it
+    BuildLeaderboards(rt, canvas, services, backAfter);
+    BuildAchievements(rt, canvas, services, backAfter);
+    BuildCloud(rt, canvas, services, cloud, backAfter);
+    BuildSignIn(rt, canvas, services, backAfter);  // last: it lies over the screens that ask for it
 }
 
 }  // namespace scenes

@@ -12,10 +12,12 @@
 //   cloud-check cloud-close cloud-upload cloud-restore cloud-confirm-close
 #include "host/Object.h"
 #include "host/Runtime.h"
+#include "host/UiWidgets.h"
 
 namespace scenes {
 
-// Builds them under `canvas` (a full-screen canvas of the menu).
-void BuildServiceScreens(host::Runtime& rt, host::GameObject* canvas);
+// Builds them under `canvas` (a full-screen canvas of the menu). While a screen is open the
+// back key closes it; then it presses `backAfter` again (null: it stays on the screen's close).
+void BuildServiceScreens(host::Runtime& rt, host::GameObject* canvas, host::Button* backAfter = nullptr);
 
 }  // namespace scenes

@@ -27,15 +27,15 @@ constexpr glm::vec2 kCardSize{620.0f, 560.0f};
 constexpr glm::vec2 kRowSize{540.0f, 66.0f};
 
 // One settings line: its caption on the left, its button on the right.
-host::Button* Row(Runtime& rt, GameObject* card, const std::string& name, float y, const Words& caption,
-                  const std::string& icon, glm::vec2 buttonSize = {220.0f, 56.0f}) {
+host::Button* Row(Runtime& rt, GameObject* card, const std::string& name, const std::string& buttonName, float y,
+                  const Words& caption, const std::string& icon, glm::vec2 buttonSize = {220.0f, 56.0f}) {
     GameObject* row = UiRect(rt, name, card, {0.5f, 0.5f}, {0.0f, y}, kRowSize);
     UiImage(row, "rounded-small", glm::vec4(1.0f, 1.0f, 1.0f, 0.05f))->raycastTarget = false;
     if (!icon.empty())
         UiImage(UiRect(rt, "Icon", row, {0.0f, 0.5f}, {36.0f, 0.0f}, {38.0f, 38.0f}), icon, kSoft)->raycastTarget = false;
     UiText(UiRect(rt, "Caption", row, {0.0f, 0.5f}, {70.0f, 0.0f}, {250.0f, 50.0f}, {0.0f, 0.5f}), caption, 24,
            TextAnchor::MiddleLeft, true, kSoft);
-    GameObject* b = UiRect(rt, name + "Button", row, {1.0f, 0.5f}, {-10.0f, 0.0f}, buttonSize, {1.0f, 0.5f});
+    GameObject* b = UiRect(rt, buttonName, row, {1.0f, 0.5f}, {-10.0f, 0.0f}, buttonSize, {1.0f, 0.5f});
     UiImage(b, "rounded", kRow);
     return b->AddComponent<host::Button>();
 }
@@ -62,7 +62,7 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
            TextAnchor::MiddleCenter, true, kAccent);
 
     // language: the flag of the language in use and its name
-    host::Button* language = Row(rt, card, "LanguageRow", 150.0f, {"LANGUAGE", "BAHASA"}, "globe");
+    host::Button* language = Row(rt, card, "LanguageRow", "settings-language", 150.0f, {"LANGUAGE", "BAHASA"}, "globe");
     host::Image* flag =
         UiImage(UiRect(rt, "Flag", language->gameObject(), {0.0f, 0.5f}, {40.0f, 0.0f}, {54.0f, 40.0f}), "flag-id",
                 glm::vec4(1.0f));
@@ -77,37 +77,38 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
         LocalizationManager::ToggleLocalization();
     });
 
-    host::Button* music = Row(rt, card, "MusicRow", 74.0f, {"MUSIC", "MUSIK"}, "music", {110.0f, 56.0f});
+    host::Button* music = Row(rt, card, "MusicRow", "settings-music", 74.0f, {"MUSIC", "MUSIK"}, "music", {110.0f, 56.0f});
     auto* musicSwitch = music->gameObject()->AddComponent<ButtonMusic>();
     musicSwitch->btn = music;
     musicSwitch->musicImg = SwitchPicture(rt, music);
     musicSwitch->musicSprite = {"music-off", "music"};
 
-    host::Button* sound = Row(rt, card, "SoundRow", -2.0f, {"SOUND", "SUARA"}, "sound", {110.0f, 56.0f});
+    host::Button* sound = Row(rt, card, "SoundRow", "settings-sound", -2.0f, {"SOUND", "SUARA"}, "sound", {110.0f, 56.0f});
     auto* soundSwitch = sound->gameObject()->AddComponent<ButtonSound>();
     soundSwitch->btn = sound;
     soundSwitch->soundImg = SwitchPicture(rt, sound);
     soundSwitch->soundSprite = {"sound-off", "sound"};
 
-    host::Button* steer = Row(rt, card, "SteerRow", -78.0f, {"CONTROLS", "KONTROL"}, "steering-wheel");
+    host::Button* steer = Row(rt, card, "SteerRow", "settings-steer", -78.0f, {"CONTROLS", "KONTROL"}, "steering-wheel");
     auto* steerButton = steer->gameObject()->AddComponent<ButtonSteer>();
     steerButton->btn = steer;
     steerButton->steerLabel = UiLabel(rt, steer->gameObject(), "", 22);
     steerButton->steerMethod = {"TOUCH", "TILT", "WHEEL"};
     steerButton->steerMethodInd = {"TOMBOL", "TILT", "SETIR"};
 
-    host::Button* side = Row(rt, card, "SteerPosRow", -154.0f, {"STEERING SIDE", "POSISI SETIR"}, "touch");
+    host::Button* side = Row(rt, card, "SteerPosRow", "settings-steer-pos", -154.0f, {"STEERING SIDE", "POSISI SETIR"}, "touch");
     auto* sideButton = side->gameObject()->AddComponent<ButtonSteerPosition>();
     sideButton->btn = side;
     sideButton->prefLabel = UiLabel(rt, side->gameObject(), "", 22);
 
-    host::Button* close = UiCaptionButton(rt, card, "SettingsClose", {0.0f, -232.0f}, {260.0f, 64.0f},
+    host::Button* close = UiCaptionButton(rt, card, "settings-close", {0.0f, -232.0f}, {260.0f, 64.0f},
                                           glm::vec4(0.16f, 0.6f, 0.3f, 0.95f), "check", Words{"DONE", "SELESAI"});
     close->onClick.AddPersistentListener([panelRef = host::Ref<GameObject>(panel), after = host::Ref<host::Button>(backAfter)] {
         host::Audio::Play("BtnClick");
         if (panelRef) panelRef->SetActive(false);
         if (after) AndroidBackButtonHandler::RegisterActionButton(after.get());
     });
+    UiKeyboardPopup(rt, panel, {close, language, music, sound, steer, side});
     panel->SetActive(false);
 
     parts.panel = panel;
@@ -120,7 +121,7 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
 void OpenSettingsPanel(GameObject* panel) {
     if (!panel) return;
     panel->SetActive(true);
-    if (GameObject* close = panel->Find("SettingsCard/SettingsClose"))
+    if (GameObject* close = panel->Find("SettingsCard/settings-close"))
         AndroidBackButtonHandler::RegisterActionButton(close->GetComponent<host::Button>());
 }
 

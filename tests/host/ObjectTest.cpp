@@ -242,6 +242,15 @@ TEST_F(HostTest, EventsCallListenersPresentAtRaiseAndAllowSelfRemoval) {
     ev.Remove(&b);
     ev.Remove(&c);
     EXPECT_FALSE(ev.HasListeners());
+
+    // a listener that takes away a later one (as a scene load destroys its owner): the
+    // later one is not called on its gone owner
+    auto owner = std::make_unique<std::string>("d");
+    ev.Add(&a, [&](int) { ev.Remove(owner.get()), owner.reset(); });
+    ev.Add(owner.get(), [&, p = owner.get()](int v) { got.push_back(*p + std::to_string(v)); });
+    ev.Raise(3);
+    EXPECT_EQ(got.size(), 4u);
+    EXPECT_EQ(ev.Count(), 1u);
 }
 
 TEST_F(HostTest, SceneLoadsReplaceTheSceneAndKeepSurvivors) {

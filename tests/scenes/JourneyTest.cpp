@@ -72,6 +72,19 @@ TEST_F(JourneyTest, TheQuitQuestionEndsTheGameOnlyWhenAnsweredYes) {
     EXPECT_EQ(lines[0]["scene"], "Menu") << "the game ended before its last step, which would fail";
 }
 
+TEST_F(JourneyTest, TheKeyboardAlonePlaysFromTheGarageIntoARunAndBack) {
+    // Enter closes what's new, Enter on the garage's main button plays; Escape pauses the
+    // run, Tab moves to the pause panel's garage button and Enter takes it
+    const auto r = Play(dirs, "0 wait-scene Menu\n+0.5 key Return\n+0.5 key Return\n+0 wait-scene Run\n"
+                              "+3 key Escape\n+0.5 key Tab\n+0.5 key Return\n+0 wait-scene Menu\n",
+                        "--skip-tutorials --autopilot");
+    ASSERT_EQ(r.code, 0) << dirs.Stderr();
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0]["game_over"], false) << "left from the pause panel";
+    EXPECT_EQ(lines[1]["scene"], "Menu");
+}
+
 TEST_F(JourneyTest, ATapThatCannotHappenStopsTheJourneyWithItsLine) {
     struct Case {
         const char* step;

@@ -11,6 +11,7 @@
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
+#include "services/AudioManager.h"
 #include "world/AIManager.h"
 #include "world/KidController.h"
 #include "world/KidGroup.h"
@@ -291,14 +292,16 @@ TEST_F(KidTest, SoundOffSilencesCallAndCheerAndSwitchingOnRestoresFullVolume) {
     ASSERT_TRUE(a->isHappy);
     EXPECT_FLOAT_EQ(a->audio->volume, 0.0f) << "0 x 0.8";
 
-    for (KidGroup* g : {a, b}) g->SetAudioVolume(1);  // what the sound switch tells every live group
+    AudioManager::ToggleSound();  // the player switches the sound on: every live group hears it
+    EXPECT_EQ(prefs().GetInt("Sound", -1), 1);
     EXPECT_FLOAT_EQ(a->audio->volume, 1.0f);
     EXPECT_FLOAT_EQ(b->audio->volume, 1.0f);
     Frames(1);
     const host::RecordingBackend::Playing* heard = audio().FindPlaying("KidsWait");
     ASSERT_NE(heard, nullptr);
     EXPECT_GT(heard->gain, 0.0f);
-    b->SetAudioVolume(0);
+    AudioManager::ToggleSound();  // and off again
+    EXPECT_FLOAT_EQ(a->audio->volume, 0.0f);
     EXPECT_FLOAT_EQ(b->audio->volume, 0.0f);
 }
 

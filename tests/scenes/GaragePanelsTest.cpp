@@ -1,0 +1,107 @@
+// The garage's settings, daily-mission and game-services panels, and the garage worked by
+// the keyboard alone.
+#include "MenuFixture.h"
+
+#include "host/Ui.h"
+#include "host/PlayGames.h"
+#include "host/UiInputField.h"
+#include "progress/MissionManager.h"
+#include "services/LocalizationManager.h"
+
+#include <set>
+
+using namespace menu_test;
+
+namespace {
+
+class GaragePanelsTest : public MenuTest {
+protected:
+    void Key(const char* k) {
+        rt->input.PressKey(k);
+        Frames(1);
+        rt->input.ReleaseKey(k);
+        Frames(1);
+    }
+    std::string Focused() {
+        host::Button* b = rt->ui().FocusedButton();
+        return b ? b->gameObject()->name : "";
+    }
+    std::string TextOf(const std::string& name) {
+        host::GameObject* g = Find(name);
+        auto* t = g ? g->GetComponent<host::Text>() : nullptr;
+        return t ? t->text : "";
+    }
+};
+
+TEST_F(GaragePanelsTest, TheSettingsGearOpensThePanelAndStaysOpenThroughALanguageChange) {
+    Open();
+    ASSERT_EQ(LocalizationManager::Localization(), 1) << "a new installation speaks Indonesian";
+    EXPECT_FALSE(Shown("SettingsPanel"));
+    Tap("garage-settings");
+    EXPECT_TRUE(Shown("SettingsPanel"));
+    Tap("settings-language");
+    EXPECT_EQ(LocalizationManager::Localization(), 0);
+    Frames(2);
+    EXPECT_TRUE(Shown("SettingsPanel")) << "the garage built again in English keeps the panel open";
+    EXPECT_EQ(TextOf("ScreenTitle"), "GARAGE");
+    Back();
+    EXPECT_FALSE(Shown("SettingsPanel")) << "the back key closes the panel";
+    Back();
+    EXPECT_TRUE(Shown("QuitPopup")) << "then it is the garage's own back button again";
+}
+
+TEST_F(GaragePanelsTest, TheMissionButtonShowsTodaysMission) {
+    Open();
+    Tap("garage-mission");
+    ASSERT_TRUE(Shown("MissionPopup"));
+    const MissionManager* today = MissionManager::Today();
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(TextOf("Type"), today->Sentence(1));
+    EXPECT_EQ(TextOf("Prize"), std::to_string(today->prize));
+    Back();
+    EXPECT_FALSE(Shown("MissionPopup"));
+}
+
+TEST_F(GaragePanelsTest, TheKeyboardReachesEveryGarageButtonAndPlays) {
+    Open();
+    EXPECT_EQ(Focused(), "garage-play") << "the main button first";
+    std::set<std::string> reached;
+    for (int i = 0; i < 80 && (i == 0 || Focused() != "garage-play"); ++i) {
+        Key("Tab");
+        reached.insert(Focused());
+    }
+    for (const char* name : {"garage-quit", "garage-settings", "social", "gift", "garage-next", "mode-rush",
+                             "stage-city", "tune-2", "garage-mission", "services-leaderboard", "services-cloud"})
+        EXPECT_TRUE(reached.count(name)) << name << " is not reached by Tab";
+    EXPECT_FALSE(reached.count("tune-2-lock")) << "a lock is pressed through the button it covers";
+
+    // Enter on a locked tune presses its lock, as a finger there would
+    while (Focused() != "tune-2") Key("Tab");
+    Key("Return");
+    EXPECT_TRUE(Shown("TunePopup"));
+    Back();
+    EXPECT_FALSE(Shown("TunePopup"));
+
+    while (Focused() != "garage-play") Key("Tab");
+    Key("Return");
+    EXPECT_EQ(rt->activeScene().name(), scenes::kRunSceneName);
+}
+
+TEST_F(GaragePanelsTest, AFocusedTextFieldKeepsTheKeysFromThePopupsButtons) {
+    Open();
+    // the service asks for the player's e-mail and password
+    ASSERT_TRUE(rt->playGames().signInPrompt);
+    rt->playGames().signInPrompt();
+    Frames(1);
+    ASSERT_TRUE(Shown("SignInPopup"));
+    Tap("sign-in-email");
+    ASSERT_TRUE(host::InputField::AnyFocused());
+    Key("Return");
+    Key("Space");
+    EXPECT_TRUE(Shown("SignInPopup"));
+    EXPECT_EQ(TextOf("Message"), "") << "typing pressed the focused button";
+    Back();
+    EXPECT_FALSE(Shown("SignInPopup"));
+}
+
+}  // namespace

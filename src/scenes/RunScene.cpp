@@ -363,54 +363,9 @@ void BuildAdverts(Runtime& rt, UIManager& ui) {
         ads->rewardedAdUnitId = text(*units, "rewarded");
     }
 }
-}  // namespace
-
-void BuildRunScene(Runtime& rt) {
-    host::BuildScope scope;
-    host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
-    EnsureServices(rt);
-    rt.CreateObject("RunStatistics")->AddComponent<RunStatistics>();  // before anything it counts
-
-    const Scenery scenery = BuildSky(rt);
-    BuildWorldLight(rt);
-    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kRunMusic;
-    const BusParts bus = BuildBus(rt);
-    FollowWithRain(scenery, bus.bus);
-    // the headlamps are lit in every run; their pool of light on the road only at night
-    ControlHeadLights(bus.model.headLights, bus.model.projector, bus.model.light);
-    bus.model.headLights->SetActive(true);
-    WorldOptions worldOptions;
-    worldOptions.busBody = bus.model.body;
-    const World world = BuildWorld(rt, bus.bus, worldOptions);
-    BuildKids(rt, bus.bus, world.kids);
-    CameraFollow* rig = BuildCameraRig(rt, bus);
-
-    // ---- the in-run screen
-    GameObject* hud = rt.CreateObject("HUD");
-    auto* canvas = hud->AddComponent<host::Canvas>();
-    canvas->referenceResolution = glm::vec2(1280.0f, 720.0f);
-    canvas->matchWidthOrHeight = 0.5f;
-    auto* ui = hud->AddComponent<UIManager>();
-    BuildAdverts(rt, *ui);
-    auto* controls = hud->AddComponent<RunControls>();
-    // the live-vehicle count is for the debug overlay, not the player's screen
-    const Traffic traffic = BuildTraffic(rt, bus.bus, TrafficOptions{});
-    for (CarControl* t : traffic.templates) {
-        const auto* box = t->GetComponent<host::BoxCollider>();
-        const float nose = box ? box->center.z + box->size.z * 0.5f : 4.5f;
-        AddHeadLightPool(rt, t->gameObject(), glm::vec3(0.0f, 2.4f, nose + 0.5f), true);
-    }
-    if (world.fuelBarrel) world.fuelBarrel->gameObject()->AddComponent<RotatingItem>()->rotationSpeed = {0.0f, 1.4f, 0.0f};
-
-    RunScreenRefs screens;
-    screens.ui = ui;
-    screens.player = bus.player;
-    screens.dashBoard = world.dashBoard;
-    screens.rig = rig;
-    std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
-    BuildMissionDashboard(rt, hud);
-
-    // the three control sets
+// The three control sets (touch, tilt, wheel), each with its pedals, handed to the in-run
+// screen and hidden until it shows the one of the chosen method; the wheel's image.
+GameObject* BuildControlSets(Runtime& rt, GameObject* hud, UIManager* ui) {
     GameObject* touchSet = UiFill(rt, "TouchInput", hud);
     GameObject* tiltSet = UiFill(rt, "AccelInput", hud);
     GameObject* wheelSet = UiFill(rt, "WheelInput", hud);
@@ -455,6 +410,62 @@ void BuildRunScene(Runtime& rt) {
     touchSet->SetActive(false);
     tiltSet->SetActive(false);
     wheelSet->SetActive(false);
+    return wheelImage;
+}
+
+// The traffic, each vehicle with the pool of light of its headlamps.
+void BuildLitTraffic(Runtime& rt, GameObject* bus) {
+    // the live-vehicle count is for the debug overlay, not the player's screen
+    const Traffic traffic = BuildTraffic(rt, bus, TrafficOptions{});
+    for (CarControl* t : traffic.templates) {
+        const auto* box = t->GetComponent<host::BoxCollider>();
+        const float nose = box ? box->center.z + box->size.z * 0.5f : 4.5f;
+        AddHeadLightPool(rt, t->gameObject(), glm::vec3(0.0f, 2.4f, nose + 0.5f), true);
+    }
+}
+
+}  // namespace
+
+void BuildRunScene(Runtime& rt) {
+    host::BuildScope scope;
+    host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
+    EnsureServices(rt);
+    rt.CreateObject("RunStatistics")->AddComponent<RunStatistics>();  // before anything it counts
+
+    const Scenery scenery = BuildSky(rt);
+    BuildWorldLight(rt);
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kRunMusic;
+    const BusParts bus = BuildBus(rt);
+    FollowWithRain(scenery, bus.bus);
+    // the headlamps are lit in every run; their pool of light on the road only at night
+    ControlHeadLights(bus.model.headLights, bus.model.projector, bus.model.light);
+    bus.model.headLights->SetActive(true);
+    WorldOptions worldOptions;
+    worldOptions.busBody = bus.model.body;
+    const World world = BuildWorld(rt, bus.bus, worldOptions);
+    BuildKids(rt, bus.bus, world.kids);
+    CameraFollow* rig = BuildCameraRig(rt, bus);
+
+    // ---- the in-run screen
+    GameObject* hud = rt.CreateObject("HUD");
+    auto* canvas = hud->AddComponent<host::Canvas>();
+    canvas->referenceResolution = glm::vec2(1280.0f, 720.0f);
+    canvas->matchWidthOrHeight = 0.5f;
+    auto* ui = hud->AddComponent<UIManager>();
+    BuildAdverts(rt, *ui);
+    auto* controls = hud->AddComponent<RunControls>();
+    BuildLitTraffic(rt, bus.bus);
+    if (world.fuelBarrel) world.fuelBarrel->gameObject()->AddComponent<RotatingItem>()->rotationSpeed = {0.0f, 1.4f, 0.0f};
+
+    RunScreenRefs screens;
+    screens.ui = ui;
+    screens.player = bus.player;
+    screens.dashBoard = world.dashBoard;
+    screens.rig = rig;
+    std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
+    BuildMissionDashboard(rt, hud);
+
+    GameObject* wheelImage = BuildControlSets(rt, hud, ui);
 
     controls->widgets = {
         {"left", ui->leftInput->gameObject()},

@@ -73,7 +73,8 @@ SoundSet SoundSet::FromJson(const nlohmann::json& doc, std::vector<std::string>*
         }
         if (auto it = e.find("aliases"); it != e.end() && it->is_array())
             for (const nlohmann::json& alias : *it)
-                if (alias.is_string() && !alias.get<std::string>().empty()) item.aliases.push_back(alias.get<std::string>());
+                if (alias.is_string() && !alias.get<std::string>().empty())
+                    item.aliases.push_back(alias.get<std::string>());
         item.recipe = e;
         set.Add(std::move(item));
     }

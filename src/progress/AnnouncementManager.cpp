@@ -3,10 +3,13 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "services/LocalizationManager.h"
 
-void AnnouncementManager::OnEnable() {}
+void AnnouncementManager::OnEnable() {
+    LocalizationManager::onLocalizationChanged.Add(this, [this](int language) { SetText(language); });
+}
 
-void AnnouncementManager::OnDisable() {}
+void AnnouncementManager::OnDisable() { LocalizationManager::onLocalizationChanged.Remove(this); }
 
 void AnnouncementManager::Start() {
     host::PrefStore& prefs = host::Runtime::Current().prefs();

@@ -1,5 +1,7 @@
 #include "progress/FreeGift.h"
 
+#include "services/LocalizationManager.h"
+
 #include "host/DateTimeText.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
@@ -28,9 +30,16 @@ void FreeGift::Start() {
 
 void FreeGift::OnEnable() {
     if (started_) StartTicking();
+    // the redeem caption in the new language; a running countdown has no words
+    LocalizationManager::onLocalizationChanged.Add(this, [this](int language) {
+        if (countDown && giftBtn && giftBtn->interactable) countDown->text = localizedText[language != 0 ? 1 : 0];
+    });
 }
 
-void FreeGift::OnDisable() { host::Runtime::Current().CancelTimer(this, kTick); }
+void FreeGift::OnDisable() {
+    host::Runtime::Current().CancelTimer(this, kTick);
+    LocalizationManager::onLocalizationChanged.Remove(this);
+}
 
 void FreeGift::StartTicking() {
     host::Runtime::Current().AddTimer(this, kTick, 0.0f, 1.0f, [this] { CalculateTime(); });

@@ -80,36 +80,10 @@ const glm::vec4 kRound{0.05f, 0.07f, 0.12f, 0.7f};
 const glm::vec4 kLock{0.02f, 0.03f, 0.06f, 0.9f};
 const glm::vec4 kBadge{0.9f, 0.2f, 0.15f, 1.0f};
 
-// The text of the language in use ("Localization": 0 English, 1 Indonesian, the default).
-std::string T(const char* english, const char* indonesian) {
-    return Runtime::Current().prefs().GetInt("Localization", 1) != 0 ? indonesian : english;
-}
+// A text in both languages; its label follows the language switch.
+Words T(const char* english, const char* indonesian) { return {english, indonesian}; }
 
 // ---------------------------------------------------------------- scene-local behaviour
-
-// The garage builds its texts in the language in use; when the language changes it builds
-// itself again, so every text on it, fixed or composed by its components, reads in the new
-// language at once (what it shows lives in the preferences and the save, so nothing is lost).
-// A change made from the settings panel opens the panel again in the new garage.
-bool reopenSettings = false;
-
-class MenuLanguageFollower : public host::Behaviour<MenuLanguageFollower> {
-public:
-    host::Ref<GameObject> settings;
-    void OnEnable() override {
-        LocalizationManager::onLocalizationChanged.Add(this, [this](int) {
-            reopenSettings = settings && settings->activeSelf();
-            Runtime::Current().LoadScene(kMenuSceneName);
-        });
-    }
-    void OnDisable() override { LocalizationManager::onLocalizationChanged.Remove(this); }
-    // after every Awake of the new garage, so the back key stays on the panel
-    void Start() override {
-        if (!reopenSettings) return;
-        reopenSettings = false;
-        OpenSettingsPanel(settings.get());
-    }
-};
 
 // Turns the stand with the bus on it, slowly.
 class Turntable : public host::Behaviour<Turntable> {
@@ -188,11 +162,15 @@ struct Menu {
     // buttons lying over another button in the same place (a finger, and a key, reach
     // them by pressing that one)
     std::vector<host::Button*> overlays;
-    GameObject* settingsPanel = nullptr;
 };
 
 host::Text* Caption(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
                     glm::vec2 size, const std::string& text, int fontSize, TextAnchor align = TextAnchor::MiddleCenter,
+                    bool bold = true, glm::vec4 colour = glm::vec4(1.0f)) {
+    return UiText(UiRect(rt, name, parent, anchor, pos, size), text, fontSize, align, bold, colour);
+}
+host::Text* Caption(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
+                    glm::vec2 size, const Words& text, int fontSize, TextAnchor align = TextAnchor::MiddleCenter,
                     bool bold = true, glm::vec4 colour = glm::vec4(1.0f)) {
     return UiText(UiRect(rt, name, parent, anchor, pos, size), text, fontSize, align, bold, colour);
 }
@@ -207,7 +185,7 @@ host::Image* Picture(Runtime& rt, GameObject* parent, const std::string& name, g
 
 // A panel with a heading at its top.
 GameObject* Panel(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
-                  glm::vec2 size, glm::vec2 pivot, const std::string& heading) {
+                  glm::vec2 size, glm::vec2 pivot, const Words& heading) {
     GameObject* p = UiRect(rt, name, parent, anchor, pos, size, pivot);
     UiImage(p, "panel", kPanel)->raycastTarget = false;
     Caption(rt, p, "Heading", {0.5f, 1.0f}, {0, -24}, {size.x - 40.0f, 32}, heading, 22, TextAnchor::MiddleLeft, true,
@@ -228,7 +206,7 @@ GameObject* NewMarker(Runtime& rt, GameObject* parent, const std::string& name, 
                       glm::vec2 size) {
     GameObject* g = UiRect(rt, name, parent, anchor, pos, size);
     UiImage(g, "pill", kBadge)->raycastTarget = false;
-    UiLabel(rt, g, T("NEW", "BARU"), static_cast<int>(size.y * 0.58f));
+    UiText(UiFill(rt, g->name + "Label", g), T("NEW", "BARU"), static_cast<int>(size.y * 0.58f));
     g->SetActive(false);
     return g;
 }
@@ -269,7 +247,7 @@ struct PopupParts {
     host::Button* close = nullptr;
 };
 PopupParts MenuPopup(Runtime& rt, GameObject* canvas, const std::string& name, const std::string& closeName,
-                     glm::vec2 size, const std::string& title) {
+                     glm::vec2 size, const Words& title) {
     PopupParts p;
     p.root = Popup(rt, canvas, name, size, &p.card);
     Title(rt, p.card, title, size.y * 0.5f - 54.0f, 36);
@@ -350,7 +328,7 @@ void BuildTopBar(Menu& m) {
     UiImage(best, "pill", kRound)->raycastTarget = false;
     Picture(rt, best, "Trophy", {0, 0.5f}, {36, 0}, {34, 34}, "trophy", kAccent);
     host::Ref<host::Text>* scores[] = {&g->highscore, &g->highscoreTimer, &g->highscoreTwo};
-    const std::string names[] = {"FUEL", "RUSH", T("TWO-WAY", "2 ARAH")};
+    const Words names[] = {{"FUEL", "FUEL"}, {"RUSH", "RUSH"}, T("TWO-WAY", "2 ARAH")};
     for (int i = 0; i < 3; ++i) {
         const float x = 120.0f + 112.0f * static_cast<float>(i);
         GameObject* cell = UiRect(rt, "Best" + std::to_string(i), best, {0, 0.5f}, {x, 0}, {108, 56});
@@ -536,7 +514,7 @@ void BuildStatsPanel(Menu& m) {
 void BuildUpgradePopup(Menu& m) {
     Runtime& rt = m.rt;
     UIMenuManager* g = m.garage;
-    PopupParts p = MenuPopup(rt, m.canvas, "UpgradePopup", "upgrade-close", {560, 380}, "UPGRADE");
+    PopupParts p = MenuPopup(rt, m.canvas, "UpgradePopup", "upgrade-close", {560, 380}, Words{"UPGRADE", "UPGRADE"});
     g->upgradeDescription = Caption(rt, p.card, "Sentence", {0.5f, 0.5f}, {0, 70}, {480, 40}, "", 24,
                                     TextAnchor::MiddleCenter, false);
     GameObject* change = UiRect(rt, "Change", p.card, {0.5f, 0.5f}, {0, 4}, {400, 70});
@@ -584,9 +562,9 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
     struct Mode {
         const char* name;
         const char* icon;
-        std::string caption;
+        Words caption;
     };
-    const Mode modes[] = {{"mode-fuel", "fuel", "FUEL"}, {"mode-rush", "clock", "RUSH"},
+    const Mode modes[] = {{"mode-fuel", "fuel", {"FUEL", "FUEL"}}, {"mode-rush", "clock", {"RUSH", "RUSH"}},
                           {"mode-two-way", "road", T("TWO-WAY", "2 ARAH")}};
     std::vector<host::Button*> modeButtons;
     for (int i = 0; i < 3; ++i) {
@@ -611,7 +589,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
     struct Stage {
         const char* name;
         const char* picture;
-        std::string caption;
+        Words caption;
     };
     const Stage stages[] = {{"stage-coast", "stage-coast", T("COAST", "PANTAI")},
                             {"stage-village", "stage-village", T("VILLAGE", "DESA")},
@@ -751,7 +729,6 @@ void BuildSettings(Menu& m) {
     With<UIButton>(open);
     const SettingsPanelParts parts = BuildSettingsPanel(rt, m.canvas, quit);
     open->onClick.AddPersistentListener([panel = host::Ref<GameObject>(parts.panel)] { OpenSettingsPanel(panel.get()); });
-    m.settingsPanel = parts.panel;
 }
 
 // The day's mission: a button at the foot of the screen opens its panel (time left today,
@@ -794,7 +771,7 @@ void BuildAnnouncement(Menu& m) {
 void BuildMenuScene(Runtime& rt) {
     host::BuildScope scope;
     EnsureServices(rt);
-    Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}, nullptr};
+    Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}};
 
     m.canvas = rt.CreateObject("MenuCanvas");
     m.canvas->AddComponent<host::Canvas>()->matchWidthOrHeight = 0.5f;
@@ -807,7 +784,7 @@ void BuildMenuScene(Runtime& rt) {
     BuildFreeGift(m);
     BuildCarousel(m);
     BuildStatsPanel(m);
-    GameObject* choices = Panel(rt, m.canvas, "ChoicePanel", {1, 0.5f}, {-28, -30}, {400, 420}, {1, 0.5f}, "");
+    GameObject* choices = Panel(rt, m.canvas, "ChoicePanel", {1, 0.5f}, {-28, -30}, {400, 420}, {1, 0.5f}, Words{});
     BuildModeAndStage(m, choices);
     BuildTuneList(m, choices);
     BuildPlayButton(m);
@@ -829,13 +806,11 @@ void BuildMenuScene(Runtime& rt) {
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
-    m.canvas->AddComponent<MenuLanguageFollower>()->settings = m.settingsPanel;
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }
 
 void ResetMenuStatics() {
-    reopenSettings = false;
     UIMenuManager::ResetStatics();
     AndroidBackButtonHandler::ResetStatics();
 }

@@ -10,6 +10,7 @@
 #include "services/CloudDataManager.h"
 #include "services/GooglePlayGameServices.h"
 #include "services/LeaderboardScreen.h"
+#include "services/LocalizationManager.h"
 #include "services/MiscManager.h"
 #include "services/SignInPopup.h"
 
@@ -47,10 +48,8 @@ const glm::vec4 kPlain{0.22f, 0.32f, 0.52f, 1.0f};
 const glm::vec4 kClose{0.55f, 0.18f, 0.18f, 1.0f};
 const glm::vec4 kSoft{0.8f, 0.85f, 0.95f, 1.0f};
 
-// The text of the current language (a label the screen sets once, when built).
-std::string T(Runtime& rt, const char* english, const char* indonesian) {
-    return rt.prefs().GetInt("Localization", 1) != 0 ? indonesian : english;
-}
+// A text in both languages; its label follows the language switch.
+Words T(Runtime&, const char* english, const char* indonesian) { return {english, indonesian}; }
 
 // A dimmed full-screen popup with a card in its middle; starts hidden.
 GameObject* Popup(Runtime& rt, GameObject* canvas, const std::string& name, glm::vec2 size, GameObject** card) {
@@ -67,16 +66,42 @@ host::Text* Line(Runtime& rt, GameObject* parent, const std::string& name, glm::
                  glm::vec4 colour = glm::vec4(1.0f)) {
     return UiText(UiRect(rt, name, parent, glm::vec2(0.5f), pos, size), text, fontSize, align, false, colour);
 }
+host::Text* Line(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,
+                 const Words& text, int fontSize, TextAnchor align = TextAnchor::MiddleCenter,
+                 glm::vec4 colour = glm::vec4(1.0f)) {
+    return UiText(UiRect(rt, name, parent, glm::vec2(0.5f), pos, size), text, fontSize, align, false, colour);
+}
+
+// A text field's placeholder in the language in use, now and after every switch.
+class PlaceholderFollower : public host::Behaviour<PlaceholderFollower> {
+public:
+    host::Ref<host::InputField> field;
+    Words words;
+    void OnEnable() override {
+        Apply(LocalizationManager::Localization());
+        LocalizationManager::onLocalizationChanged.Add(this, [this](int language) { Apply(language); });
+    }
+    void OnDisable() override { LocalizationManager::onLocalizationChanged.Remove(this); }
+
+private:
+    void Apply(int language) {
+        if (!field) return;
+        field->placeholder = language != 0 ? words.id : words.en;
+        field->SetText(field->text);  // shows the new placeholder while the field is empty
+    }
+};
 
 host::InputField* Field(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos,
-                        const std::string& placeholder, host::InputField::ContentType type) {
+                        const Words& placeholder, host::InputField::ContentType type) {
     GameObject* g = UiRect(rt, name, parent, glm::vec2(0.5f), pos, glm::vec2(520, 60));
     UiImage(g, "rounded", kField);
     auto* field = g->AddComponent<host::InputField>();
     field->contentType = type;
-    field->placeholder = placeholder;
     field->characterLimit = type == host::InputField::ContentType::Password ? 128 : 254;
-    field->textComponent = Line(rt, g, "Text", glm::vec2(0.0f), glm::vec2(490, 56), placeholder, 26, TextAnchor::MiddleLeft, kSoft);
+    field->textComponent = Line(rt, g, "Text", glm::vec2(0.0f), glm::vec2(490, 56), "", 26, TextAnchor::MiddleLeft, kSoft);
+    auto* follower = g->AddComponent<PlaceholderFollower>();
+    follower->field = field;
+    follower->words = placeholder;
     return field;
 }
 
@@ -117,7 +142,7 @@ void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host, host::
     screen->panel = popup;
     screen->titleLabel = Line(rt, card, "Title", {0, 280}, {700, 50}, "", 32);
     const char* names[] = {"leaderboard-fuel", "leaderboard-rush", "leaderboard-two-way"};
-    const std::string captions[] = {T(rt, "ONE WAY", "SATU ARAH"), T(rt, "RUSH", "SIBUK"), T(rt, "TWO WAY", "DUA ARAH")};
+    const Words captions[] = {T(rt, "ONE WAY", "SATU ARAH"), T(rt, "RUSH", "SIBUK"), T(rt, "TWO WAY", "DUA ARAH")};
     for (int m = 0; m < 3; ++m) {
         host::Button* tab =
             UiCaptionButton(rt, card, names[m], {-240.0f + 240.0f * m, 215}, {220, 56}, kPlain, "", captions[m]);
@@ -162,7 +187,7 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
     auto* probe = host->AddComponent<CheckInternetConnection>();
     probe->resource = CheckInternetConnection::probeAddress;
 
-    const std::string captions = T(rt, "Coins\nBuses\nBodies\nHorn tunes", "Koin\nBus\nBodi\nKlakson");
+    const Words captions = T(rt, "Coins\nBuses\nBodies\nHorn tunes", "Koin\nBus\nBodi\nKlakson");
     GameObject* card = nullptr;
     GameObject* screen = Popup(rt, canvas, "CloudScreen", glm::vec2(620, 460), &card);
     Line(rt, card, "Title", {0, 185}, {560, 50}, T(rt, "Cloud save", "Simpan di cloud"), 32);

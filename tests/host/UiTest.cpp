@@ -279,6 +279,7 @@ TEST_F(UiTest, KeysWorkTheTopmostOpenPopup) {
     EXPECT_THAT(clicks, ElementsAre("main"));
     EXPECT_EQ(pedal->downs, 1) << "a whole tap: press and release";
     EXPECT_EQ(pedal->ups, 1);
+    rt.input.lastDevice = InputDevice::Keyboard;  // as a key press sets it
     key("Tab");
     EXPECT_EQ(ui().FocusedButton(), last) << "the unusable button is skipped";
     rt.Step(1.0f / 60.0f);

@@ -32,6 +32,10 @@ const std::set<std::string> kSameInBoth{"km",   "km/h", "KM",   "Parapap", "PARA
                                         "Parapap!", "GPGS", "FUEL", "RUSH",    "MODE",    "MAX",     "SHD",
                                         "UPGRADE", "BUS", "FPS:"};
 
+// Developer aids that show the game's own log lines as they stand, in no language: the
+// sign-in progress of the game services (shown with the debug overlay only).
+const std::set<std::string> kDeveloperLabels{"SignInState"};
+
 // A text made only of such words and figures ("BUS 1 / 12") reads the same in both.
 bool SameInBoth(const std::string& text) {
     std::istringstream words(text);
@@ -135,6 +139,7 @@ TEST_F(EveryScreenBothLanguagesTest, EveryLabelOfEverySceneSwitchesLanguage) {
             EXPECT_FALSE(en.empty()) << path << " is empty in English (Indonesian: " << id << ")";
             EXPECT_FALSE(id.empty()) << path << " is empty in Indonesian (English: " << en << ")";
             if (!HasLetters(en) && !HasLetters(id)) continue;  // figures, clocks
+            if (kDeveloperLabels.count(path.substr(path.rfind('/') + 1))) continue;
             ++worded;
             if (en == id) {
                 EXPECT_TRUE(SameInBoth(en)) << path << " shows \"" << en << "\" in both languages";

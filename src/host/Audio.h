@@ -30,7 +30,7 @@ using VoiceId = uint32_t;  // 0: no voice
 // What a backend is asked to start.
 struct VoiceRequest {
     const SoundItem* item = nullptr;
-    std::string_view asked;  // the name the game used ("Par_01" stays "Par_01")
+    std::string_view asked;  // the name the game used (an alias stays the alias)
     float volume = 1.0f;     // the volume the game asked for
     float gain = 1.0f;       // what should reach the speaker: item volume × volume (0 while muted)
     float pitch = 1.0f;

@@ -12,14 +12,15 @@ void FocusGroup::OnDisable() {
 void FocusGroup::Update() {
     if (!hint) return;
     Runtime& rt = Runtime::Current();
-    // the key's name sits on the button the key would press
     GameObject* label = hint->gameObject();
+    const InputDevice device = rt.input.lastDevice;
+    label->SetActive(device != InputDevice::Pointer);
+    if (device == InputDevice::Pointer) return;  // no hint, and no walk of the screen, for a finger
+    hint->text = device == InputDevice::Gamepad ? gamepadHint : keyboardHint;
+    // the key's name sits on the button the key would press
     if (rt.ui().OpenFocusGroup() == this)
         if (Button* focused = rt.ui().FocusedButton(); focused && label->parent() != focused->gameObject())
             label->SetParent(focused->gameObject(), false);
-    const InputDevice device = rt.input.lastDevice;
-    hint->gameObject()->SetActive(device != InputDevice::Pointer);
-    hint->text = device == InputDevice::Gamepad ? gamepadHint : keyboardHint;
 }
 
 }  // namespace host

@@ -7,8 +7,10 @@
 #include "host/Animator.h"
 #include "host/Audio.h"
 #include "host/AudioRecording.h"
+#include "host/ControlPresser.h"
 #include "host/Render.h"
 #include "host/Ui.h"
+#include "platform/DesktopControls.h"
 #include "progress/BalancingLibrary.h"
 #include "scenes/RunControls.h"
 #include "world/FuelObject.h"
@@ -72,6 +74,19 @@ TEST_F(RunSceneTest, GasTakesTheBusThroughEveryGearToItsTopSpeed) {
     EXPECT_FLOAT_EQ(X(), -3.5f) << "no steering, no drift across";
     EXPECT_TRUE(audio().FindPlaying("Engine") != nullptr);
     EXPECT_GT(car().GetComponent<host::AudioSource>()->pitch, 0.5f);
+}
+
+// Every control the desktop's keys and pad press is one the run scene answers to: the key
+// map and the scene's presser name the same controls.
+TEST_F(RunSceneTest, EveryControlTheDesktopPressesIsOneTheRunAnswersTo) {
+    Load();
+    namespace control = platform::control;
+    for (const std::string_view name : {control::Gas, control::Brake, control::Left, control::Right, control::Horn,
+                                        control::SignalLeft, control::SignalRight, control::Hazard, control::Camera,
+                                        control::Pause, control::Wheel})
+        EXPECT_NE(controls().Widget(name), nullptr) << name;
+    EXPECT_EQ(scenes::RunControls::Find(), dynamic_cast<scenes::RunControls*>(host::FindControlPresser()))
+        << "the devices and the scripts find the same presser";
 }
 
 // The head-up display's animations look as the game says: the drawing side reads only the

@@ -58,15 +58,20 @@ void AdMobController::LoadBannerAd() {
         IgnoreOtherEvents(*_bannerView);
         _bannerView->OnBannerAdLoaded.Add(this, [] {});
         _bannerView->OnBannerAdLoadFailed.Add(this, [](host::AdError) {});
+        // a banner shows once loaded, unless a screen already asked for it hidden (a run
+        // that starts before the controller hides it before it exists)
+        if (bannerHidden_) _bannerView->Hide();
     }
     _bannerView->LoadAd(host::AdRequest{});
 }
 
 void AdMobController::ShowBannerAd() {
+    bannerHidden_ = false;
     if (_bannerView) _bannerView->Show();
 }
 
 void AdMobController::HideBannerAd() {
+    bannerHidden_ = true;
     if (_bannerView) _bannerView->Hide();
 }
 

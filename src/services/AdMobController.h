@@ -30,6 +30,7 @@ public:
 
 private:
     std::shared_ptr<host::BannerView> _bannerView;
+    bool bannerHidden_ = false;  // hidden by the game, also before the banner exists
     std::shared_ptr<host::InterstitialAd> _interstitialAd;
 
 public:

@@ -92,6 +92,17 @@ TEST_F(AdMobControllerTest, StartLoadsOneAdvertOfEachKind) {
     EXPECT_EQ(AdMobController::Instance.get(), &c);
 }
 
+TEST_F(AdMobControllerTest, ABannerHiddenBeforeItExistsStaysHiddenOnceLoaded) {
+    rt.LoadScene("Menu");
+    ASSERT_TRUE(AdMobController::Instance);
+    AdMobController::Instance->HideBannerAd();  // a run's screens start first and hide it
+    Frames(3);
+    ASSERT_TRUE(ads->banner());
+    EXPECT_FALSE(ads->banner()->IsVisible()) << "a banner over a run that is being driven";
+    AdMobController::Instance->ShowBannerAd();
+    EXPECT_TRUE(ads->banner()->IsVisible());
+}
+
 TEST_F(AdMobControllerTest, InterstitialsAtCountedGameOversOneFourSevenAndTen) {
     Start();
     std::vector<int> shownAt;

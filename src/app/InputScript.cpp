@@ -13,9 +13,13 @@ const std::set<std::string>& InputScript::Buttons() {
         "gas", "brake", "left", "right", "horn", "signal-left", "signal-right", "hazard", "camera", "pause",
         // pause panel, game-over panel, mission banner, cabin notice
         "resume", "pause-garage", "steer", "steer-pos", "retry", "garage", "mission-ok", "cabin-tilt",
+        // Enter during a run: whichever of those two notices is on screen
+        "notice",
         // the settings panel opened from the pause panel
         "pause-settings", "settings-language", "settings-music", "settings-sound", "settings-steer",
         "settings-steer-pos", "settings-close",
+        // the end-of-run offers: revive, double coins, rate request
+        "revive-watch", "revive-decline", "double-watch", "double-cancel", "rate-now", "rate-later", "rate-never",
         // tutorial lessons
         "tutorial-horn", "tutorial-health", "tutorial-timer",
         // a finger on the steering wheel

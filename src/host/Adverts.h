@@ -95,6 +95,9 @@ public:
                                   LoadCallback<InterstitialAd> onLoaded) = 0;
     virtual void LoadRewarded(const std::string& unitId, const AdRequest& request,
                               LoadCallback<RewardedAd> onLoaded) = 0;
+    // An interstitial or rewarded advert covers the screen. It takes the keys, the back key
+    // included, as it takes the touches: the game's screens under it answer none of them.
+    virtual bool FullScreenShown() const { return false; }
 };
 
 // The runtime's provider until the platform installs one, and what tests script: loads
@@ -122,6 +125,7 @@ public:
 
     // The advert on screen (null when none): closed by the viewer, or it failed to open.
     std::shared_ptr<FullScreenAd> open() const { return open_.lock(); }
+    bool FullScreenShown() const override { return open() != nullptr; }
     void CloseOpen();
     void FailOpen();
     // Raises the closed event of an advert that is not on screen (a late, stale callback).

@@ -171,7 +171,7 @@ void Runtime::Step(float dt) {
     if (mainThread_) mainThread_->Drain();
     if (ui_) ui_->ProcessPointers(input.TakePointerEvents());
     else input.TakePointerEvents();
-    if (ui_) ui_->ProcessKeys(input);
+    if (ui_ && !(adverts_ && adverts_->FullScreenShown())) ui_->ProcessKeys(input);  // an advert takes the keys
 
     RunStarts();
     accumulator_ += std::min(dt, maximumDeltaTime);

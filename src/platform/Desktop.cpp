@@ -57,6 +57,7 @@ constexpr KeyBinding kKeys[] = {
     {SDLK_c, control::Camera, true},    {SDLK_p, control::Pause, true},
     {SDLK_q, control::SignalLeft, true}, {SDLK_e, control::SignalRight, true},
     {SDLK_z, control::Hazard, true},
+    {SDLK_RETURN, control::Notice, true}, {SDLK_KP_ENTER, control::Notice, true},
 };
 
 struct PadBinding {

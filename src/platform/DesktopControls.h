@@ -14,6 +14,8 @@ inline constexpr std::string_view SignalRight = "signal-right";
 inline constexpr std::string_view Hazard = "hazard";
 inline constexpr std::string_view Camera = "camera";
 inline constexpr std::string_view Pause = "pause";
+// The notice on screen during a run: the mission banner's button, else the cabin notice.
+inline constexpr std::string_view Notice = "notice";
 // Axis: the steering wheel widget turned to a fraction of full lock in [-1, 1].
 inline constexpr std::string_view Wheel = "wheel";
 }  // namespace platform::control

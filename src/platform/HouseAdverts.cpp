@@ -437,6 +437,14 @@ void HouseAdverts::Tick(float dt) {
     for (auto& p : due) p.complete();
 
     if (!open_) return;
+    // the back key and Enter close a card that can be closed, as its close button does; at
+    // the start of the next frame, so that nothing else this frame takes the key as well
+    const host::Input& keys = rt_.input;
+    if (keys.GetKeyDown("Escape") || keys.GetKeyDown("Return") || keys.GetKeyDown("Keypad Enter") ||
+        keys.GetKeyDown("Space"))
+        rt_.mainThread().Post([life = OwnerHandle(life_)] {
+            if (HouseAdverts* o = life.get()) o->CloseOpen();
+        });
     openFor_ += dt;
     if (openKind_ == Open::Rewarded && (countdown_ > 0.0f || onReward_)) {
         countdown_ = std::max(0.0f, countdown_ - dt);

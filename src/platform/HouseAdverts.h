@@ -78,6 +78,7 @@ public:
     bool BannerShown() const;
     // The close button of the open card while it can be pressed, else null.
     host::GameObject* CloseButton() const;
+    bool FullScreenShown() const override { return open_ != nullptr; }
     float RewardSecondsLeft() const { return countdown_; }
     int interstitialsShown = 0, rewardedShown = 0;
     const HouseAdvertOptions& options() const { return options_; }

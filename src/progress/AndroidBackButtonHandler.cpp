@@ -1,5 +1,6 @@
 #include "progress/AndroidBackButtonHandler.h"
 
+#include "host/Adverts.h"
 #include "host/Runtime.h"
 
 host::Ref<host::Button> AndroidBackButtonHandler::ActionButton;
@@ -10,6 +11,7 @@ void AndroidBackButtonHandler::Awake() { ActionButton = defaultButton; }
 void AndroidBackButtonHandler::Update() {
     host::Runtime& rt = host::Runtime::Current();
     if (!rt.input.GetKeyDown(kBackKey) || pressedFrame_ == rt.frameCount()) return;
+    if (rt.adverts().FullScreenShown()) return;  // the advert on screen answers the back key
     pressedFrame_ = rt.frameCount();
     BackAction();
 }

@@ -23,6 +23,12 @@ GameObject* RunControls::Widget(std::string_view name) const {
         if (name == kGas) return ui->gas ? ui->gas->gameObject() : nullptr;
         if (name == kBrake) return ui->brake ? ui->brake->gameObject() : nullptr;
     }
+    if (name == kNotice) {
+        // the banners that do not stop the run: the mission's first, then the cabin's
+        for (const char* notice : {"mission-ok", "cabin-tilt"})
+            if (GameObject* w = Widget(notice); w && w->activeInHierarchy()) return w;
+        return nullptr;
+    }
     const auto it = widgets.find(name);
     return it == widgets.end() ? nullptr : it->second.get();
 }

@@ -5,7 +5,8 @@
 //   Hold/Release/Tap("gas" | "brake" | "left" | "right" | "horn" | "signal-left" |
 //                    "signal-right" | "hazard" | "camera" | "pause" | "resume" |
 //                    "pause-garage" | "steer" | "steer-pos" | "cabin-tilt" | "wheel" |
-//                    "retry" | "garage" (game-over panel) | "mission-ok")
+//                    "retry" | "garage" (game-over panel) | "mission-ok" |
+//                    "notice" (the mission banner's button, else the cabin notice's))
 //   DragWheel(deg)  a finger on the wheel's rim turns it by deg (clockwise = right) and
 //                   stays down; Release("wheel") lets go.
 //   Axis("wheel", v) sets the wheel to v of full lock.
@@ -23,6 +24,8 @@ public:
     static constexpr std::string_view kGas = "gas";
     static constexpr std::string_view kBrake = "brake";
     static constexpr std::string_view kWheel = "wheel";
+    // The notice on screen: the mission banner's button, else the cabin notice's.
+    static constexpr std::string_view kNotice = "notice";
 
     // The run scene's presser, found as the devices find it (null outside a run).
     static RunControls* Find();

@@ -148,6 +148,24 @@ std::vector<host::Button*> UiButtonsUnder(GameObject* root, const std::vector<ho
 // ---------------------------------------------------------------- look
 
 namespace {
+// The name of the key that presses a notice's button, shown while the keyboard is in use.
+class NoticeKeyHint : public host::Behaviour<NoticeKeyHint> {
+public:
+    host::Ref<GameObject> label;
+    void Update() override {
+        if (label) label->SetActive(Runtime::Current().input.lastDevice == host::InputDevice::Keyboard);
+    }
+};
+
+void NoticeKey(Runtime& rt, GameObject* notice, glm::vec2 anchor, glm::vec2 pos) {
+    GameObject* label = UiRect(rt, "KeyHint", notice, anchor, pos, {90, 24});
+    UiText(label, "ENTER", 16, host::TextAnchor::MiddleCenter, true, glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
+    label->SetActive(false);
+    notice->AddComponent<NoticeKeyHint>()->label = label;
+}
+}  // namespace
+
+namespace {
 
 const glm::vec4 kCard{0.04f, 0.06f, 0.1f, 0.6f};
 const glm::vec4 kPanelCard{0.05f, 0.07f, 0.12f, 0.94f};
@@ -376,6 +394,7 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
     UiImage(UiRect(rt, "Icon", notice, {0, 0.5f}, {40, 0}, {40, 40}), "tilt", glm::vec4(1.0f))->raycastTarget = false;
     UiText(UiRect(rt, "Caption", notice, {0.5f, 0.5f}, {24, 0}, {300, 60}), T("USE TILT STEERING", "PAKAI SETIR TILT"),
            24);
+    NoticeKey(rt, notice, {1, 0}, {-50, 14});
     notice->SetActive(false);
     if (CameraFollow* rig = refs.rig) {
         rig->cabinNotif = notice;
@@ -728,6 +747,7 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     ok.button->onClick.AddPersistentListener([missionRef] {
         if (missionRef) missionRef->SetActive(false);
     });
+    NoticeKey(rt, mission, {1, 0}, {-50, 10});
     ui->missionGO = mission;
     mission->SetActive(false);
 

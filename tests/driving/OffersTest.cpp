@@ -181,3 +181,20 @@ TEST_F(OffersTest, TheOfferPanelsAnswerTheKeyboard) {
     EXPECT_TRUE(dynamic_cast<host::RecordingWebAddressOpener&>(rt->webAddresses()).opened.empty())
         << "never rating opens no store page";
 }
+
+// The back key goes to the advert on screen, not to the panel under it: a revive being
+// watched is not declined by it.
+TEST_F(OffersTest, TheBackKeyDuringAnAdvertLeavesThePanelUnderItAlone) {
+    bus().ReduceHealth(bus().maxHealth);
+    ASSERT_TRUE(ui().reviveOffer->activeSelf());
+    Tap("revive-watch");
+    ASSERT_TRUE(ads->open());
+    rt->input.PressKey("Escape");
+    Frames(1);
+    rt->input.ReleaseKey("Escape");
+    Frames(1);
+    EXPECT_TRUE(ui().reviveOffer->activeSelf());
+    EXPECT_NE(ui().offers().revive, std::string("declined"));
+    WatchToTheEnd();
+    EXPECT_EQ(ui().offers().revive, std::string("accepted"));
+}

@@ -3,6 +3,7 @@
 // rows, analytics, best score and coins, and the buttons of the panels.
 #include "DrivingFixture.h"
 
+#include "driving/CameraFollow.h"
 #include "host/Analytics.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScreens.h"
@@ -280,6 +281,26 @@ TEST_F(RunFlowTest, CoinBucketsOfTheGameOverEvent) {
                                                  {350, "350-499"},  {499, "350-499"},   {500, "500-999"},
                                                  {999, "500-999"},  {1000, ">1000"},    {250000, ">1000"}};
     for (const auto& [total, bucket] : cases) EXPECT_STREQ(UIManager::CoinsBucket(total), bucket) << total;
+}
+
+// Enter during a run presses the notice on screen: the mission banner's button first, then
+// the cabin's offer of tilt steering; with neither shown it presses nothing.
+TEST_F(RunFlowTest, TheNoticeKeyPressesTheBannerOnScreen) {
+    Load(eGameMode::FUEL);
+    EXPECT_EQ(controls().Widget("notice"), nullptr);
+    controls().Tap("notice");
+    EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
+    ui().MissionComplete("DRIVE FOR 80 KM", 500);
+    controls().Tap("camera");
+    controls().Tap("camera");  // the cabin view offers tilt steering
+    CameraFollow& rig = *CameraFollow::Instance;
+    ASSERT_TRUE(rig.cabinNotif->activeSelf());
+    controls().Tap("notice");
+    EXPECT_FALSE(ui().missionGO->activeSelf()) << "the mission banner first";
+    EXPECT_TRUE(rig.cabinNotif->activeSelf());
+    controls().Tap("notice");
+    EXPECT_FALSE(rig.cabinNotif->activeSelf());
+    EXPECT_EQ(prefs().GetInt("Steer", -1), 1);
 }
 
 TEST_F(RunFlowTest, PanelButtonsRetryGoToTheGarageAndCloseTheMission) {

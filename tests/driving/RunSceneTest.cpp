@@ -85,6 +85,10 @@ TEST_F(RunSceneTest, EveryControlTheDesktopPressesIsOneTheRunAnswersTo) {
                                         control::SignalLeft, control::SignalRight, control::Hazard, control::Camera,
                                         control::Pause, control::Wheel})
         EXPECT_NE(controls().Widget(name), nullptr) << name;
+    // the notice presses whichever banner is up, and nothing while none is
+    EXPECT_EQ(controls().Widget(control::Notice), nullptr);
+    UIManager::Instance->missionGO->SetActive(true);
+    EXPECT_EQ(controls().Widget(control::Notice), controls().Widget("mission-ok"));
     EXPECT_EQ(scenes::RunControls::Find(), dynamic_cast<scenes::RunControls*>(host::FindControlPresser()))
         << "the devices and the scripts find the same presser";
 }

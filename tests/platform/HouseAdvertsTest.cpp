@@ -109,6 +109,29 @@ TEST_F(HouseAdvertsTest, TheRewardedCardClosesOnlyAfterItsCountdownAndThenRaises
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(HouseAdvertsTest, TheBackKeyAndEnterCloseACardOnceItCanBeClosed) {
+    HouseAdverts& h = Make(AdFill::Always);
+    std::shared_ptr<host::RewardedAd> ad;
+    ASSERT_GE(LoadRewarded(h, ad), 0.0f);
+    int closed = 0;
+    ad->OnAdFullScreenContentClosed.Add(this, [&] { ++closed; });
+    ad->Show([](host::Reward) {});
+    EXPECT_TRUE(h.FullScreenShown());
+    auto key = [&](const char* k) {
+        rt.input.PressKey(k);
+        rt.Step(1.0f / 60.0f);
+        rt.input.ReleaseKey(k);
+        Seconds(0.05f);
+    };
+    key("Escape");  // during the countdown: the card stays
+    EXPECT_EQ(h.open(), HouseAdverts::Open::Rewarded);
+    Seconds(5.2f);
+    key("Return");
+    EXPECT_EQ(h.open(), HouseAdverts::Open::None);
+    EXPECT_FALSE(h.FullScreenShown());
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(HouseAdvertsTest, CardsCloseThemselvesWhenNobodyIsThere) {
     HouseAdverts& h = Make(AdFill::Always, true);
     std::shared_ptr<host::RewardedAd> rewardedAd;

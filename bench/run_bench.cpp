@@ -9,6 +9,7 @@
 #include "host/Physics.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -49,8 +50,8 @@ struct Run {
         rt->Step(kFrame);
         car = PlayerController::Car();
         bus = PlayerController::_Instance.get();
-        if (!car || !bus || !scenes::RunControls::Instance) return;
-        scenes::RunControls::Instance->Hold("gas");
+        if (!car || !bus || !scenes::RunControls::Find()) return;
+        scenes::RunControls::Find()->Hold("gas");
         for (int i = 0; i < 6000 && car->speed < static_cast<float>(car->maxSpeed); ++i) {
             bus->health = bus->maxHealth;
             rt->Step(kFrame);

@@ -10,6 +10,8 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/RunStatistics.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -49,7 +51,7 @@ struct RushRun {
             scenes::BuildRunScene(*rt);
         }
         rt->Step(kFrame);
-        if (scenes::RunControls::Instance) scenes::RunControls::Instance->Hold("gas");
+        if (scenes::RunControls* c = scenes::RunControls::Find()) c->Hold("gas");
         CarControl* car = PlayerController::Car();
         for (int i = 0; toTopSpeed && i < 6000 && car && car->speed < static_cast<float>(car->maxSpeed); ++i) Frame();
     }
@@ -122,7 +124,7 @@ void BM_RushRunWithTraffic(benchmark::State& state) {
             ++frames;
         }
         state.PauseTiming();
-        spawned = AIManager::Instance ? AIManager::Instance->spawnedTotal : 0;
+        spawned = RunStatistics::Instance ? RunStatistics::Instance->trafficSpawned : 0;
         run.reset();
         state.ResumeTiming();
     }

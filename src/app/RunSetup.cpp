@@ -7,6 +7,7 @@
 #include "platform/HouseAdverts.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/ServiceGamesClient.h"
+#include "scenes/RunControls.h"
 #include "services/CheckInternetConnection.h"
 #include "services/CloudDataManager.h"
 #include "scenes/RunScene.h"
@@ -28,7 +29,7 @@
 namespace app {
 
 namespace {
-scenes::RunControls* Controls() { return scenes::RunControls::Instance.get(); }
+scenes::RunControls* Controls() { return scenes::RunControls::Find(); }
 }  // namespace
 
 int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock) {

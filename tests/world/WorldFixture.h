@@ -7,6 +7,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
 #include "scenes/WorldBuilder.h"
 #include "services/AdMobController.h"
@@ -68,6 +69,12 @@ protected:
     void SetSpeed(int speed) {
         car->minSpeed = car->maxSpeed = speed;
         car->speed = static_cast<float>(speed);
+    }
+
+    // The run's statistics observer, counting from now (the run scene carries its own).
+    RunStatistics& CountStatistics() {
+        host::BuildScope build;
+        return *rt->CreateObject("RunStatistics")->AddComponent<RunStatistics>();
     }
 
     CarControl* car = nullptr;

@@ -4,12 +4,14 @@
 // crashes or an empty tank) is replaced, off the clock, by a fresh one at top speed. The
 // scratch save and settings live in memory where the system offers it (/dev/shm), so the
 // game-over save of a run costs its work, not the wait for a disk flush.
+#include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/SaveLoad.h"
@@ -29,29 +31,20 @@ constexpr int kMostFramesToTopSpeed = 60 * 60;
 
 class TopSpeedRun {
 public:
-    TopSpeedRun() : dir_(ScratchRoot() / ("parapap-driving-bench-" + std::to_string(::getpid()))) {
-        host::Log::SetEcho(false);
+    TopSpeedRun() : scratch_("parapap-driving-bench", testcommon::MemoryRoot()) {
         scenes::ResetDrivingStatics();
         scenes::ResetWorldStatics();
         SaveLoad::Reset();
-        host::Runtime::Options options;
-        options.configDir = dir_ / "config";
-        options.dataDir = dir_ / "data";
-        options.seed = 11;
-        rt_ = std::make_unique<host::Runtime>(options);
+        rt_ = std::make_unique<host::Runtime>(scratch_.Options(11));
         rt_->prefs().SetInt("Mode", 0);  // fuel
         for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt_->prefs().SetInt(key, 1);
         scenes::RegisterRunScene(*rt_);
         rt_->LoadScene(scenes::kRunSceneBuildIndex);
         rt_->Step(kFrameTime);
-        if (scenes::RunControls* controls = scenes::RunControls::Instance.get()) controls->Hold("gas");
+        if (scenes::RunControls* controls = scenes::RunControls::Find()) controls->Hold("gas");
         for (int i = 0; i < kMostFramesToTopSpeed && !AtTopSpeed(); ++i) rt_->Step(kFrameTime);
     }
-    ~TopSpeedRun() {
-        rt_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    ~TopSpeedRun() { rt_.reset(); }
 
     void Frame() { rt_->Step(kFrameTime); }
     static bool Over() { return UIManager::GameState == eGameState::STATE_OVER; }
@@ -61,13 +54,7 @@ public:
     }
 
 private:
-    static std::filesystem::path ScratchRoot() {
-        std::error_code ec;
-        const std::filesystem::path shm("/dev/shm");
-        return std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-    }
-
-    std::filesystem::path dir_;
+    testcommon::ScratchDir scratch_;
     std::unique_ptr<host::Runtime> rt_;
 };
 

@@ -5,17 +5,15 @@
 // the preference store's atomic file write, which is disk time rather than screen work.
 // Until the game has its menu scene, the run scene's screens (head-up display, pause,
 // settings, game over, lessons) stand in.
+#include "common/ScratchRuntime.h"
+#include "common/ScreenWalk.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
 #include "host/UiWidgets.h"
-#include "progress/MissionManager.h"
 #include "scenes/RunScene.h"
 #include "scenes/StartScene.h"
-#include "scenes/TrafficBuilder.h"
-#include "scenes/WorldBuilder.h"
 #include "services/LocalizationManager.h"
-#include "services/save/SaveLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,38 +27,19 @@
 
 namespace {
 
-void ResetStatics() {
-    scenes::ResetDrivingStatics();
-    scenes::ResetTrafficStatics();
-    scenes::ResetWorldStatics();
-    MissionManager::ResetStatics();
-    SaveLoad::Reset();
-}
-
-void ShowAll(host::GameObject* g) {
-    g->SetActive(true);
-    for (const auto& c : g->children()) ShowAll(c.get());
-}
-
 void BM_LanguageSwitch(benchmark::State& state) {
     const bool stored = state.range(0) != 0;
     host::Log::SetEcho(false);
-    ResetStatics();
-    const auto dir = std::filesystem::temp_directory_path() / ("parapap-lang-bench-" + std::to_string(::getpid()));
+    testcommon::ResetSceneStatics();
+    testcommon::ScratchDir scratch("parapap-lang-bench");
     {
-        host::Runtime::Options o;
-        o.configDir = dir / "config";
-        o.dataDir = dir / "data";
-        o.seed = 5;
-        host::Runtime rt(o);
+        host::Runtime rt(scratch.Options(5));
         rt.input.screenSize = {1280.0f, 720.0f};
         scenes::RegisterScenes(rt);
         const std::string scene = rt.HasScene("Menu") ? "Menu" : scenes::kRunSceneName;
         rt.LoadScene(scene);
         for (int i = 0; i < 3; ++i) rt.Step(1.0f / 60.0f);
-        std::vector<host::Canvas*> canvases;
-        rt.ui().Canvases(canvases);
-        for (host::Canvas* c : canvases) ShowAll(c->gameObject());
+        testcommon::ShowEveryScreen(rt);
         rt.Step(1.0f / 60.0f);
 
         std::vector<host::UiDrawItem> draw;
@@ -77,9 +56,7 @@ void BM_LanguageSwitch(benchmark::State& state) {
         state.counters["labels"] = static_cast<double>(LocalizationManager::onLocalizationChanged.Count());
         state.SetLabel(scene);
     }
-    ResetStatics();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    testcommon::ResetSceneStatics();
 }
 BENCHMARK(BM_LanguageSwitch)->Arg(0)->Arg(1)->ArgNames({"stored"})->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // The garage at rest: the bus turning on its stand, the gift's countdown ticking, every
 // widget of the screen in place; and a headless start from the splash to a garage that
 // takes taps. The scratch save and settings live in memory where the system offers it.
+#include "common/ScratchRuntime.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "progress/FreeGift.h"
@@ -24,32 +25,17 @@ namespace {
 
 constexpr float kFrameTime = 1.0f / 60.0f;
 
-class Scratch {
+class Scratch : public testcommon::ScratchDir {
 public:
-    explicit Scratch(const std::string& tag) {
-        std::error_code ec;
-        const std::filesystem::path shm("/dev/shm");
-        const auto root = std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-        dir = root / ("parapap-menu-bench-" + tag + "-" + std::to_string(::getpid()));
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    explicit Scratch(const std::string& tag) : ScratchDir("parapap-menu-bench-" + tag, testcommon::MemoryRoot()) {}
     std::unique_ptr<host::Runtime> Runtime() const {
-        host::Log::SetEcho(false);
         scenes::ResetDrivingStatics();
         scenes::ResetMenuStatics();
         SaveLoad::Reset();
-        host::Runtime::Options o;
-        o.configDir = dir / "config";
-        o.dataDir = dir / "data";
-        o.seed = 3;
-        auto rt = std::make_unique<host::Runtime>(o);
+        auto rt = std::make_unique<host::Runtime>(Options(3));
         scenes::RegisterScenes(*rt);
         return rt;
     }
-    std::filesystem::path dir;
 };
 
 void BM_MenuFrame(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // One frame of a whole run at top speed, with the endless road laying and removing
 // pieces, the traffic, the kids and (FUEL) the barrel chain live:
 // BM_RunFrame/1 a RUSH run (the target), BM_RunFrame/0 a FUEL run with its barrels.
+#include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
@@ -8,6 +9,7 @@
 #include "host/Physics.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -28,22 +30,17 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct Run {
-    std::filesystem::path dir;
+    testcommon::ScratchDir scratch{"parapap-run-bench"};
     std::unique_ptr<host::Runtime> rt;
     CarControl* car = nullptr;
     PlayerController* bus = nullptr;
 
     explicit Run(int mode) {
-        host::Log::SetEcho(false);
         scenes::ResetDrivingStatics();
         scenes::ResetTrafficStatics();
         scenes::ResetWorldStatics();
         SaveLoad::Reset();
-        dir = std::filesystem::temp_directory_path() / ("parapap-run-bench-" + std::to_string(::getpid()));
-        host::Runtime::Options o;
-        o.configDir = dir / "config";
-        o.dataDir = dir / "data";
-        o.seed = 7;
+        host::Runtime::Options o = scratch.Options(7);
         o.headless = true;
         rt = std::make_unique<host::Runtime>(o);
         rt->prefs().SetInt("Mode", mode);
@@ -53,8 +50,8 @@ struct Run {
         rt->Step(kFrame);
         car = PlayerController::Car();
         bus = PlayerController::_Instance.get();
-        if (!car || !bus || !scenes::RunControls::Instance) return;
-        scenes::RunControls::Instance->Hold("gas");
+        if (!car || !bus || !scenes::RunControls::Find()) return;
+        scenes::RunControls::Find()->Hold("gas");
         for (int i = 0; i < 6000 && car->speed < static_cast<float>(car->maxSpeed); ++i) {
             bus->health = bus->maxHealth;
             rt->Step(kFrame);
@@ -66,11 +63,7 @@ struct Run {
         car->minSpeed = car->maxSpeed;
         if (UIManager::Instance) GameManager::OnGameOver.Remove(UIManager::Instance.get());
     }
-    ~Run() {
-        rt.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~Run() { rt.reset(); }
     bool Over() const { return UIManager::GameState == eGameState::STATE_OVER; }
 };
 

@@ -3,12 +3,15 @@
 // bus (kept at 32 or more live vehicles) and the kid groups the run has placed by then.
 // BM_RushRunWithTraffic: a whole 90-s RUSH run, start to game over by the clock, with the
 // gas held and the bus's health kept up so that the traffic never ends the run early.
+#include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/RunStatistics.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -32,21 +35,15 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kPeak = 32;  // live vehicles kept on the road
 
 struct RushRun {
-    std::filesystem::path dir;
+    testcommon::ScratchDir scratch{"parapap-traffic-bench"};
     std::unique_ptr<host::Runtime> rt;
 
     explicit RushRun(bool toTopSpeed) {
-        host::Log::SetEcho(false);
         scenes::ResetDrivingStatics();
         scenes::ResetWorldStatics();
         scenes::ResetTrafficStatics();
         SaveLoad::Reset();
-        dir = std::filesystem::temp_directory_path() / ("parapap-traffic-bench-" + std::to_string(::getpid()));
-        host::Runtime::Options o;
-        o.configDir = dir / "config";
-        o.dataDir = dir / "data";
-        o.seed = 11;
-        rt = std::make_unique<host::Runtime>(o);
+        rt = std::make_unique<host::Runtime>(scratch.Options(11));
         rt->prefs().SetInt("Mode", 1);
         for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt->prefs().SetInt(key, 1);
         {
@@ -54,15 +51,11 @@ struct RushRun {
             scenes::BuildRunScene(*rt);
         }
         rt->Step(kFrame);
-        if (scenes::RunControls::Instance) scenes::RunControls::Instance->Hold("gas");
+        if (scenes::RunControls* c = scenes::RunControls::Find()) c->Hold("gas");
         CarControl* car = PlayerController::Car();
         for (int i = 0; toTopSpeed && i < 6000 && car && car->speed < static_cast<float>(car->maxSpeed); ++i) Frame();
     }
-    ~RushRun() {
-        rt.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~RushRun() { rt.reset(); }
     static bool Over() { return UIManager::GameState == eGameState::STATE_OVER; }
     // One frame with the bus kept alive.
     void Frame() {
@@ -131,7 +124,7 @@ void BM_RushRunWithTraffic(benchmark::State& state) {
             ++frames;
         }
         state.PauseTiming();
-        spawned = AIManager::Instance ? AIManager::Instance->spawnedTotal : 0;
+        spawned = RunStatistics::Instance ? RunStatistics::Instance->trafficSpawned : 0;
         run.reset();
         state.ResumeTiming();
     }

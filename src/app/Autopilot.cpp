@@ -2,8 +2,9 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Physics.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "world/FuelObject.h"
 #include "world/GameManager.h"
@@ -30,7 +31,7 @@ Autopilot::Autopilot(host::Runtime& rt, uint64_t seed) : rt_(rt), rng_(static_ca
 void Autopilot::Press(const std::string& control, bool down) {
     bool& state = pressed_[control];
     if (state == down) return;
-    scenes::RunControls* controls = scenes::RunControls::Instance.get();
+    scenes::RunControls* controls = scenes::RunControls::Find();
     if (!controls) return;
     if (down)
         controls->Hold(control);
@@ -157,7 +158,7 @@ bool Autopilot::KidsAhead(float busZ) {
 }
 
 bool Autopilot::PlayLesson(double now) {
-    scenes::RunControls* controls = scenes::RunControls::Instance.get();
+    scenes::RunControls* controls = scenes::RunControls::Find();
     if (!controls) return false;
     // a lesson popup waits for its button: read it for a moment, as a new player would, then tap
     // (the horn lesson asks for the horn itself)
@@ -183,7 +184,7 @@ void Autopilot::Tick() {
     // the controls are laid out in the scene's first frame: a press before it would land on a
     // control set that is about to be swapped
     if (rt_.frameCount() == 0) return;
-    if (!car || UIManager::GameState == eGameState::STATE_OVER) {
+    if (!car || RunState::GameState == eGameState::STATE_OVER) {
         for (auto& [name, down] : pressed_)
             if (down) Press(name, false);
         return;
@@ -258,7 +259,7 @@ void Autopilot::Tick() {
     Press("left", vx > wantVx + tolerance);
 
     if (KidsAhead(p.z) && now - lastHorn_ > 1.5) {
-        if (scenes::RunControls* controls = scenes::RunControls::Instance.get()) controls->Tap("horn");
+        if (scenes::RunControls* controls = scenes::RunControls::Find()) controls->Tap("horn");
         lastHorn_ = now;
         ++horns_;
     }

@@ -7,6 +7,7 @@
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Audio.h"
 #include "host/AudioRecording.h"
@@ -15,16 +16,14 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "progress/MissionManager.h"
+#include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScreens.h"
 #include "services/MemoryManager.h"
 #include "services/MiscManager.h"
 #include "scenes/RunScene.h"
-#include "world/AIManager.h"
 #include "world/GameManager.h"
-#include "world/KidManager.h"
-#include "world/SalipManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,7 +61,7 @@ const char* ModeName(eGameMode m) {
 nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice) {
     nlohmann::ordered_json j;
     j["t"] = std::round(rt.time() * 1000.0) / 1000.0;
-    j["state"] = static_cast<int>(UIManager::GameState);
+    j["state"] = static_cast<int>(RunState::GameState);
     j["mode"] = static_cast<int>(GameManager::MODE);
     if (CarControl* car = PlayerController::Car()) {
         const glm::vec3 p = car->transform().position();
@@ -103,11 +102,11 @@ public:
           wallStart_(std::chrono::steady_clock::now()) {}
 
     void Frame(float dt) {
-        if (UIManager::GameState == eGameState::STATE_PLAYING) playing_ += dt;
+        if (RunState::GameState == eGameState::STATE_PLAYING) playing_ += dt;
     }
     // The figures as they stand now (read while the run scene is still there).
     nlohmann::ordered_json Read(host::Runtime& rt, const Autopilot* pilot) const {
-        const bool over = UIManager::GameState == eGameState::STATE_OVER;
+        const bool over = RunState::GameState == eGameState::STATE_OVER;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
         nlohmann::ordered_json out;
         out["mode"] = ModeName(mode_);
@@ -129,15 +128,14 @@ public:
         out["new_best"] = over && rt.prefs().GetInt(UIManager::HighscoreKey(mode_), 0) > bestBefore_;
         out["frames"] = rt.frameCount() - startFrame_;
         out["wall_seconds"] = std::round(wall * 10000.0) / 10000.0;
-        const AIManager* traffic = AIManager::Instance.get();
-        const SalipManager* overtakes = SalipManager::Instance.get();
-        out["traffic_spawned"] = traffic ? traffic->spawnedTotal : 0;
-        out["overtakes"] = overtakes ? overtakes->overtakeTotal : 0;
-        out["kid_groups"] = KidManager::spawnedThisRun;
-        out["crashes"] = traffic ? traffic->playerCrashes : 0;
+        const RunStatistics* stats = RunStatistics::Instance.get();
+        out["traffic_spawned"] = stats ? stats->trafficSpawned : 0;
+        out["overtakes"] = stats ? stats->overtakes : 0;
+        out["kid_groups"] = stats ? stats->kidGroups : 0;
+        out["crashes"] = stats ? stats->crashes : 0;
         if (const UIManager* ui = UIManager::Instance.get()) {
             const UIManager::OfferRecord& o = ui->offers();
-            const bool over = UIManager::GameState == eGameState::STATE_OVER;
+            const bool over = RunState::GameState == eGameState::STATE_OVER;
             out["offers"] = {{"revive", o.revive},
                              {"end", over ? o.end : "none"},
                              {"double_credited", o.doubleCredited},
@@ -229,7 +227,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
             last = current->Read(rt, pilot.get());
         }
         if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
-        const bool over = current && UIManager::GameState == eGameState::STATE_OVER;
+        const bool over = current && RunState::GameState == eGameState::STATE_OVER;
         if (over && !printed && (answers || script)) {
             // the end-of-run offers are answered before the run's line is written
             const double until = rt.time() + kOfferSeconds;

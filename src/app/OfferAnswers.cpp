@@ -2,6 +2,7 @@
 
 #include "host/Ui.h"
 #include "platform/HouseAdverts.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 
 namespace app {
@@ -34,7 +35,7 @@ const char* OpenPanel(scenes::RunControls* controls) {
 bool OfferAnswers::Settled(host::Runtime& rt) {
     platform::HouseAdverts* ads = HouseAds(rt);
     if (ads && ads->open() != platform::HouseAdverts::Open::None) return false;
-    return *OpenPanel(scenes::RunControls::Instance.get()) == '\0';
+    return *OpenPanel(scenes::RunControls::Find()) == '\0';
 }
 
 void OfferAnswers::Tick() {
@@ -43,7 +44,7 @@ void OfferAnswers::Tick() {
         if (host::GameObject* close = ads->CloseButton()) rt_.ui().Tap(close);
         return;
     }
-    scenes::RunControls* controls = scenes::RunControls::Instance.get();
+    scenes::RunControls* controls = scenes::RunControls::Find();
     const std::string panel = OpenPanel(controls);
     if (panel != seen_) {
         seen_ = panel;

@@ -1,11 +1,11 @@
 #include "app/Options.h"
 
-#include "host/DateTimeText.h"
+#include "host/DateTime.h"
 
 namespace app {
 
 std::optional<std::chrono::system_clock::time_point> ParseLocalClock(const std::string& text) {
-    return host::ParseDateTimeText(text, 'T');
+    return host::ParseDateTime(text);
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "platform/HouseAdverts.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/ServiceGamesClient.h"
+#include "scenes/RunControls.h"
 #include "services/CheckInternetConnection.h"
 #include "services/CloudDataManager.h"
 #include "scenes/RunScene.h"
@@ -29,7 +30,7 @@
 namespace app {
 
 namespace {
-scenes::RunControls* Controls() { return scenes::RunControls::Instance.get(); }
+scenes::RunControls* Controls() { return scenes::RunControls::Find(); }
 }  // namespace
 
 int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock) {
@@ -79,7 +80,7 @@ void SetUpServices(host::Runtime& rt, const RunOptions& run) {
     CloudDataManager::serviceAddress = settings.server;
     CloudDataManager::testAddress = settings.testUrl;
     CheckInternetConnection::probeAddress = settings.probeUrl;
-    rt.SetPlayGames(std::make_unique<platform::ServiceGamesClient>(rt.http(), settings.server,
+    rt.SetPlayGames(std::make_unique<platform::ServiceGamesClient>(rt.mainThread(), rt.http(), settings.server,
                                                                    configDir / "service-token.json"));
 }
 

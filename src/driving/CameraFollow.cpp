@@ -2,6 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
@@ -39,7 +40,7 @@ void CameraFollow::Start() {
 }
 
 void CameraFollow::FixedUpdate() {
-    if (UIManager::GameState == eGameState::STATE_PAUSE) return;  // follows also after game over
+    if (RunState::GameState == eGameState::STATE_PAUSE) return;  // follows also after game over
     CarControl* car = PlayerController::Car();
     if (!car) return;
     if (offset.empty()) offset.emplace_back(0.0f);

@@ -1,6 +1,6 @@
 #include "driving/CarControl.h"
 
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Runtime.h"
 #include "world/GameManager.h"
 
@@ -86,7 +86,7 @@ void CarControl::OnEnable() {
 }
 
 void CarControl::FixedUpdate() {
-    if (UIManager::GameState == eGameState::STATE_PAUSE || UIManager::GameState == eGameState::STATE_OVER) return;
+    if (RunState::GameState == eGameState::STATE_PAUSE || RunState::GameState == eGameState::STATE_OVER) return;
     const float dt = host::Time::deltaTime();
 
     // a separator that vanished (recycled road piece) while touching no longer slows us

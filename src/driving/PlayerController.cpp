@@ -1,6 +1,7 @@
 #include "driving/PlayerController.h"
 
 #include "driving/CarControl.h"
+#include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Audio.h"
 #include "host/Log.h"
@@ -53,7 +54,7 @@ void PlayerController::Start() {
     host::PrefStore& prefs = host::Runtime::Current().prefs();
     busID = prefs.GetInt("Bus", 0);
     ApplyStats();
-    UIManager::GameState = eGameState::STATE_PLAYING;
+    RunState::GameState = eGameState::STATE_PLAYING;
     PickHorn();
 }
 
@@ -92,8 +93,8 @@ void PlayerController::PickHorn() {
 void PlayerController::Update() {
     CarControl* c = car.get();
     if (!c) return;
-    if (UIManager::GameState == eGameState::STATE_PAUSE) return;
-    if (UIManager::GameState == eGameState::STATE_OVER) c->speed = 0.0f;  // stands still on the game-over screen
+    if (RunState::GameState == eGameState::STATE_PAUSE) return;
+    if (RunState::GameState == eGameState::STATE_OVER) c->speed = 0.0f;  // stands still on the game-over screen
 
     if (isBrake && c->verticalInput >= 0.0f) {
         isBrake = false;
@@ -140,7 +141,7 @@ void PlayerController::ReduceHealth(float i) {
     UpdateFill();
     if (health <= 0.0f) {
         // a run that is already over is not ended a second time
-        if (UIManager::GameState == eGameState::STATE_OVER) return;
+        if (RunState::GameState == eGameState::STATE_OVER) return;
         UIManager* ui = UIManager::Instance.get();
         if (ui && !ui->isOfferRevive && AdMobController::IsRewardAvailable()) {
             ui->ReviveOffer();
@@ -149,12 +150,18 @@ void PlayerController::ReduceHealth(float i) {
         if (engine) engine->Stop();
         GameManager::GameOver();
     } else if (maxHealth > 0.0f && health / maxHealth <= kBlinkShare) {
-        if (healthAnim) healthAnim->Play("Blinking");
+        if (healthAnim) healthAnim->Play(kHealthLowState);
     }
 }
 
+void PlayerController::DescribeHealthBar(host::Animator& bar) {
+    bar.motions = {{kHealthLowState, host::WidgetMotion::RedPulse},
+                   {kHealthRefillState, host::WidgetMotion::GreenSwell},
+                   {kHealthCrashState, host::WidgetMotion::RedShake}};
+}
+
 void PlayerController::RefillHealth(float i) {
-    if (healthAnim) healthAnim->Play("Refill");
+    if (healthAnim) healthAnim->Play(kHealthRefillState);
     health = std::clamp(health + i, 0.0f, std::max(maxHealth, 0.0f));
     UpdateFill();
 }
@@ -169,7 +176,7 @@ void PlayerController::VehicleCrash(const host::Collision& collision, bool shake
             ReduceHealth(maxHealth);
         } else {
             host::Audio::Play("Crash");
-            if (shake && healthAnim) healthAnim->Play("Shaking");
+            if (shake && healthAnim) healthAnim->Play(kHealthCrashState);
             ReduceHealth(1.0f);
         }
     } else {

@@ -24,8 +24,15 @@ public:
 
     static host::Ref<PlayerController> _Instance;  // the bus of the current scene
 
+    // The health bar's states: low health, a refill, a crash that shakes it.
+    static constexpr const char* kHealthLowState = "Blinking";
+    static constexpr const char* kHealthRefillState = "Refill";
+    static constexpr const char* kHealthCrashState = "Shaking";
+    // Tells the bar's animator how each state looks.
+    static void DescribeHealthBar(host::Animator& bar);
+
     host::Ref<host::Image> healthBar;       // fill shows health / maxHealth
-    host::Ref<host::Animator> healthAnim;   // "Blinking", "Refill", "Shaking"
+    host::Ref<host::Animator> healthAnim;   // plays the three states below
     int busID = 0;
     int parapapID = 1;                      // horn tune number, 1-based ("Par_" + number)
     float health = 3.0f;

@@ -27,15 +27,6 @@
 #include <limits>
 
 host::Ref<UIManager> UIManager::Instance;
-eGameState UIManager::GameState = eGameState::STATE_PLAYING;
-
-const char* ToString(eGameState state) {
-    switch (state) {
-        case eGameState::STATE_PLAYING: return "STATE_PLAYING";
-        case eGameState::STATE_PAUSE: return "STATE_PAUSE";
-        default: return "STATE_OVER";
-    }
-}
 
 namespace {
 void Show(host::GameObject* g, bool shown) {

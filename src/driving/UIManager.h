@@ -4,6 +4,7 @@
 // 3-2-1 countdown, the rush clock, the mode's head-up display, the horn button, the
 // mission-complete panel, the game-over summary and the end-of-run offers: the revive for a
 // rewarded advert, the double-coin offer, the rate request.
+#include "driving/RunState.h"
 #include "host/Object.h"
 #include "host/Routine.h"
 #include "host/UiWidgets.h"
@@ -19,12 +20,8 @@ namespace host {
 class Animator;
 }
 
-enum class eGameState : int { STATE_PLAYING = 0, STATE_PAUSE = 1, STATE_OVER = 2 };
-
-// "STATE_PLAYING", "STATE_PAUSE", "STATE_OVER".
-const char* ToString(eGameState state);
-
-class UIManager : public host::Behaviour<UIManager> {
+// The run state is RunState::GameState, also read as UIManager::GameState.
+class UIManager : public host::Behaviour<UIManager>, public RunState {
 public:
     static host::Ref<UIManager> Instance;
 
@@ -40,8 +37,7 @@ public:
     host::Ref<host::GameObject> missionGO;     // the mission-complete panel
     host::Ref<host::GameObject> newHighscore;  // new-best marker on the game-over panel
     host::Ref<host::Button> pauseButton;       // its click action is wired in the scene
-    static eGameState GameState;               // the one pause switch of a run
-    host::Ref<host::Animator> barrelIndicatorAnim;  // the fuel-barrel indicator ("Blink", "Hide")
+    host::Ref<host::Animator> barrelIndicatorAnim;  // the fuel-barrel indicator (FuelObject plays it)
     host::Ref<host::Image> barrelImage;
     host::Ref<host::Image> timerImage;  // the rush clock bar: fill = time left / 90
     host::Ref<host::Text> missionDescription, missionPrize;

@@ -5,30 +5,15 @@
 // each with its full-screen events. A provider delivers every callback and event through
 // the runtime's main-thread queue, never from another thread directly.
 #include "host/Event.h"
+#include "host/MainThreadQueue.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace host {
-
-// Work handed over to the main thread: any thread posts, the frame loop runs it at the
-// start of the next frame.
-class MainThreadQueue {
-public:
-    void Post(std::function<void()> fn);
-    // Runs what was posted before this call, in order; what those post waits for the next
-    // drain. Returns how many ran.
-    size_t Drain();
-    bool Empty() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::function<void()>> items_;
-};
 
 struct AdRequest {};  // the empty request: no targeting, no extras
 struct AdError {

@@ -20,6 +20,11 @@ void Animator::ResetTrigger(const std::string& name) {
     Note(Record::Kind::ResetTrigger, name);
 }
 
+WidgetMotion Animator::currentMotion() const {
+    const auto it = motions.find(currentState());
+    return it == motions.end() ? WidgetMotion::None : it->second;
+}
+
 int Animator::TriggerCount(const std::string& name) const {
     auto it = triggerCounts_.find(name);
     return it == triggerCounts_.end() ? 0 : it->second;

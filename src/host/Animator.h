@@ -3,7 +3,9 @@
 // triggers, parameters, the named state played) and how long the current state has been
 // playing. The renderer animates from it; tests read it. There is no state graph: a state
 // changes only when the game plays one, and a trigger stays set until it is reset or
-// consumed by whoever animates it.
+// consumed by whoever animates it. A widget's states are named by the game, which also
+// tells the animator how each one looks (`motions`); the drawing side reads the look of
+// the current state and never a state's name.
 #include "host/Object.h"
 
 #include <map>
@@ -11,6 +13,16 @@
 #include <vector>
 
 namespace host {
+
+// How a widget's state looks while it plays, from the time the state began.
+enum class WidgetMotion {
+    None,
+    RedPulse,    // fades and flashes red, twice a second, while it lasts
+    GreenSwell,  // swells and flashes green once
+    RedShake,    // shakes and flashes red once
+    Blink,       // pops up, then blinks
+    FadeOut,     // fades away
+};
 
 class Animator : public Behaviour<Animator> {
 public:
@@ -23,10 +35,12 @@ public:
 
     std::string defaultState;  // shown until a state is played
     float speed = 1.0f;        // animation seconds per game second
+    std::map<std::string, WidgetMotion> motions;  // state name → its look on a widget
 
     Animator() = default;
     // A copy starts fresh: settings are copied, recorded requests and parameters are not.
-    Animator(const Animator& other) : Behaviour(other), defaultState(other.defaultState), speed(other.speed) {}
+    Animator(const Animator& other)
+        : Behaviour(other), defaultState(other.defaultState), speed(other.speed), motions(other.motions) {}
 
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
@@ -45,6 +59,8 @@ public:
     // Starts the named state from its beginning (also when it is the state playing).
     void Play(const std::string& stateName);
     const std::string& currentState() const { return played_ ? state_ : defaultState; }
+    // The look of the current state; None for a state `motions` does not name.
+    WidgetMotion currentMotion() const;
     // Animation seconds since the current state began; advances while the animator is
     // active and enabled, times `speed`.
     float stateTime() const { return stateTime_; }

@@ -3,8 +3,8 @@
 // (optionally at a volume), stop with a fade-out, stop a category, music, mute and unmute
 // of all effects, and plain audio sources (AudioSource.h) with volume and pitch.
 //
-// Game code reads `Audio::Play("BtnClick")`, `Audio::StopCategory("Parapap")`, ... (the
-// facade at the end of this file works on the current runtime's AudioSystem).
+// Game code reads `Audio::Play(item)`, `Audio::StopCategory(category)`, ... (the facade at
+// the end of this file works on the current runtime's AudioSystem).
 //
 // Sound goes to a pluggable AudioBackend. Headless runs and tests keep the default
 // RecordingBackend (AudioRecording.h), which remembers what started and what is playing;
@@ -30,7 +30,7 @@ using VoiceId = uint32_t;  // 0: no voice
 // What a backend is asked to start.
 struct VoiceRequest {
     const SoundItem* item = nullptr;
-    std::string_view asked;  // the name the game used ("Par_01" stays "Par_01")
+    std::string_view asked;  // the name the game used (an alias stays the alias)
     float volume = 1.0f;     // the volume the game asked for
     float gain = 1.0f;       // what should reach the speaker: item volume × volume (0 while muted)
     float pitch = 1.0f;
@@ -61,8 +61,6 @@ public:
     static constexpr float kMusicFade = 0.3f;
     // Looping effects of a scene fade out over this long when another scene is loaded.
     static constexpr float kSceneChangeFade = 0.3f;
-    // The horn tunes' category; a new tune cuts off the one sounding.
-    static constexpr std::string_view kHornCategory = "Parapap";
 
     explicit AudioSystem(Runtime& runtime);
     ~AudioSystem();

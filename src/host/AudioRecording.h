@@ -16,8 +16,8 @@ namespace host {
 class RecordingBackend : public AudioBackend {
 public:
     struct Started {
-        std::string name;      // as asked ("Par_01")
-        std::string item;      // the item that played ("Par_1")
+        std::string name;      // as asked (an alias, say)
+        std::string item;      // the item that played (the one the alias names)
         std::string category;
         float volume = 1.0f;   // as asked
         float gain = 1.0f;     // effective gain at the start

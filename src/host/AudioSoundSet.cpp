@@ -10,21 +10,9 @@ namespace host {
 
 namespace {
 
-// Horn tunes are "Par_" and their number; the garage writes the first nine with two digits.
-constexpr std::string_view kHornPrefix = "Par_";
 constexpr float kMaxLength = 60.0f;
 // A music piece runs a few minutes at most before it loops.
 constexpr float kMaxMusicLength = 240.0f;
-
-// "Par_01" → "Par_1" and "Par_1" → "Par_01"; empty when `name` is neither form.
-std::string HornAlias(std::string_view name) {
-    if (name.substr(0, kHornPrefix.size()) != kHornPrefix) return {};
-    const std::string_view number = name.substr(kHornPrefix.size());
-    if (number.size() == 2 && number[0] == '0' && number[1] >= '1' && number[1] <= '9')
-        return std::string(kHornPrefix) + number[1];
-    if (number.size() == 1 && number[0] >= '1' && number[0] <= '9') return std::string(kHornPrefix) + "0" + number[0];
-    return {};
-}
 
 void Note(std::vector<std::string>* errors, std::string text) {
     if (errors) errors->push_back(std::move(text));
@@ -83,6 +71,10 @@ SoundSet SoundSet::FromJson(const nlohmann::json& doc, std::vector<std::string>*
                              std::to_string(static_cast<int>(longest)) + "] s");
             continue;
         }
+        if (auto it = e.find("aliases"); it != e.end() && it->is_array())
+            for (const nlohmann::json& alias : *it)
+                if (alias.is_string() && !alias.get<std::string>().empty())
+                    item.aliases.push_back(alias.get<std::string>());
         item.recipe = e;
         set.Add(std::move(item));
     }
@@ -129,10 +121,9 @@ void SoundSet::Add(SoundItem item) {
 int SoundSet::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i].name == name) return static_cast<int>(i);
-    const std::string alias = HornAlias(name);
-    if (!alias.empty())
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (items_[i].name == alias) return static_cast<int>(i);
+    for (size_t i = 0; i < items_.size(); ++i)
+        for (const std::string& alias : items_[i].aliases)
+            if (alias == name) return static_cast<int>(i);
     return -1;
 }
 

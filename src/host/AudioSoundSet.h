@@ -19,6 +19,7 @@ struct SoundItem {
     bool loop = false;    // loops until stopped (engine, rain, music, the kids' call)
     bool music = false;   // a music item: played by PlayMusic, never muted with the effects
     float length = 0.0f;  // seconds of one pass (a loop's period); the synthesizer renders exactly this
+    std::vector<std::string> aliases;  // other names the item answers to ("aliases" in the file)
     nlohmann::json recipe;  // the item's whole entry, for the synthesizer
 };
 
@@ -40,8 +41,8 @@ public:
     static std::shared_ptr<const SoundSet> Default();
     static std::filesystem::path DefaultPath();
 
-    // The item of a name. Horn tunes answer to the plain number and to the two-digit name
-    // the garage uses: "Par_01" … "Par_09" find "Par_1" … "Par_9".
+    // The item of a name: the item of that name, else the first item that has it among its
+    // aliases.
     const SoundItem* Find(std::string_view name) const;
     int IndexOf(std::string_view name) const;  // -1 when absent
     const std::vector<SoundItem>& items() const { return items_; }

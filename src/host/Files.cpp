@@ -1,5 +1,7 @@
 #include "host/Files.h"
 
+#include "host/DateTime.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -51,14 +53,7 @@ bool Injected(WriteStep step, const fs::path& file) {
     return false;
 }
 
-std::string LocalStamp(std::chrono::system_clock::time_point now) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
+std::string LocalStamp(std::chrono::system_clock::time_point now) { return FormatLocal(now, "%Y%m%d-%H%M%S"); }
 
 // Renames `from` to `to` only while `to` does not exist. EEXIST when it does.
 bool RenameNoReplace(const fs::path& from, const fs::path& to) {

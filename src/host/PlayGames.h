@@ -1,12 +1,15 @@
 #pragma once
 // The game-services client: sign-in, score and achievement reports, and the achievements
-// and leaderboard screens. Every callback runs on the main thread, from Poll() (which the
-// runtime calls once per frame), never from inside the call that started it.
+// and leaderboard screens. Every callback reaches the game through the runtime's main-thread
+// queue (at the start of a frame), never from inside the call that started it.
 //
 // Beyond the calls a phone's client offers, the desktop client lets the game draw what a
 // phone's client would draw itself: the sign-in popup (e-mail and password) and the
 // leaderboard and achievement screens, which it asks for through the hooks below.
+#include "host/MainThreadQueue.h"
+
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,7 +51,11 @@ enum class PasswordSignInError { None, WrongPassword, AccountExists, BadInput, N
 class PlayGamesClient {
 public:
     using BoolCallback = std::function<void(bool)>;
+    // `queue`: where the callbacks go (the runtime's main-thread queue).
+    explicit PlayGamesClient(MainThreadQueue& queue) : queue_(queue) {}
     virtual ~PlayGamesClient() = default;
+    PlayGamesClient(const PlayGamesClient&) = delete;
+    PlayGamesClient& operator=(const PlayGamesClient&) = delete;
 
     virtual void Activate() {}
     virtual void Authenticate(std::function<void(SignInStatus)> callback) = 0;
@@ -88,26 +95,24 @@ public:
     std::function<void()> showLeaderboards;  // ShowLeaderboardUI
     std::function<void()> showAchievements;  // ShowAchievementsUI
 
-    // Delivers the callbacks that are due. Called once per frame on the main thread.
-    virtual void Poll() { RunDeferred(); }
-
 protected:
-    // Runs `fn` at the next Poll().
-    void Defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
-    void RunDeferred() {
-        std::vector<std::function<void()>> due;
-        due.swap(deferred_);
-        for (auto& fn : due) fn();
+    // Runs `fn` at the next drain of the main-thread queue, unless this client is gone by then.
+    void Defer(std::function<void()> fn) {
+        queue_.Post([alive = std::weak_ptr<bool>(alive_), fn = std::move(fn)] {
+            if (alive.lock()) fn();
+        });
     }
 
 private:
-    std::vector<std::function<void()>> deferred_;
+    MainThreadQueue& queue_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // No service: sign-in fails at once (as a cancelled one), reports fail, screens stay shut.
 // The runtime's client until the platform installs another, so the game plays offline.
 class UnavailablePlayGames : public PlayGamesClient {
 public:
+    using PlayGamesClient::PlayGamesClient;
     void Authenticate(std::function<void(SignInStatus)> callback) override {
         Defer([callback] { callback(SignInStatus::NotAvailable); });
     }
@@ -128,6 +133,7 @@ private:
 // when none is left), every call is recorded, reports succeed unless told otherwise.
 class ScriptedPlayGames : public PlayGamesClient {
 public:
+    using PlayGamesClient::PlayGamesClient;
     struct Call {
         std::string kind;  // "authenticate", "increment", "progress", "score", "showAchievements", "showLeaderboard"
         std::string id;

@@ -95,7 +95,7 @@ AnalyticsService& Runtime::analytics() {
 }
 void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) { analytics_ = std::move(service); }
 PlayGamesClient& Runtime::playGames() {
-    if (!playGames_) playGames_ = std::make_unique<UnavailablePlayGames>();
+    if (!playGames_) playGames_ = std::make_unique<UnavailablePlayGames>(mainThread());
     return *playGames_;
 }
 void Runtime::SetPlayGames(std::unique_ptr<PlayGamesClient> client) { playGames_ = std::move(client); }
@@ -167,7 +167,6 @@ void Runtime::Step(float dt) {
     ++frameCount_;
 
     if (http_) http_->Poll();
-    if (playGames_) playGames_->Poll();
     if (mainThread_) mainThread_->Drain();
     if (ui_) ui_->ProcessPointers(input.TakePointerEvents());
     else input.TakePointerEvents();

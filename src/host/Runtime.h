@@ -197,8 +197,8 @@ public:
     // Outside services; each has an in-memory stand-in until the platform installs its own.
     AnalyticsService& analytics();
     void SetAnalytics(std::unique_ptr<AnalyticsService> service);
-    // The game-services client; polled once per frame (after HTTP) so its callbacks run on
-    // the main thread. Without one installed, no service is available.
+    // The game-services client; its callbacks come through mainThread(). Without one
+    // installed, no service is available.
     PlayGamesClient& playGames();
     void SetPlayGames(std::unique_ptr<PlayGamesClient> client);
     // Sharing a picture (stand-in: records the requests), reading the screen (stand-in:
@@ -213,7 +213,8 @@ public:
     void SetWebAddressOpener(std::unique_ptr<WebAddressOpener> opener);
     AdvertisingProvider& adverts();
     void SetAdverts(std::unique_ptr<AdvertisingProvider> provider);
-    // Callbacks of outside services, run on this thread at the start of every frame.
+    // Callbacks of outside services, run on this thread at the start of every frame (after
+    // the HTTP client has moved its transfers on).
     MainThreadQueue& mainThread();
     const Options& options() const { return options_; }
 

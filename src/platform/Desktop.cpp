@@ -1,10 +1,11 @@
 #include "platform/Desktop.h"
 
-#include "host/Controls.h"
+#include "host/ControlPresser.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "host/Share.h"
 #include "host/Ui.h"
+#include "platform/DesktopControls.h"
 #include "render/Gl.h"
 #include "render/Renderer.h"
 
@@ -48,15 +49,15 @@ struct KeyBinding {
     bool tap;  // a press and release in one (buttons that act on a click)
 };
 constexpr KeyBinding kKeys[] = {
-    {SDLK_w, host::control::Gas, false},      {SDLK_UP, host::control::Gas, false},
-    {SDLK_s, host::control::Brake, false},    {SDLK_DOWN, host::control::Brake, false},
-    {SDLK_a, host::control::Left, false},     {SDLK_LEFT, host::control::Left, false},
-    {SDLK_d, host::control::Right, false},    {SDLK_RIGHT, host::control::Right, false},
-    {SDLK_h, host::control::Horn, false},     {SDLK_SPACE, host::control::Horn, false},
-    {SDLK_c, host::control::Camera, true},    {SDLK_p, host::control::Pause, true},
-    {SDLK_q, host::control::SignalLeft, true}, {SDLK_e, host::control::SignalRight, true},
-    {SDLK_z, host::control::Hazard, true},
-    {SDLK_RETURN, host::control::Notice, true}, {SDLK_KP_ENTER, host::control::Notice, true},
+    {SDLK_w, control::Gas, false},      {SDLK_UP, control::Gas, false},
+    {SDLK_s, control::Brake, false},    {SDLK_DOWN, control::Brake, false},
+    {SDLK_a, control::Left, false},     {SDLK_LEFT, control::Left, false},
+    {SDLK_d, control::Right, false},    {SDLK_RIGHT, control::Right, false},
+    {SDLK_h, control::Horn, false},     {SDLK_SPACE, control::Horn, false},
+    {SDLK_c, control::Camera, true},    {SDLK_p, control::Pause, true},
+    {SDLK_q, control::SignalLeft, true}, {SDLK_e, control::SignalRight, true},
+    {SDLK_z, control::Hazard, true},
+    {SDLK_RETURN, control::Notice, true}, {SDLK_KP_ENTER, control::Notice, true},
 };
 
 struct PadBinding {
@@ -65,16 +66,16 @@ struct PadBinding {
     bool tap;
 };
 constexpr PadBinding kPad[] = {
-    {SDL_CONTROLLER_BUTTON_A, host::control::Horn, false},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, host::control::Gas, false},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, host::control::Brake, false},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, host::control::Left, false},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, host::control::Right, false},
-    {SDL_CONTROLLER_BUTTON_X, host::control::Hazard, true},
-    {SDL_CONTROLLER_BUTTON_Y, host::control::Camera, true},
-    {SDL_CONTROLLER_BUTTON_START, host::control::Pause, true},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, host::control::SignalLeft, true},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, host::control::SignalRight, true},
+    {SDL_CONTROLLER_BUTTON_A, control::Horn, false},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, control::Gas, false},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, control::Brake, false},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, control::Left, false},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, control::Right, false},
+    {SDL_CONTROLLER_BUTTON_X, control::Hazard, true},
+    {SDL_CONTROLLER_BUTTON_Y, control::Camera, true},
+    {SDL_CONTROLLER_BUTTON_START, control::Pause, true},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, control::SignalLeft, true},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, control::SignalRight, true},
 };
 
 // Presses of the on-screen controls from every device, counted per control so that two
@@ -306,8 +307,8 @@ void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {
     for (const KeyBinding& b : kKeys) {
         if (b.key != key) continue;
         const std::string source = std::string("key:") + (name ? name : "");
-        if (!k.repeat && (b.control == host::control::Left || b.control == host::control::Right)) {
-            int& n = steerKeys_[b.control == host::control::Left ? 0 : 1];
+        if (!k.repeat && (b.control == control::Left || b.control == control::Right)) {
+            int& n = steerKeys_[b.control == control::Left ? 0 : 1];
             n = std::max(0, n + (down ? 1 : -1));
         }
         if (b.tap) {
@@ -370,7 +371,7 @@ void Desktop::PadAxis(const SDL_ControllerAxisEvent& e) {
     if (e.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT || e.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
         // triggers press the pedals, with a little hysteresis
         const int i = e.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? 0 : 1;
-        Latch(triggerHeld_[i], v, 0.3f, 0.2f, i == 0 ? host::control::Gas : host::control::Brake,
+        Latch(triggerHeld_[i], v, 0.3f, 0.2f, i == 0 ? control::Gas : control::Brake,
               "trigger" + std::to_string(e.which) + ":" + std::to_string(i));
     } else if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) {
         // the stick turns the steering wheel widget (see Steer), and past half way holds a
@@ -379,8 +380,8 @@ void Desktop::PadAxis(const SDL_ControllerAxisEvent& e) {
         const float a = std::fabs(v) < dead ? 0.0f : (v - std::copysign(dead, v)) / (1.0f - dead);
         stickX_ = std::clamp(a, -1.0f, 1.0f);
         const std::string source = "stick" + std::to_string(e.which);
-        Latch(stickHeld_[0], -stickX_, 0.5f, 0.35f, host::control::Left, source);
-        Latch(stickHeld_[1], stickX_, 0.5f, 0.35f, host::control::Right, source);
+        Latch(stickHeld_[0], -stickX_, 0.5f, 0.35f, control::Left, source);
+        Latch(stickHeld_[1], stickX_, 0.5f, 0.35f, control::Right, source);
     }
 }
 
@@ -393,7 +394,7 @@ void Desktop::Steer(float dt) {
     // every frame while steering: the wheel widget springs back by itself when not held
     const float s = std::clamp(stickX_ + keySteer_, -1.0f, 1.0f);
     if (s == 0.0f && !steering_) return;
-    controls_.Axis(host::control::Wheel, s);
+    controls_.Axis(control::Wheel, s);
     // the tilt method reads g sideways: the same amount of lean
     rt_.input.acceleration.x = s;
     steering_ = s != 0.0f;

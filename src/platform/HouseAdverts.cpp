@@ -504,7 +504,8 @@ void HouseAdverts::ShowCard(Open kind, std::shared_ptr<host::FullScreenAd> ad,
     countdown_ = rewarded ? std::max(options_.rewardSeconds, 0.0f) : 0.0f;
     onReward_ = std::move(onReward);
     const int lang = rt_.prefs().GetInt("Localization", 1) != 0 ? 1 : 0;
-    w_->countdown->text = !rewarded ? "" : lang ? "Tonton sampai selesai untuk hadiahmu" : "Watch to the end for your reward";
+    w_->countdown->text = rewarded ? (lang ? "Tonton sampai selesai untuk hadiahmu" : "Watch to the end for your reward")
+                                   : (lang ? "Lihat di garasi" : "See it in the garage");
     w_->close->SetActive(!rewarded);  // a rewarded card closes once its countdown is over
     w_->full->SetActive(true);
     if (rewarded) ++rewardedShown;

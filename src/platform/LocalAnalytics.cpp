@@ -1,24 +1,19 @@
 #include "platform/LocalAnalytics.h"
 
+#include "host/DateTime.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 
 #include <nlohmann/json.hpp>
 
-#include <ctime>
 #include <fstream>
 
 namespace platform {
 
 void LocalAnalytics::CustomEvent(const std::string& name, const std::map<std::string, std::string>& parameters) {
     nlohmann::ordered_json line;
-    char stamp[32] = "";
-    if (host::Runtime* rt = host::Runtime::CurrentOrNull()) {
-        const std::time_t t = std::chrono::system_clock::to_time_t(rt->Now());
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
-    }
+    std::string stamp;
+    if (host::Runtime* rt = host::Runtime::CurrentOrNull()) stamp = host::FormatDateTime(rt->Now(), host::DateTimeForm::T);
     line["time"] = stamp;
     line["event"] = name;
     line["parameters"] = nlohmann::ordered_json::object();

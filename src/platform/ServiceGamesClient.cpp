@@ -57,8 +57,9 @@ ServiceSettings ServiceSettings::Load(const std::filesystem::path& configDir, st
     return s;
 }
 
-ServiceGamesClient::ServiceGamesClient(host::HttpClient& http, std::string serverUrl, std::filesystem::path tokenFile)
-    : http_(http), server_(std::move(serverUrl)), tokenFile_(std::move(tokenFile)) {
+ServiceGamesClient::ServiceGamesClient(host::MainThreadQueue& queue, host::HttpClient& http, std::string serverUrl,
+                                       std::filesystem::path tokenFile)
+    : PlayGamesClient(queue), http_(http), server_(std::move(serverUrl)), tokenFile_(std::move(tokenFile)) {
     while (!server_.empty() && server_.back() == '/') server_.pop_back();
 }
 
@@ -72,7 +73,9 @@ void ServiceGamesClient::Post(const std::string& path, host::HttpFields fields, 
     *id = http_.PostForm(server_ + path, fields, {{"accept", "application/json"}},
                          [this, id, callback = std::move(callback)](const HttpReply& r) {
                              inFlight_.erase(*id);
-                             callback(r);
+                             // the reply reaches the game through the main-thread queue, as
+                             // every other callback of the client does
+                             Defer([callback, r] { callback(r); });
                          });
     inFlight_.insert(*id);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop game-services client: talks to parapap-server over the runtime's HTTP client
-// (libcurl's multi interface, polled once per frame), so every callback runs on the main
-// thread. The sign-in token is kept in a file that only its owner may read; a stored
+// (libcurl's multi interface, polled once per frame); every reply and every callback reaches
+// the game through the runtime's main-thread queue. The sign-in token is kept in a file that only its owner may read; a stored
 // token is checked with the service at the next sign-in, so a returning player is signed
 // in without the popup.
 #include "host/Http.h"
@@ -27,7 +27,8 @@ struct ServiceSettings {
 class ServiceGamesClient : public host::PlayGamesClient {
 public:
     // `serverUrl` like "http://127.0.0.1:8080"; empty: no service (sign-in fails at once).
-    ServiceGamesClient(host::HttpClient& http, std::string serverUrl, std::filesystem::path tokenFile);
+    ServiceGamesClient(host::MainThreadQueue& queue, host::HttpClient& http, std::string serverUrl,
+                       std::filesystem::path tokenFile);
     ~ServiceGamesClient() override;
 
     void Authenticate(std::function<void(host::SignInStatus)> callback) override;

@@ -2,7 +2,7 @@
 
 #include "services/LocalizationManager.h"
 
-#include "host/DateTimeText.h"
+#include "host/DateTime.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
@@ -19,7 +19,7 @@ void FreeGift::Start() {
     host::PrefStore& prefs = host::Runtime::Current().prefs();
     if (!prefs.HasKey(kPrefKey)) {
         ToggleFreeGift(true);
-    } else if (auto t = host::ParseDateTimeText(prefs.GetString(kPrefKey, ""))) {
+    } else if (auto t = host::ParseDateTime(prefs.GetString(kPrefKey, ""))) {
         lastGift = *t;
     } else {
         host::Log::Warning("FreeGift: '" + prefs.GetString(kPrefKey, "") + "' is not a date-time; the gift is due");
@@ -75,7 +75,7 @@ void FreeGift::RedeemGift() {
     if (UIMenuManager* menu = UIMenuManager::Instance.get()) menu->GetCoin(coinAmount);
     host::Runtime& rt = host::Runtime::Current();
     lastGift = std::chrono::floor<std::chrono::seconds>(rt.Now());  // as the stored text reads back
-    rt.prefs().SetString(kPrefKey, host::ToDateTimeText(lastGift));
+    rt.prefs().SetString(kPrefKey, host::FormatDateTime(lastGift));
     ToggleFreeGift(false);
     StartTicking();
     if (bonusCoinAnimation) bonusCoinAnimation->SetActive(true);

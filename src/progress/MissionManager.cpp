@@ -100,7 +100,7 @@ void MissionManager::SetUpDay() {
     isComplete = false;
     if (Prefs().HasKey(missionKey)) {
         // A stored date that cannot be read counts as another day.
-        if (const auto stored = host::LocalTime::Parse(Prefs().GetString(missionKey, ""))) {
+        if (const auto stored = host::ParseDateTime(Prefs().GetString(missionKey, ""))) {
             lastMission = host::LocalTime::Of(*stored);
             // the same date: the year counts too, or a launch a year later would bring back
             // that day's progress
@@ -113,7 +113,7 @@ void MissionManager::SetUpDay() {
 
 void MissionManager::SetMission() {
     const host::LocalTime now = host::LocalTime::Now();
-    Prefs().SetString(missionKey, now.Format());
+    Prefs().SetString(missionKey, host::FormatDateTime(host::Runtime::Current().Now(), host::DateTimeForm::T));
     const DayMission m = Schedule(now.weekday);
     Type = m.type;
     target = m.target;

@@ -5,7 +5,7 @@
 // at the game over of the run that reached the target. One MissionManager lives for the
 // whole process.
 #include "host/Event.h"
-#include "host/LocalTime.h"
+#include "host/DateTime.h"
 #include "host/Object.h"
 #include "host/UiWidgets.h"
 

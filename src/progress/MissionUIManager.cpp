@@ -1,6 +1,6 @@
 #include "progress/MissionUIManager.h"
 
-#include "host/LocalTime.h"
+#include "host/DateTime.h"
 #include "progress/MissionManager.h"
 #include "services/LocalizationManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "services/GameServices.h"
@@ -168,7 +168,7 @@ void ScoreManager::OnDestroy() {
 }
 
 void ScoreManager::Update() {
-    if (UIManager::GameState == eGameState::STATE_OVER || UIManager::GameState == eGameState::STATE_PAUSE) return;
+    if (RunState::GameState == eGameState::STATE_OVER || RunState::GameState == eGameState::STATE_PAUSE) return;
     CarControl* car = PlayerController::Car();
     if (!car || !TutorialManager::finishTut) return;
 

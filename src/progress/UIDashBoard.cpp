@@ -2,7 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "progress/ScoreManager.h"
@@ -61,7 +61,7 @@ void UIDashBoard::Start() {
 
 void UIDashBoard::Update() {
     CarControl* car = PlayerController::Car();
-    if (!car || UIManager::GameState == eGameState::STATE_PAUSE || UIManager::GameState == eGameState::STATE_OVER)
+    if (!car || RunState::GameState == eGameState::STATE_PAUSE || RunState::GameState == eGameState::STATE_OVER)
         return;
     if (oppositeLabel) SetText(oppositeLabel, F2(ScoreManager::OppositeDistance()));
     const float speed = car->Speed();  // one integrating read every frame, shown or not

@@ -77,28 +77,28 @@ std::vector<host::UiDrawItem> WorldTextItems(host::Runtime& rt, glm::vec2 screen
     return out;
 }
 
-WidgetEffect EffectOfState(const std::string& state, float t) {
+WidgetEffect EffectOfMotion(host::WidgetMotion motion, float t) {
+    using host::WidgetMotion;
     WidgetEffect fx;
-    if (state == "Blinking") {
-        // low health: a red pulse, twice a second
+    if (motion == WidgetMotion::RedPulse) {
         const float w = 0.5f + 0.5f * std::cos(t * 2.0f * kPi * 2.0f);
         fx.alpha = 0.55f + 0.45f * w;
         fx.flash = {1.0f, 0.15f, 0.1f, 0.45f * w};
-    } else if (state == "Refill") {
+    } else if (motion == WidgetMotion::GreenSwell) {
         if (t < 0.7f) {
             fx.scale = 1.0f + 0.12f * std::sin(kPi * t / 0.7f);
             fx.flash = {0.55f, 1.0f, 0.55f, 0.65f * (1.0f - t / 0.7f)};
         }
-    } else if (state == "Shaking") {
+    } else if (motion == WidgetMotion::RedShake) {
         if (t < 0.6f) {
             const float k = 1.0f - t / 0.6f;
             fx.offset = {std::sin(t * 70.0f) * 10.0f * k, std::cos(t * 53.0f) * 5.0f * k};
             fx.flash = {1.0f, 0.2f, 0.15f, 0.5f * k};
         }
-    } else if (state == "Blink") {
+    } else if (motion == WidgetMotion::Blink) {
         fx.alpha = std::fmod(t, 0.6f) < 0.4f ? 1.0f : 0.25f;
         if (t < 0.25f) fx.scale = 1.0f + 0.25f * (1.0f - t / 0.25f);
-    } else if (state == "Hide") {
+    } else if (motion == WidgetMotion::FadeOut) {
         fx.alpha = std::max(0.0f, 1.0f - t / 0.25f);
     }
     return fx;
@@ -342,7 +342,7 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
         WidgetEffect fx;
         for (host::GameObject* g = item.object; g; g = g->parent()) {
             if (auto* anim = g->GetComponent<host::Animator>(); anim && anim->isActiveAndEnabled()) {
-                const WidgetEffect e = EffectOfState(anim->currentState(), anim->stateTime());
+                const WidgetEffect e = EffectOfMotion(anim->currentMotion(), anim->stateTime());
                 fx.offset += e.offset;
                 fx.scale *= e.scale;
                 fx.alpha *= e.alpha;

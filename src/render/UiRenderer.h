@@ -2,8 +2,8 @@
 // Draws the UI model over the 3D view: every graphic of the live canvases in the order the
 // UI system lists them, laid out by the UI system's own rectangles, in one batch. Images
 // draw as shapes or procedural icons with their fill, labels as distance-field text, and
-// the widget animations the game plays ("Blinking", "Refill", "Shaking", "Blink", "Hide")
-// move, fade or flash what lies below their animator.
+// the look of the state an animator plays (the game names it: host::WidgetMotion) moves,
+// fades or flashes what lies below that animator.
 #include "render/Font.h"
 #include "render/Gl.h"
 #include "render/Icons.h"
@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace host {
+enum class WidgetMotion;
 class Runtime;
 class GameObject;
 struct UiDrawItem;
@@ -24,14 +25,14 @@ struct UiDrawItem;
 
 namespace render {
 
-// How an animator state changes what lies below it, at a time into the state.
+// How a widget's motion changes what lies below its animator, at a time into the state.
 struct WidgetEffect {
     glm::vec2 offset{0.0f};  // canvas units
     float scale = 1.0f;
     float alpha = 1.0f;
     glm::vec4 flash{0.0f};   // colour mixed in by its alpha
 };
-WidgetEffect EffectOfState(const std::string& state, float time);
+WidgetEffect EffectOfMotion(host::WidgetMotion motion, float time);
 
 // Labels that live in the 3D world rather than on a canvas (a text on an object outside
 // every canvas, without a rectangle of its own: the bonus number over the bus), as draw

@@ -22,7 +22,9 @@
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/MissionManager.h"
+#include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
+#include "scenes/RunControls.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
@@ -141,109 +143,6 @@ void VehicleTuning::ApplyTo(CarControl& car) const {
     car.totalGears = totalGears;
     car.changeGearLimit = changeGearLimit;
     car.handling = handling;
-}
-
-// ---------------------------------------------------------------- controls
-
-host::Ref<RunControls> RunControls::Instance;
-
-void RunControls::Awake() { Instance = this; }
-
-void RunControls::OnDestroy() {
-    if (Instance.get() == this) Instance.reset();
-}
-
-void RunControls::ResetStatics() { Instance.reset(); }
-
-GameObject* RunControls::Widget(std::string_view name) const {
-    if (UIManager* ui = UIManager::Instance.get()) {
-        // a press before the screen's first frame finds the pair of the stored method
-        if ((name == host::control::Gas || name == host::control::Brake) && !ui->gas) ui->ToggleControl();
-        if (name == host::control::Gas) return ui->gas ? ui->gas->gameObject() : nullptr;
-        if (name == host::control::Brake) return ui->brake ? ui->brake->gameObject() : nullptr;
-    }
-    if (name == host::control::Notice) {
-        // the banners that do not stop the run: the mission's first, then the cabin's
-        for (const char* notice : {"mission-ok", "cabin-tilt"})
-            if (GameObject* w = Widget(notice); w && w->activeInHierarchy()) return w;
-        return nullptr;
-    }
-    const auto it = widgets.find(name);
-    return it == widgets.end() ? nullptr : it->second.get();
-}
-
-void RunControls::Hold(std::string_view name) {
-    if (name == "wheel") {
-        DragWheel(0.0f);
-        return;
-    }
-    if (held_.count(name)) return;  // already down
-    GameObject* w = Widget(name);
-    if (!w) return;
-    Runtime::Current().ui().Press(w);
-    held_.emplace(std::string(name), w);
-}
-
-void RunControls::Release(std::string_view name) {
-    if (name == "wheel") {
-        if (!wheelHeld_) return;
-        wheelHeld_ = false;
-        const SteeringWheel* wheel = SteeringWheel::_instance.get();
-        const glm::vec2 c = wheel ? wheel->CenterPoint() : glm::vec2(0.0f);
-        Runtime::Current().ui().ReleaseAt(c, kWheelPointer);
-        return;
-    }
-    const auto it = held_.find(name);
-    if (it == held_.end()) return;
-    if (GameObject* w = it->second.get()) Runtime::Current().ui().Release(w);
-    held_.erase(it);
-}
-
-void RunControls::Tap(std::string_view name) {
-    if (GameObject* w = Widget(name)) Runtime::Current().ui().Tap(w);
-}
-
-void RunControls::Axis(std::string_view name, float value) {
-    if (name == host::control::Wheel) SteeringWheel::SteerValue(std::clamp(value, -1.0f, 1.0f));
-}
-
-void RunControls::DragWheel(float degrees) {
-    SteeringWheel* wheel = SteeringWheel::_instance.get();
-    if (!wheel || !wheel->rectT || !wheel->isActiveAndEnabled()) return;
-    host::UiSystem& ui = Runtime::Current().ui();
-    const host::UiFrame frame = wheel->rectT->frame();
-    const host::UiRect bounds = frame.ScreenBounds();
-    const glm::vec2 centre = frame.Center();
-    const float radius = std::max(0.4f * std::min(bounds.width(), bounds.height()), 2.0f * SteeringWheel::kDeadRadius);
-    auto at = [&](float deg) {
-        const float r = glm::radians(deg);
-        return centre + radius * glm::vec2(std::sin(r), std::cos(r));
-    };
-    if (!wheelHeld_ || !ui.IsHeld(kWheelPointer)) {
-        fingerAngle_ = 0.0f;  // a new finger goes down at the top of the rim
-        ui.PressAt(at(fingerAngle_), kWheelPointer);
-        wheelHeld_ = true;
-    }
-    const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(degrees) / kWheelStepDegrees)));
-    if (degrees == 0.0f) return;
-    // The wheel reads an unsigned angle from straight up and which half the finger is on, so a move
-    // that crosses the top or the bottom of the rim would be misread; a real finger passes the seam
-    // in tiny moves, and so does this one: just before it, just after it, then on.
-    constexpr float kSeam = 0.01f;
-    const float dir = degrees > 0.0f ? 1.0f : -1.0f;
-    for (int i = 0; i < steps; ++i) {
-        float next = fingerAngle_ + degrees / static_cast<float>(steps);
-        const float seamBefore = std::floor(fingerAngle_ / 180.0f);
-        const float seamAfter = std::floor(next / 180.0f);
-        if (seamBefore != seamAfter || std::fmod(next, 180.0f) == 0.0f) {
-            const float seam = 180.0f * (dir > 0.0f ? seamAfter : seamBefore);
-            if (std::fabs(fingerAngle_ - seam) > kSeam) ui.MoveTo(at(seam - dir * kSeam), kWheelPointer);
-            ui.MoveTo(at(seam + dir * kSeam), kWheelPointer);
-            if (std::fabs(next - seam) < kSeam) next = seam + dir * kSeam;
-        }
-        fingerAngle_ = next;
-        ui.MoveTo(at(fingerAngle_), kWheelPointer);
-    }
 }
 
 // ---------------------------------------------------------------- building blocks
@@ -466,53 +365,9 @@ void BuildAdverts(Runtime& rt, UIManager& ui) {
         ads->rewardedAdUnitId = text(*units, "rewarded");
     }
 }
-}  // namespace
-
-void BuildRunScene(Runtime& rt) {
-    host::BuildScope scope;
-    host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
-    EnsureServices(rt);
-
-    const Scenery scenery = BuildSky(rt);
-    BuildWorldLight(rt);
-    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kRunMusic;
-    const BusParts bus = BuildBus(rt);
-    FollowWithRain(scenery, bus.bus);
-    // the headlamps are lit in every run; their pool of light on the road only at night
-    ControlHeadLights(bus.model.headLights, bus.model.projector, bus.model.light);
-    bus.model.headLights->SetActive(true);
-    WorldOptions worldOptions;
-    worldOptions.busBody = bus.model.body;
-    const World world = BuildWorld(rt, bus.bus, worldOptions);
-    BuildKids(rt, bus.bus, world.kids);
-    CameraFollow* rig = BuildCameraRig(rt, bus);
-
-    // ---- the in-run screen
-    GameObject* hud = rt.CreateObject("HUD");
-    auto* canvas = hud->AddComponent<host::Canvas>();
-    canvas->referenceResolution = glm::vec2(1280.0f, 720.0f);
-    canvas->matchWidthOrHeight = 0.5f;
-    auto* ui = hud->AddComponent<UIManager>();
-    BuildAdverts(rt, *ui);
-    auto* controls = hud->AddComponent<RunControls>();
-    // the live-vehicle count is for the debug overlay (below), not the player's screen
-    const Traffic traffic = BuildTraffic(rt, bus.bus, TrafficOptions{});
-    for (CarControl* t : traffic.templates) {
-        const auto* box = t->GetComponent<host::BoxCollider>();
-        const float nose = box ? box->center.z + box->size.z * 0.5f : 4.5f;
-        AddHeadLightPool(rt, t->gameObject(), glm::vec3(0.0f, 2.4f, nose + 0.5f), true);
-    }
-    if (world.fuelBarrel) world.fuelBarrel->gameObject()->AddComponent<RotatingItem>()->rotationSpeed = {0.0f, 1.4f, 0.0f};
-
-    RunScreenRefs screens;
-    screens.ui = ui;
-    screens.player = bus.player;
-    screens.dashBoard = world.dashBoard;
-    screens.rig = rig;
-    std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
-    BuildMissionDashboard(rt, hud);
-
-    // the three control sets
+// The three control sets (touch, tilt, wheel), each with its pedals, handed to the in-run
+// screen and hidden until it shows the one of the chosen method; the wheel's image.
+GameObject* BuildControlSets(Runtime& rt, GameObject* hud, UIManager* ui) {
     GameObject* touchSet = UiFill(rt, "TouchInput", hud);
     GameObject* tiltSet = UiFill(rt, "AccelInput", hud);
     GameObject* wheelSet = UiFill(rt, "WheelInput", hud);
@@ -557,6 +412,63 @@ void BuildRunScene(Runtime& rt) {
     touchSet->SetActive(false);
     tiltSet->SetActive(false);
     wheelSet->SetActive(false);
+    return wheelImage;
+}
+
+// The traffic, each vehicle with the pool of light of its headlamps; returns its spawner.
+AIManager* BuildLitTraffic(Runtime& rt, GameObject* bus) {
+    // the live-vehicle count is for the debug overlay, not the player's screen
+    const Traffic traffic = BuildTraffic(rt, bus, TrafficOptions{});
+    for (CarControl* t : traffic.templates) {
+        const auto* box = t->GetComponent<host::BoxCollider>();
+        const float nose = box ? box->center.z + box->size.z * 0.5f : 4.5f;
+        AddHeadLightPool(rt, t->gameObject(), glm::vec3(0.0f, 2.4f, nose + 0.5f), true);
+    }
+    return traffic.manager;
+}
+
+}  // namespace
+
+void BuildRunScene(Runtime& rt) {
+    host::BuildScope scope;
+    host::Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer, true);
+    EnsureServices(rt);
+    rt.CreateObject("RunStatistics")->AddComponent<RunStatistics>();  // before anything it counts
+
+    const Scenery scenery = BuildSky(rt);
+    BuildWorldLight(rt);
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kRunMusic;
+    const BusParts bus = BuildBus(rt);
+    FollowWithRain(scenery, bus.bus);
+    // the headlamps are lit in every run; their pool of light on the road only at night
+    ControlHeadLights(bus.model.headLights, bus.model.projector, bus.model.light);
+    bus.model.headLights->SetActive(true);
+    WorldOptions worldOptions;
+    worldOptions.busBody = bus.model.body;
+    const World world = BuildWorld(rt, bus.bus, worldOptions);
+    BuildKids(rt, bus.bus, world.kids);
+    CameraFollow* rig = BuildCameraRig(rt, bus);
+
+    // ---- the in-run screen
+    GameObject* hud = rt.CreateObject("HUD");
+    auto* canvas = hud->AddComponent<host::Canvas>();
+    canvas->referenceResolution = glm::vec2(1280.0f, 720.0f);
+    canvas->matchWidthOrHeight = 0.5f;
+    auto* ui = hud->AddComponent<UIManager>();
+    BuildAdverts(rt, *ui);
+    auto* controls = hud->AddComponent<RunControls>();
+    AIManager* spawner = BuildLitTraffic(rt, bus.bus);
+    if (world.fuelBarrel) world.fuelBarrel->gameObject()->AddComponent<RotatingItem>()->rotationSpeed = {0.0f, 1.4f, 0.0f};
+
+    RunScreenRefs screens;
+    screens.ui = ui;
+    screens.player = bus.player;
+    screens.dashBoard = world.dashBoard;
+    screens.rig = rig;
+    std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
+    BuildMissionDashboard(rt, hud);
+
+    GameObject* wheelImage = BuildControlSets(rt, hud, ui);
 
     controls->widgets = {
         {"left", ui->leftInput->gameObject()},
@@ -572,7 +484,7 @@ void BuildRunScene(Runtime& rt) {
     const std::map<std::string, GameObject*> panels = BuildRunPanels(rt, hud, screens);
     for (const auto& [name, widget] : panels) controls->widgets.emplace(name, widget);
     controls->widgets.emplace("share", BuildShare(rt, hud, panels.at("retry")->parent()));
-    traffic.manager->totalLabel = BuildDebugOverlay(rt, hud)->trafficLabel;
+    spawner->totalLabel = BuildDebugOverlay(rt, hud)->trafficLabel;
 
     // the world bend over everything drawn but the cabin round the eye; the bus paints
     // are swapped onto renderers after they register, so they are bent from the start
@@ -589,7 +501,6 @@ void ResetDrivingStatics() {
     CameraFollow::ResetStatics();
     SteeringWheel::ResetStatics();
     ButtonSteerPosition::ResetStatics();
-    RunControls::ResetStatics();
     LocalizationManager::ResetStatics();
     AudioManager::ResetStatics();
     AndroidBackButtonHandler::ResetStatics();

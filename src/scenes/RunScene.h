@@ -4,20 +4,12 @@
 // camera rig with three views, and the in-run screen: the three control sets here, the
 // head-up display and its panels in RunScreens.
 //
-// Driving it without a window: RunControls (the scene's ControlPresser) presses the
-// on-screen controls by name through the UI routing, exactly as a finger would:
-//   Hold/Release/Tap("gas" | "brake" | "left" | "right" | "horn" | "signal-left" |
-//                    "signal-right" | "hazard" | "camera" | "pause" | "resume" |
-//                    "pause-garage" | "steer" | "steer-pos" | "cabin-tilt" | "wheel" |
-//                    "retry" | "garage" (game-over panel) | "mission-ok")
-//   DragWheel(deg)  a finger on the wheel's rim turns it by deg (clockwise = right) and
-//                   stays down; Release("wheel") lets go.
-//   Axis("wheel", v) sets the wheel to v of full lock.
+// Driving it without a window: RunControls (scenes/RunControls.h) presses the on-screen
+// controls by name through the UI routing, exactly as a finger would.
 // What a trace reads: PlayerController::Car() (x/z of its object, speed, currentGear,
 // isChangeGear, verticalInput, horizontalInput), PlayerController::_Instance (health,
-// maxHealth), CameraFollow::Instance->ActiveIndex(), UIManager::GameState (and
+// maxHealth), CameraFollow::Instance->ActiveIndex(), RunState::GameState (and
 // TimeLeft() of UIManager::Instance, the rush clock), GameManager::MODE.
-#include "host/Controls.h"
 #include "host/Object.h"
 #include "host/Runtime.h"
 
@@ -56,38 +48,6 @@ struct VehicleTuning {
     // data/vehicles.json; on failure the built-in values above and one error line.
     static VehicleTuning Load(const std::string& kind);
     void ApplyTo(CarControl& car) const;
-};
-
-// Presses the run scene's on-screen controls by name (see the top of this file).
-class RunControls : public host::Behaviour<RunControls>, public host::ControlPresser {
-public:
-    static host::Ref<RunControls> Instance;
-
-    // Fixed widgets by control name; "gas" and "brake" follow the pair in use instead.
-    std::map<std::string, host::Ref<host::GameObject>, std::less<>> widgets;
-
-    static constexpr float kWheelStepDegrees = 5.0f;  // finger moves per drag step
-    static constexpr int kWheelPointer = 999;         // pointer id of the finger on the wheel
-
-    // The widget a name presses now, or null.
-    host::GameObject* Widget(std::string_view name) const;
-
-    void Hold(std::string_view name) override;
-    void Release(std::string_view name) override;
-    void Tap(std::string_view name) override;
-    void Axis(std::string_view name, float value) override;
-    void DragWheel(float degrees);
-    bool IsHeld(std::string_view name) const { return held_.count(name) > 0 || (name == "wheel" && wheelHeld_); }
-
-    void Awake() override;
-    void OnDestroy() override;
-
-    static void ResetStatics();
-
-private:
-    std::map<std::string, host::Ref<host::GameObject>, std::less<>> held_;
-    bool wheelHeld_ = false;
-    float fingerAngle_ = 0.0f;  // clockwise from the top of the rim
 };
 
 // Process-wide services (the player record, the balancing tables) for whichever scene

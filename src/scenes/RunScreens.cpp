@@ -4,6 +4,7 @@
 #include "driving/ButtonSteerPosition.h"
 #include "driving/CameraFollow.h"
 #include "driving/PlayerController.h"
+#include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Animator.h"
 #include "host/Audio.h"
@@ -14,6 +15,7 @@
 #include "services/LocalizedText.h"
 #include "scenes/RunScene.h"
 #include "scenes/SettingsPanel.h"
+#include "world/FuelObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,7 +190,7 @@ public:
     host::Ref<UIManager> ui;
 
     void Update() override {
-        if (UIManager::GameState != eGameState::STATE_PLAYING) return;  // held still while paused
+        if (RunState::GameState != eGameState::STATE_PLAYING) return;  // held still while paused
         if (coins) coins->text = std::to_string(UIManager::TotalMoney());
         if (clock && ui) {
             const int s = static_cast<int>(std::ceil(std::max(ui->TimeLeft(), 0.0f)));
@@ -253,78 +255,91 @@ host::Image* TopBar(Runtime& rt, GameObject* hud, const std::string& name, const
 
 // ---------------------------------------------------------------- head-up display
 
-std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
-    UIManager* ui = refs.ui;
-    PlayerController* player = refs.player;
-    UIDashBoard* dash = refs.dashBoard;
-    std::map<std::string, GameObject*> out;
-    hud->AddComponent<FitCanvas>();
-    auto* figures = hud->AddComponent<RunHudFigures>();
-    figures->ui = ui;
+namespace {
 
-    // top left: distance and the run's coins
+// The head-up display's widgets that are wired once all of them stand.
+struct HudParts {
+    host::Text* distance = nullptr;
+    host::Text* parapap = nullptr;
+    host::Text* highspeed = nullptr;
+    host::Text* opposite = nullptr;
+    host::Text* speed = nullptr;
+    IconButtonParts pause, cam, senLeft, senRight, hazard;
+    GameObject* horn = nullptr;
+};
+
+// Top left: distance and the run's coins; under it, horn successes, high-speed seconds and
+// oncoming-lane kilometres (TWO_WAY).
+void BuildScoreCard(Runtime& rt, GameObject* hud, RunHudFigures& figures, HudParts& parts) {
     GameObject* card = UiRect(rt, "ScorePanel", hud, {0, 1}, {24, -20}, {300, 104}, {0, 1});
     UiImage(card, "panel", kCard)->raycastTarget = false;
     UiText(UiRect(rt, "DistanceCaption", card, {0, 1}, {20, -10}, {160, 24}, {0, 1}), T("DISTANCE", "JARAK"), 18,
            TextAnchor::UpperLeft, true, kAccent);
-    host::Text* distance =
+    parts.distance =
         UiText(UiRect(rt, "Distance", card, {0, 1}, {20, -36}, {150, 44}, {0, 1}), "0.00", 34, TextAnchor::MiddleRight);
     UiText(UiRect(rt, "DistanceUnit", card, {0, 1}, {176, -50}, {50, 26}, {0, 1}), "km", 20, TextAnchor::MiddleLeft,
            false, kSoft);
     UiImage(UiRect(rt, "CoinIcon", card, {1, 1}, {-100, -12}, {26, 26}, {0, 1}), "coin", glm::vec4(1.0f))
         ->raycastTarget = false;
-    figures->coins = UiText(UiRect(rt, "Coins", card, {1, 1}, {-14, -12}, {80, 26}, {1, 1}), "0", 20,
-                            TextAnchor::MiddleRight);
+    figures.coins = UiText(UiRect(rt, "Coins", card, {1, 1}, {-14, -12}, {80, 26}, {1, 1}), "0", 20,
+                           TextAnchor::MiddleRight);
 
     // under it: horn successes, high-speed seconds, oncoming-lane kilometres (TWO_WAY)
-    host::Text* parapap = Chip(rt, hud, "ParapapPanel", {24, -132}, "horn");
-    host::Text* highspeed = Chip(rt, hud, "HighSpeedPanel", {24 + kChipWidth + kChipGap, -132}, "speed");
+    parts.parapap = Chip(rt, hud, "ParapapPanel", {24, -132}, "horn");
+    parts.highspeed = Chip(rt, hud, "HighSpeedPanel", {24 + kChipWidth + kChipGap, -132}, "speed");
     GameObject* oppositePanel = nullptr;
-    host::Text* opposite =
+    parts.opposite =
         Chip(rt, hud, "OppositePanel", {24 + 2 * (kChipWidth + kChipGap), -132}, "road", &oppositePanel);
     oppositePanel->SetActive(false);  // shown in TWO_WAY once its tutorial is done
+}
 
-    // top centre: the health bar, or the rush clock in its place
+// Top centre: the health bar, or the rush clock in its place; the fuel-barrel indicator
+// under them.
+void BuildTopBars(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, RunHudFigures& figures) {
     GameObject* healthFrame = nullptr;
     // the bar is the fuel in FUEL, the bus's health in TWO_WAY
     const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
-    player->healthBar = TopBar(rt, hud, "HealthBarFrame", fuelMode ? "fuel" : "heart", kHealth, &healthFrame);
+    refs.player->healthBar = TopBar(rt, hud, "HealthBarFrame", fuelMode ? "fuel" : "heart", kHealth, &healthFrame);
     auto* healthAnim = healthFrame->AddComponent<host::Animator>();
     healthAnim->defaultState = "Idle";
-    player->healthAnim = healthAnim;
+    PlayerController::DescribeHealthBar(*healthAnim);
+    refs.player->healthAnim = healthAnim;
     GameObject* timerFrame = nullptr;
-    ui->timerImage = TopBar(rt, hud, "TimerFrame", "clock", kClock, &timerFrame);
-    figures->clock = UiText(UiRect(rt, "TimeLeft", timerFrame, {1, 0.5f}, {12, 0}, {80, 30}, {0, 0.5f}), "1:30", 22,
-                            TextAnchor::MiddleLeft);
+    refs.ui->timerImage = TopBar(rt, hud, "TimerFrame", "clock", kClock, &timerFrame);
+    figures.clock = UiText(UiRect(rt, "TimeLeft", timerFrame, {1, 0.5f}, {12, 0}, {80, 30}, {0, 0.5f}), "1:30", 22,
+                           TextAnchor::MiddleLeft);
     timerFrame->SetActive(false);  // SetUI or the rush lesson shows it
 
     // the fuel-barrel indicator under the bar: it slides to the barrel's lane and blinks
     GameObject* barrel = UiRect(rt, "BarrelIndicator", hud, {0.5f, 1}, {0, -88}, {40, 40});
-    ui->barrelImage = UiImage(barrel, "barrel", glm::vec4(1.0f));
-    ui->barrelImage->raycastTarget = false;
-    ui->barrelImage->preserveAspect = true;
+    refs.ui->barrelImage = UiImage(barrel, "barrel", glm::vec4(1.0f));
+    refs.ui->barrelImage->raycastTarget = false;
+    refs.ui->barrelImage->preserveAspect = true;
     auto* barrelAnim = barrel->AddComponent<host::Animator>();
-    barrelAnim->defaultState = "Hide";
-    ui->barrelIndicatorAnim = barrelAnim;
+    FuelObject::DescribeIndicator(*barrelAnim);
+    refs.ui->barrelIndicatorAnim = barrelAnim;
+}
 
-    // top right: pause and camera, the speed under them
-    IconButtonParts pause = UiIconButton(rt, hud, "PauseButton", {1, 1}, {-58, -56}, {76, 76}, "circle", "pause", 0.5f);
-    ui->pauseButton = pause.button;
-    IconButtonParts cam =
-        UiIconButton(rt, hud, "CameraButton", {1, 1}, {-146, -56}, {76, 76}, "circle", "camera", 0.5f);
+// Top right: pause and camera, the speed under them.
+void BuildTopRightButtons(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, HudParts& parts) {
+    parts.pause = UiIconButton(rt, hud, "PauseButton", {1, 1}, {-58, -56}, {76, 76}, "circle", "pause", 0.5f);
+    refs.ui->pauseButton = parts.pause.button;
+    parts.cam = UiIconButton(rt, hud, "CameraButton", {1, 1}, {-146, -56}, {76, 76}, "circle", "camera", 0.5f);
     if (refs.rig)
-        refs.rig->camID = UiText(UiRect(rt, "View", cam.button->gameObject(), {1, 0}, {-4, 4}, {24, 24}, {1, 0}), "1",
-                                 16, TextAnchor::LowerRight, true, kAccent);
+        refs.rig->camID = UiText(UiRect(rt, "View", parts.cam.button->gameObject(), {1, 0}, {-4, 4}, {24, 24}, {1, 0}),
+                                 "1", 16, TextAnchor::LowerRight, true, kAccent);
     // the speed on a dark card of its own, so it reads against a bright sky
     GameObject* speedCard = UiRect(rt, "SpeedPanel", hud, {1, 1}, {-20, -104}, {164, 92}, {1, 1});
     UiImage(speedCard, "panel", kCard)->raycastTarget = false;
-    host::Text* speed =
+    parts.speed =
         UiText(UiRect(rt, "Speed", speedCard, {1, 1}, {-18, -4}, {140, 56}, {1, 1}), "0", 44, TextAnchor::UpperRight);
     UiText(UiRect(rt, "SpeedUnit", speedCard, {1, 1}, {-18, -60}, {140, 24}, {1, 1}), "km/h", 18,
            TextAnchor::UpperRight, true, glm::vec4(1.0f, 1.0f, 1.0f, 0.92f));
+}
 
-    // bottom centre: the horn between the lamp buttons; held down it plays the tune
-    GameObject* hornGo = UiRect(rt, "HornButton", hud, {0.5f, 0}, {0, 92}, {124, 124});
+// Bottom centre: the horn between the lamp buttons; held down it plays the tune.
+void BuildHornAndLamps(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, HudParts& parts) {
+    GameObject* hornGo = parts.horn = UiRect(rt, "HornButton", hud, {0.5f, 0}, {0, 92}, {124, 124});
     UiImage(hornGo, "circle", glm::vec4(0.95f, 0.68f, 0.1f, 0.9f));
     UiImage(UiRect(rt, "Icon", hornGo, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(68.0f)), "horn", glm::vec4(1.0f))
         ->raycastTarget = false;
@@ -334,28 +349,43 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
     {
         host::EventTrigger::Entry down;
         down.eventID = host::EventTriggerType::PointerDown;
-        down.callback.AddPersistentListener(ui,
+        down.callback.AddPersistentListener(refs.ui,
                                             [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(true); });
         host::EventTrigger::Entry up;
         up.eventID = host::EventTriggerType::PointerUp;
-        up.callback.AddPersistentListener(ui, [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(false); });
+        up.callback.AddPersistentListener(refs.ui,
+                                          [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(false); });
         hornTrigger->triggers.push_back(std::move(down));
         hornTrigger->triggers.push_back(std::move(up));
     }
     auto lamp = [&](const std::string& name, float x, const std::string& icon) {
         IconButtonParts p = UiIconButton(rt, hud, name, {0.5f, 0}, {x, 70}, {64, 64}, "circle", icon, 0.55f);
         p.button->transition = host::Button::Transition::None;
-        if (!player->colors.empty()) p.icon->color = player->colors[0];
+        if (!refs.player->colors.empty()) p.icon->color = refs.player->colors[0];
         return p;
     };
-    IconButtonParts senLeft = lamp("SignalLeftButton", -122.0f, "signal-left");
-    IconButtonParts senRight = lamp("SignalRightButton", 122.0f, "signal-right");
-    IconButtonParts hazard = lamp("HazardButton", 196.0f, "hazard");
-    senLeft.button->onClick.AddPersistentListener(player, &PlayerController::ToggleSen, 0);
-    senRight.button->onClick.AddPersistentListener(player, &PlayerController::ToggleSen, 1);
-    hazard.button->onClick.AddPersistentListener(player, &PlayerController::ToggleHazard);
-    player->senImage = {senLeft.icon, senRight.icon};
-    player->hazardImage = hazard.icon;
+    parts.senLeft = lamp("SignalLeftButton", -122.0f, "signal-left");
+    parts.senRight = lamp("SignalRightButton", 122.0f, "signal-right");
+    parts.hazard = lamp("HazardButton", 196.0f, "hazard");
+    parts.senLeft.button->onClick.AddPersistentListener(refs.player, &PlayerController::ToggleSen, 0);
+    parts.senRight.button->onClick.AddPersistentListener(refs.player, &PlayerController::ToggleSen, 1);
+    parts.hazard.button->onClick.AddPersistentListener(refs.player, &PlayerController::ToggleHazard);
+    refs.player->senImage = {parts.senLeft.icon, parts.senRight.icon};
+    refs.player->hazardImage = parts.hazard.icon;
+}
+
+}  // namespace
+
+std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
+    std::map<std::string, GameObject*> out;
+    hud->AddComponent<FitCanvas>();
+    auto* figures = hud->AddComponent<RunHudFigures>();
+    figures->ui = refs.ui;
+    HudParts parts;
+    BuildScoreCard(rt, hud, *figures, parts);
+    BuildTopBars(rt, hud, refs, *figures);
+    BuildTopRightButtons(rt, hud, refs, parts);
+    BuildHornAndLamps(rt, hud, refs, parts);
 
     // ---- cabin notice: offers tilt steering while the cabin view is shown
     GameObject* notice = UiRect(rt, "CabinNotice", hud, {0.5f, 1}, {0, -150}, {380, 70});
@@ -373,27 +403,27 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
             r.CabinCam();
             if (notice) notice->SetActive(false);
         });
-        cam.button->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
+        parts.cam.button->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
             r.ToggleCam();
             const bool cabin = r.ActiveIndex() == static_cast<int>(r.cam.size()) - 1;
             if (notice && cabin && Runtime::Current().prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
         });
     }
 
-    if (dash) {
-        dash->distanceLabel = distance;
-        dash->speedLabel = speed;
-        dash->parapaplabel = parapap;
-        dash->highspeedLabel = highspeed;
-        dash->oppositeLabel = opposite;
+    if (UIDashBoard* dash = refs.dashBoard) {
+        dash->distanceLabel = parts.distance;
+        dash->speedLabel = parts.speed;
+        dash->parapaplabel = parts.parapap;
+        dash->highspeedLabel = parts.highspeed;
+        dash->oppositeLabel = parts.opposite;
     }
 
-    out["horn"] = hornGo;
-    out["signal-left"] = senLeft.button->gameObject();
-    out["signal-right"] = senRight.button->gameObject();
-    out["hazard"] = hazard.button->gameObject();
-    out["camera"] = cam.button->gameObject();
-    out["pause"] = pause.button->gameObject();
+    out["horn"] = parts.horn;
+    out["signal-left"] = parts.senLeft.button->gameObject();
+    out["signal-right"] = parts.senRight.button->gameObject();
+    out["hazard"] = parts.hazard.button->gameObject();
+    out["camera"] = parts.cam.button->gameObject();
+    out["pause"] = parts.pause.button->gameObject();
     out["cabin-tilt"] = notice;
     return out;
 }
@@ -552,45 +582,32 @@ void LoadGarage(Runtime& rt) {
     rt.LoadScene(kRunSceneBuildIndex);
 }
 
-std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
-    UIManager* ui = refs.ui;
-    std::map<std::string, GameObject*> out;
-    auto garage = [](UIManager&) { LoadGarage(Runtime::Current()); };
+namespace {
 
-    // ---- mission complete: a banner under the top bar that does not stop the run
-    GameObject* mission = UiRect(rt, "MissionComplete", hud, {0.5f, 1}, {0, -150}, {540, 112});
-    UiImage(mission, "panel", glm::vec4(0.08f, 0.1f, 0.16f, 0.92f))->raycastTarget = false;
-    UiImage(UiFill(rt, "Border", mission), "panel-border", kAccent)->raycastTarget = false;
-    UiImage(UiRect(rt, "Trophy", mission, {0, 0.5f}, {46, 0}, {56, 56}), "trophy", kAccent)->raycastTarget = false;
-    UiText(UiRect(rt, "Caption", mission, {0, 1}, {90, -12}, {340, 30}, {0, 1}),
-           T("MISSION COMPLETE!", "MISI SELESAI!"), 24, TextAnchor::MiddleLeft, true, kAccent);
-    // filled with today's mission sentence in both languages when the mission is completed
-    ui->missionDescription = UiText(UiRect(rt, "Description", mission, {0, 1}, {90, -46}, {340, 28}, {0, 1}),
-                                    T("", ""), 20, TextAnchor::MiddleLeft, false);
-    UiImage(UiRect(rt, "CoinIcon", mission, {0, 0}, {90, 14}, {24, 24}, {0, 0}), "coin", glm::vec4(1.0f))
-        ->raycastTarget = false;
-    ui->missionPrize = UiText(UiRect(rt, "Prize", mission, {0, 0}, {122, 10}, {200, 30}, {0, 0}), "0", 22,
-                              TextAnchor::MiddleLeft, true, kAccent);
-    IconButtonParts ok = UiIconButton(rt, mission, "MissionOk", {1, 0.5f}, {-50, 0}, {64, 64}, "circle", "check", 0.5f,
-                                      kGo);
-    const host::Ref<GameObject> missionRef(mission);
-    ok.button->onClick.AddPersistentListener([missionRef] {
-        if (missionRef) missionRef->SetActive(false);
-    });
-    NoticeKey(rt, mission, {1, 0}, {-50, 10});
-    ui->missionGO = mission;
-    mission->SetActive(false);
+void ToGarage(UIManager&) { LoadGarage(Runtime::Current()); }
 
-    // ---- pause: resume, the garage and the two steering settings
+struct PausePanel {
+    host::Button* resume = nullptr;
+    host::Button* garage = nullptr;
+    host::Button* steer = nullptr;
+    host::Button* steerPos = nullptr;
+    IconButtonParts settings;
+    SettingsPanelParts settingsPanel;
+};
+
+// Pause: resume, the garage, the two steering settings and the settings panel; the pause
+// button opens it and the back key resumes from it.
+PausePanel BuildPausePanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     GameObject* card = nullptr;
     GameObject* pausePanel = Popup(rt, hud, "PausePanel", {560, 440}, &card);
     Title(rt, card, T("PAUSED", "JEDA"), 160);
-    host::Button* resume =
+    PausePanel p;
+    host::Button* resume = p.resume =
         UiCaptionButton(rt, card, "ResumeButton", {0, 70}, {340, 84}, kGo, "play", T("RESUME", "LANJUT"));
-    host::Button* pauseGarage =
+    host::Button* pauseGarage = p.garage =
         UiCaptionButton(rt, card, "GarageButton", {0, -28}, {340, 72}, kGarage, "home", T("GARAGE", "GARASI"));
-    pauseGarage->onClick.AddPersistentListener(ui, garage);
-    host::Button* steerBtn = UiCaptionButton(rt, card, "SteerMethodButton", {-132, -138}, {244, 68}, kSetting,
+    pauseGarage->onClick.AddPersistentListener(ui, ToGarage);
+    host::Button* steerBtn = p.steer = UiCaptionButton(rt, card, "SteerMethodButton", {-132, -138}, {244, 68}, kSetting,
                                              "steering-wheel", "");
     auto* steerButton = steerBtn->gameObject()->AddComponent<ButtonSteer>();
     steerButton->btn = steerBtn;
@@ -598,15 +615,15 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
                                      "", 24);
     steerButton->steerMethod = {"TOUCH", "TILT", "WHEEL"};
     steerButton->steerMethodInd = {"TOMBOL", "TILT", "SETIR"};
-    host::Button* sideBtn = UiCaptionButton(rt, card, "SteerPosButton", {132, -138}, {244, 68}, kSetting, "", "");
+    host::Button* sideBtn = p.steerPos = UiCaptionButton(rt, card, "SteerPosButton", {132, -138}, {244, 68}, kSetting, "", "");
     auto* sideButton = sideBtn->gameObject()->AddComponent<ButtonSteerPosition>();
     sideButton->btn = sideBtn;
     sideButton->prefLabel = UiLabel(rt, sideBtn->gameObject(), "", 24);
-    IconButtonParts settings =
+    IconButtonParts settings = p.settings =
         UiIconButton(rt, card, "SettingsButton", {1, 1}, {-50, -50}, {64, 64}, "circle", "settings", 0.55f, kSetting);
     UiKeyboardPopup(rt, pausePanel, {resume, pauseGarage, steerBtn, sideBtn, settings.button});
     pausePanel->SetActive(false);
-    const SettingsPanelParts settingsPanel = BuildSettingsPanel(rt, hud, resume);
+    const SettingsPanelParts settingsPanel = p.settingsPanel = BuildSettingsPanel(rt, hud, resume);
     settings.button->onClick.AddPersistentListener([panel = host::Ref<GameObject>(settingsPanel.panel)] {
         host::Audio::Play("BtnClick");
         OpenSettingsPanel(panel.get());
@@ -618,7 +635,7 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
 
     const host::Ref<GameObject> pausePanelRef(pausePanel);
     ui->pauseButton->onClick.AddPersistentListener(ui, [pausePanel = pausePanelRef](UIManager& m) {
-        if (UIManager::GameState != eGameState::STATE_PLAYING) return;
+        if (RunState::GameState != eGameState::STATE_PLAYING) return;
         m.SetPause();
         if (pausePanel) pausePanel->SetActive(true);
     });
@@ -632,18 +649,21 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
         m.Resume();
         AndroidBackButtonHandler::RegisterActionButton(m.pauseButton.get());
     });
+    return p;
+}
 
-    // ---- countdown
-    GameObject* countdown = UiRect(rt, "Countdown", hud, {0.5f, 0.5f}, {0, 60}, {210, 210});
-    UiImage(countdown, "circle", glm::vec4(0.04f, 0.06f, 0.1f, 0.7f))->raycastTarget = false;
-    ui->timingLabel = UiLabel(rt, countdown, "3", 110, TextAnchor::MiddleCenter, kAccent);
-    countdown->SetActive(false);
+struct GameOverPanel {
+    host::Button* retry = nullptr;
+    host::Button* garage = nullptr;
+};
 
-    // ---- game over: the run's figures, its coins and score, retry and the garage
+// Game over: the run's figures, its coins and score, retry and the garage.
+GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     // the oncoming-lane row is there in TWO_WAY only: elsewhere the card is one row shorter
     // and the bonus takes its place
     const bool twoWay = Runtime::Current().prefs().GetInt("Mode", 0) == 2;
     const float h = twoWay ? 0.0f : 25.0f;  // half the row pitch: top items down, bottom items up
+    GameObject* card = nullptr;
     GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);
     Title(rt, card, T("GAME OVER", "TAMAT"), 262 - h, 48);
     const Row dist = SummaryRow(rt, card, "DistanceRow", 190 - h, T("Distance (km)", "Jarak (km)"), true);
@@ -687,16 +707,59 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     ui->newHighscore = best;
     best->SetActive(false);
 
-    host::Button* retry =
+    GameOverPanel g;
+    host::Button* retry = g.retry =
         UiCaptionButton(rt, card, "RetryButton", {-140, -236 + h}, {250, 76}, kGo, "retry", T("RETRY", "ULANGI"));
     retry->onClick.AddPersistentListener(ui, [](UIManager&) { Runtime::Current().LoadScene(kRunSceneBuildIndex); });
-    host::Button* overGarage =
+    host::Button* overGarage = g.garage =
         UiCaptionButton(rt, card, "GarageButton", {140, -236 + h}, {250, 76}, kGarage, "home", T("GARAGE", "GARASI"));
-    overGarage->onClick.AddPersistentListener(ui, garage);
+    overGarage->onClick.AddPersistentListener(ui, ToGarage);
     ui->garageButton = overGarage;
     UiKeyboardPopup(rt, over, {retry, overGarage});
     ui->gameoverPopup = over;
     over->SetActive(false);
+    return g;
+}
+
+}  // namespace
+
+std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
+    UIManager* ui = refs.ui;
+    std::map<std::string, GameObject*> out;
+
+    // ---- mission complete: a banner under the top bar that does not stop the run
+    GameObject* mission = UiRect(rt, "MissionComplete", hud, {0.5f, 1}, {0, -150}, {540, 112});
+    UiImage(mission, "panel", glm::vec4(0.08f, 0.1f, 0.16f, 0.92f))->raycastTarget = false;
+    UiImage(UiFill(rt, "Border", mission), "panel-border", kAccent)->raycastTarget = false;
+    UiImage(UiRect(rt, "Trophy", mission, {0, 0.5f}, {46, 0}, {56, 56}), "trophy", kAccent)->raycastTarget = false;
+    UiText(UiRect(rt, "Caption", mission, {0, 1}, {90, -12}, {340, 30}, {0, 1}),
+           T("MISSION COMPLETE!", "MISI SELESAI!"), 24, TextAnchor::MiddleLeft, true, kAccent);
+    // filled with today's mission sentence in both languages when the mission is completed
+    ui->missionDescription = UiText(UiRect(rt, "Description", mission, {0, 1}, {90, -46}, {340, 28}, {0, 1}),
+                                    T("", ""), 20, TextAnchor::MiddleLeft, false);
+    UiImage(UiRect(rt, "CoinIcon", mission, {0, 0}, {90, 14}, {24, 24}, {0, 0}), "coin", glm::vec4(1.0f))
+        ->raycastTarget = false;
+    ui->missionPrize = UiText(UiRect(rt, "Prize", mission, {0, 0}, {122, 10}, {200, 30}, {0, 0}), "0", 22,
+                              TextAnchor::MiddleLeft, true, kAccent);
+    IconButtonParts ok = UiIconButton(rt, mission, "MissionOk", {1, 0.5f}, {-50, 0}, {64, 64}, "circle", "check", 0.5f,
+                                      kGo);
+    const host::Ref<GameObject> missionRef(mission);
+    ok.button->onClick.AddPersistentListener([missionRef] {
+        if (missionRef) missionRef->SetActive(false);
+    });
+    NoticeKey(rt, mission, {1, 0}, {-50, 10});
+    ui->missionGO = mission;
+    mission->SetActive(false);
+
+    const PausePanel pause = BuildPausePanel(rt, hud, ui);
+
+    // ---- countdown
+    GameObject* countdown = UiRect(rt, "Countdown", hud, {0.5f, 0.5f}, {0, 60}, {210, 210});
+    UiImage(countdown, "circle", glm::vec4(0.04f, 0.06f, 0.1f, 0.7f))->raycastTarget = false;
+    ui->timingLabel = UiLabel(rt, countdown, "3", 110, TextAnchor::MiddleCenter, kAccent);
+    countdown->SetActive(false);
+
+    const GameOverPanel over = BuildGameOverPanel(rt, hud, ui);
 
     BuildOfferPanels(rt, hud, ui, out);
 
@@ -704,15 +767,15 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     auto* back = rt.CreateObject("BackButtonHandler", hud)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = ui->pauseButton;
 
-    out["resume"] = resume->gameObject();
-    out["pause-garage"] = pauseGarage->gameObject();
-    out["steer"] = steerBtn->gameObject();
-    out["steer-pos"] = sideBtn->gameObject();
-    out["retry"] = retry->gameObject();
-    out["garage"] = overGarage->gameObject();
+    out["resume"] = pause.resume->gameObject();
+    out["pause-garage"] = pause.garage->gameObject();
+    out["steer"] = pause.steer->gameObject();
+    out["steer-pos"] = pause.steerPos->gameObject();
+    out["retry"] = over.retry->gameObject();
+    out["garage"] = over.garage->gameObject();
     out["mission-ok"] = ok.button->gameObject();
-    out["pause-settings"] = settings.button->gameObject();
-    for (const auto& [name, button] : settingsPanel.buttons) out[name] = button;
+    out["pause-settings"] = pause.settings.button->gameObject();
+    for (const auto& [name, button] : pause.settingsPanel.buttons) out[name] = button;
     return out;
 }
 

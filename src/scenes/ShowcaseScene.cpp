@@ -206,14 +206,10 @@ host::GameObject* AddCabinView(host::Runtime& rt, host::GameObject* parent, int 
 
 // ---------------------------------------------------------------- the scene
 
-Showcase BuildShowcaseScene(host::Runtime& rt, const ShowcaseOptions& o) {
-    host::BuildScope build;
-    Showcase out;
-    std::mt19937 rng(o.seed);
-    const int stage = std::clamp(o.stage, 0, 3);
-    const int skyId = std::clamp(o.sky, 0, 3);
+namespace {
 
-    // sky, ambient light and the sun
+// Sky, ambient light and fog of sky `skyId`, and a sun lighting the road from high up.
+void BuildShowcaseSky(host::Runtime& rt, int skyId) {
     host::RenderSettings& rs = host::RenderSettings::Current();
     rs = host::RenderSettings{};
     rs.skybox = MakeSkyMaterial(skyId);
@@ -229,66 +225,67 @@ Showcase BuildShowcaseScene(host::Runtime& rt, const ShowcaseOptions& o) {
     // a high sun lights the road better than the sky's low disc: keep the azimuth, lift it
     const glm::vec3 lit = glm::normalize(glm::vec3(toSun.x, std::max(toSun.y, 0.75f), toSun.z));
     sun->transform().LookAt(-lit);
+}
 
-    auto* driver = rt.CreateObject("Showcase")->AddComponent<ShowcaseDriver>();
-    driver->seed = o.seed;
-    driver->sway = skyId != 3;
-
-    // road
+// Nine road pieces of the stage, and in the city an intersection a little way ahead.
+void BuildShowcaseRoad(host::Runtime& rt, ShowcaseDriver& driver, int stage) {
     static const char* ordinary[4][2] = {{"Road_Pantura", "Road_Pantura"},
                                          {"Road_Kampoeng_A", "Road_Kampoeng_B"},
                                          {"Road_Cipali_A", "Road_Cipali_B"},
                                          {"Road_Kota_A", "Road_Kota_B"}};
     auto roadMat = host::MakeMaterial("Road");
-    driver->curved.push_back(roadMat);
+    driver.curved.push_back(roadMat);
     for (int i = 0; i < 9; ++i) {
         host::GameObject* piece = rt.CreateObject("Road");
         piece->transform().localPosition = {0.0f, 0.0f, static_cast<float>(i) * kPiece};
         piece->AddComponent<host::MeshRenderer>(ordinary[stage][i % 2], roadMat);
-        driver->pieces.push_back(piece);
+        driver.pieces.push_back(piece);
     }
     if (stage == 3) {
-        // an intersection a little way ahead: the pieces either side make room for it
+        // the pieces either side make room for it
         host::GameObject* cross = rt.CreateObject("Simpang");
         cross->transform().localPosition = {0.0f, 0.0f, 2.5f * kPiece};
         cross->AddComponent<host::MeshRenderer>("Simpang_Kota", roadMat);
     }
+}
 
-    // the player's bus and the camera rig
+// The player's bus, lamps lit at night, and the camera rig behind it or in its cabin.
+void BuildShowcaseBus(host::Runtime& rt, const ShowcaseOptions& o, int skyId, ShowcaseDriver& driver, Showcase& out) {
     host::GameObject* bus = rt.CreateObject("Bus");
     bus->transform().localPosition = {kLanes[1], 0.0f, 40.0f};
-    driver->model = AddBusModel(rt, bus, o.body, Rgb(228, 86, 38));
-    driver->curved.push_back(driver->model.body->sharedMaterial);
-    driver->model.signal[0]->SetActive(true);
+    driver.model = AddBusModel(rt, bus, o.body, Rgb(228, 86, 38));
+    driver.curved.push_back(driver.model.body->sharedMaterial);
+    driver.model.signal[0]->SetActive(true);
     if (skyId == 3) {
-        driver->model.headLights->SetActive(true);
-        driver->model.projector->material->color = driver->model.light->color * driver->model.light->intensity;
+        driver.model.headLights->SetActive(true);
+        driver.model.projector->material->color = driver.model.light->color * driver.model.light->intensity;
     }
-    driver->bus = out.bus = bus;
+    driver.bus = out.bus = bus;
     host::GameObject* rig = rt.CreateObject("CameraRig");
-    driver->rig = rig;
+    driver.rig = rig;
     if (o.cabin) {
-        driver->rigOffset = {0.0f, 0.0f, 0.0f};
+        driver.rigOffset = {0.0f, 0.0f, 0.0f};
         host::GameObject* wheel = AddCabinView(rt, rig, o.body, nullptr);
         wheel->SetActive(true);
         wheel->transform().SetLocalEulerAngles({0.0f, 0.0f, -25.0f});
     } else {
-        driver->rigOffset = {0.0f, 0.0f, 0.0f};
+        driver.rigOffset = {0.0f, 0.0f, 0.0f};
         host::GameObject* view = rt.CreateObject("ChaseView", rig);
         view->transform().localPosition = {0.0f, 14.0f, -34.0f};
         view->transform().SetLocalEulerAngles({13.0f, 0.0f, 0.0f});
         view->AddComponent<host::Camera>()->fieldOfView = 58.0f;
     }
     rig->transform().localPosition = bus->transform().localPosition;
+}
 
-    // traffic: cars of every kind, traffic buses, a tanker
+// Traffic: cars of every kind, traffic buses and a tanker, some of them oncoming.
+void BuildShowcaseTraffic(host::Runtime& rt, int count, std::mt19937& rng, ShowcaseDriver& driver) {
     static const char* kinds[] = {"Car_Sedan", "Car_Hatchback", "Car_SUV", "Car_Pickup", "Car_MiniVan",
                                   "Truck_Box", "Bus_DEF", "Car_Sedan", "Bus_SHD", "Car_Hatchback"};
     static const glm::vec4 paints[] = {Rgb(236, 236, 232), Rgb(200, 30, 36), Rgb(30, 70, 160), Rgb(25, 25, 28),
                                        Rgb(170, 172, 176), Rgb(240, 190, 40), Rgb(40, 130, 80), Rgb(120, 40, 120),
                                        Rgb(230, 120, 20), Rgb(60, 160, 200)};
-    const int n = std::max(o.traffic, 1);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < count; ++i) {
         const bool tanker = i == 3;
         const bool oncoming = i % 3 == 2;
         host::GameObject* car = rt.CreateObject(tanker ? "Pertamina Tanker" : "Car");
@@ -299,14 +296,13 @@ Showcase BuildShowcaseScene(host::Runtime& rt, const ShowcaseOptions& o) {
         auto mat = host::MakeMaterial("Traffic");
         mat->paint = tanker ? Rgb(40, 90, 170) : paints[i % 10];
         car->AddComponent<host::MeshRenderer>(tanker ? "Tanker" : kinds[i % 10], mat);
-        driver->curved.push_back(mat);
-        driver->traffic.push_back({car, oncoming ? -45.0f : 30.0f + 4.0f * static_cast<float>(i % 4)});
-        if (skyId == 3) {
-            // traffic keeps its tail and head lamps lit at night through the lamp lenses
-        }
+        driver.curved.push_back(mat);
+        driver.traffic.push_back({car, oncoming ? -45.0f : 30.0f + 4.0f * static_cast<float>(i % 4)});
     }
+}
 
-    // kid groups on both roadsides
+// Two groups of five kids, one on each roadside.
+void BuildShowcaseKids(host::Runtime& rt, ShowcaseDriver& driver) {
     static const glm::vec4 shirts[] = {Rgb(230, 60, 60), Rgb(250, 250, 250), Rgb(60, 120, 220), Rgb(250, 200, 40),
                                        Rgb(70, 180, 90)};
     for (int gi = 0; gi < 2; ++gi) {
@@ -322,27 +318,48 @@ Showcase BuildShowcaseScene(host::Runtime& rt, const ShowcaseOptions& o) {
             auto* child = kid->AddComponent<KidController>();
             child->anim = kid->AddComponent<host::Animator>();
             child->jumpPhase = static_cast<float>(k) * 0.3f;
-            driver->curved.push_back(mat);
+            driver.curved.push_back(mat);
         }
-        driver->kidGroups.push_back(group);
+        driver.kidGroups.push_back(group);
     }
+}
 
-    // the fuel barrel floating over the lane
+// The fuel barrel floating over a lane, and the rain of the rainy night.
+void BuildShowcaseBarrelAndRain(host::Runtime& rt, int skyId, ShowcaseDriver& driver) {
     host::GameObject* barrel = rt.CreateObject("FuelBarrel");
     barrel->transform().localPosition = {kLanes[2], 2.8f, 140.0f};
     auto barrelMat = host::MakeMaterial("FuelBarrel");
     barrel->AddComponent<host::MeshRenderer>("FuelBarrel", barrelMat);
-    driver->curved.push_back(barrelMat);
-    driver->barrel = barrel;
+    driver.curved.push_back(barrelMat);
+    driver.barrel = barrel;
 
     if (skyId == 3) {
         host::GameObject* rain = rt.CreateObject("Rain");
         auto rainMat = host::MakeMaterial("Rain", glm::vec4(0.7f, 0.75f, 0.85f, 0.35f));
         rainMat->blend = host::BlendMode::Additive;
         rain->AddComponent<host::MeshRenderer>("Rain", rainMat);
-        driver->rain = rain;
+        driver.rain = rain;
     }
+}
 
+}  // namespace
+
+Showcase BuildShowcaseScene(host::Runtime& rt, const ShowcaseOptions& o) {
+    host::BuildScope build;
+    Showcase out;
+    std::mt19937 rng(o.seed);
+    const int stage = std::clamp(o.stage, 0, 3);
+    const int skyId = std::clamp(o.sky, 0, 3);
+
+    BuildShowcaseSky(rt, skyId);
+    auto* driver = rt.CreateObject("Showcase")->AddComponent<ShowcaseDriver>();
+    driver->seed = o.seed;
+    driver->sway = skyId != 3;
+    BuildShowcaseRoad(rt, *driver, stage);
+    BuildShowcaseBus(rt, o, skyId, *driver, out);
+    BuildShowcaseTraffic(rt, std::max(o.traffic, 1), rng, *driver);
+    BuildShowcaseKids(rt, *driver);
+    BuildShowcaseBarrelAndRain(rt, skyId, *driver);
     BuildHud(rt, *driver, out);
     return out;
 }

@@ -427,6 +427,7 @@ Traffic BuildTraffic(host::Runtime& rt, host::GameObject* bus, const TrafficOpti
 
 void ResetTrafficStatics() {
     AIManager::ResetStatics();
+    AIController::ResetStatics();
     SalipManager::ResetStatics();
 }
 

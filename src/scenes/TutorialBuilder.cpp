@@ -5,6 +5,7 @@
 #include "host/PrefStore.h"
 #include "host/Ui.h"
 #include "progress/UIDashBoard.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
 #include "world/TutorialManager.h"
@@ -143,14 +144,8 @@ GameObject* Widget(const RunControls* controls, const char* name) {
     return it == controls->widgets.end() ? nullptr : it->second.get();
 }
 
-}  // namespace
-
-void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunControls* controls) {
-    if (!hud || !manager) return;
-    host::BuildScope scope;
-    Builder b(rt, hud);
-
-    // ---- what the lessons hide and reveal on the in-run screen
+// What the lessons hide and reveal on the in-run screen.
+void FindLessonTargets(Runtime& rt, GameObject* hud, TutorialManager* manager, const RunControls* controls) {
     if (PlayerController* bus = FindInScene<PlayerController>(rt); bus && bus->healthBar)
         manager->health = PanelOf(bus->healthBar->gameObject(), hud);
     if (UIDashBoard* board = FindInScene<UIDashBoard>(rt)) {
@@ -164,8 +159,10 @@ void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunCo
         manager->timer = PanelOf(ui->timerImage->gameObject(), hud);
     manager->horn = Widget(controls, "horn");
     manager->camera = Widget(controls, "camera");
+}
 
-    // ---- 1. the controls: one hint per control method, over the middle of the road
+// Lesson 1, the controls: one hint per control method, over the middle of the road.
+void BuildControlHints(Builder& b, TutorialManager* manager) {
     const Words drive{"Hold the gas pedal to drive and the brake pedal to slow down.",
                       "Tahan pedal gas untuk melaju dan pedal rem untuk melambat."};
     struct Hint {
@@ -190,70 +187,87 @@ void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunCo
     manager->control = hintCards[0];
     manager->control2 = hintCards[1];
     manager->control3 = hintCards[2];
+}
 
-    // ---- 2. the horn: a card at the top, clear of the roadside where the kids stand, and an
-    // arrow over the horn button; pressing the horn itself ends the lesson
-    {
-        GameObject* lesson = UiFill(rt, "TutorialParapap", hud);
-        GameObject* card = b.Card("TutorialParapapCard", glm::vec2(0.5f, 1.0f),
-                                  glm::vec2(0.0f, -24.0f - kHornCardSize.y * 0.5f), kHornCardSize, kHornAccent, lesson);
-        b.Content("TutorialParapapContent", card, kHornCardSize, "kid", kHornAccent, {"KIDS AHEAD!", "ADA ANAK-ANAK!"},
-                  {"They want to hear your horn tune. Press the horn now to play it for them and earn coins.",
-                   "Mereka ingin mendengar klakson busmu. Tekan klakson sekarang untuk mereka dan dapatkan koin."});
-        b.Pointer(lesson, "arrow-down", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 190.0f), kHornAccent);
-        if (GameObject* horn = manager->horn.get()) manager->hornBtn = horn->GetComponent<host::Button>();
-        if (manager->hornBtn) UiKeyboardPopup(rt, lesson, {manager->hornBtn.get()}, "SPACE");
-        lesson->SetActive(false);
-        manager->parapap = lesson;
-        if (controls) controls->widgets["tutorial-horn"] = lesson;
-    }
+// Lesson 2, the horn: a card at the top, clear of the roadside where the kids stand, and an
+// arrow over the horn button; pressing the horn itself ends the lesson.
+void BuildHornLesson(Runtime& rt, Builder& b, GameObject* hud, TutorialManager* manager, RunControls* controls) {
+    GameObject* lesson = UiFill(rt, "TutorialParapap", hud);
+    GameObject* card = b.Card("TutorialParapapCard", glm::vec2(0.5f, 1.0f),
+                              glm::vec2(0.0f, -24.0f - kHornCardSize.y * 0.5f), kHornCardSize, kHornAccent, lesson);
+    b.Content("TutorialParapapContent", card, kHornCardSize, "kid", kHornAccent, {"KIDS AHEAD!", "ADA ANAK-ANAK!"},
+              {"They want to hear your horn tune. Press the horn now to play it for them and earn coins.",
+               "Mereka ingin mendengar klakson busmu. Tekan klakson sekarang untuk mereka dan dapatkan koin."});
+    b.Pointer(lesson, "arrow-down", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 190.0f), kHornAccent);
+    if (GameObject* horn = manager->horn.get()) manager->hornBtn = horn->GetComponent<host::Button>();
+    if (manager->hornBtn) UiKeyboardPopup(rt, lesson, {manager->hornBtn.get()}, "SPACE");
+    lesson->SetActive(false);
+    manager->parapap = lesson;
+    if (controls) controls->widgets["tutorial-horn"] = lesson;
+}
 
-    // ---- 3. the health/fuel bar: under the bar and the lamp buttons, pointing up at the bar
-    {
-        const glm::vec2 at(0.0f, -140.0f - kPopupSize.y * 0.5f);
-        GameObject* card = b.Card("TutorialHealth", glm::vec2(0.5f, 1.0f), at, kPopupSize, kHealthAccent);
-        GameObject* fuel = b.Content("TutorialFuelHealth", card, kPopupSize, "fuel", kFuelAccent, {"YOUR FUEL", "BAHAN BAKARMU"},
-                                     {"This bar is your fuel. It runs down as you drive and with every crash. Drive "
-                                      "through the fuel barrels to fill it up.",
-                                      "Bar ini bahan bakarmu. Berkurang selama berkendara dan tiap kali menabrak. "
-                                      "Lewati tong bahan bakar untuk mengisinya."},
-                                     kButtonSize.y + 6.0f);
-        GameObject* two = b.Content("TutorialTwoHealth", card, kPopupSize, "heart", kHealthAccent, {"YOUR BUS", "BUSMU"},
-                                    {"This bar is your bus's health: every crash costs some. The right lanes carry "
-                                     "oncoming traffic, and driving there pays extra coins.",
-                                     "Bar ini nyawa busmu: tiap tabrakan menguranginya. Lajur kanan berisi kendaraan "
-                                     "dari arah berlawanan, dan melaju di sana memberi koin tambahan."},
-                                    kButtonSize.y + 6.0f);
-        fuel->SetActive(false);
-        two->SetActive(false);
-        host::Button* ok = b.CloseButton("TutorialHealthButton", card, kHealthAccent);
-        b.Pointer(card, "arrow-up", glm::vec2(0.5f, 1.0f), glm::vec2(-120.0f, 34.0f), kHealthAccent);
-        UiKeyboardPopup(rt, card, {ok});
-        card->SetActive(false);
-        manager->healthGO = card;
-        manager->fuelHealth = fuel;
-        manager->twoHealth = two;
-        manager->healthBtn = ok;
-        if (controls) controls->widgets["tutorial-health"] = ok->gameObject();
-    }
+// The close button of a card under the top bar, an arrow up at the bar, the keys on the
+// button; the card starts hidden.
+host::Button* CloseUnderBar(Runtime& rt, Builder& b, GameObject* card, const char* name, glm::vec4 accent) {
+    host::Button* ok = b.CloseButton(name, card, accent);
+    b.Pointer(card, "arrow-up", glm::vec2(0.5f, 1.0f), glm::vec2(-120.0f, 34.0f), accent);
+    UiKeyboardPopup(rt, card, {ok});
+    card->SetActive(false);
+    return ok;
+}
 
-    // ---- 3. the rush clock
-    {
-        const glm::vec2 at(0.0f, -140.0f - kPopupSize.y * 0.5f);
-        GameObject* card = b.Card("TutorialTimer", glm::vec2(0.5f, 1.0f), at, kPopupSize, kClockAccent);
-        b.Content("TutorialTimerContent", card, kPopupSize, "clock", kClockAccent, {"BEAT THE CLOCK!", "KEJAR WAKTU!"},
-                  {"You have 90 seconds of driving. Overtake close and play for the kids to earn more coins.",
-                   "Kamu punya 90 detik berkendara. Salip dari dekat dan bunyikan klakson untuk anak-anak agar "
-                   "koinmu makin banyak."},
-                  kButtonSize.y + 6.0f);
-        host::Button* ok = b.CloseButton("TutorialTimerButton", card, kClockAccent);
-        b.Pointer(card, "arrow-up", glm::vec2(0.5f, 1.0f), glm::vec2(-120.0f, 34.0f), kClockAccent);
-        UiKeyboardPopup(rt, card, {ok});
-        card->SetActive(false);
-        manager->timerGO = card;
-        manager->timerBtn = ok;
-        if (controls) controls->widgets["tutorial-timer"] = ok->gameObject();
-    }
+// Lesson 3, the health/fuel bar: under the bar and the lamp buttons, pointing up at the bar.
+void BuildHealthLesson(Runtime& rt, Builder& b, TutorialManager* manager, RunControls* controls) {
+    const glm::vec2 at(0.0f, -140.0f - kPopupSize.y * 0.5f);
+    GameObject* card = b.Card("TutorialHealth", glm::vec2(0.5f, 1.0f), at, kPopupSize, kHealthAccent);
+    GameObject* fuel = b.Content("TutorialFuelHealth", card, kPopupSize, "fuel", kFuelAccent, {"YOUR FUEL", "BAHAN BAKARMU"},
+                                 {"This bar is your fuel. It runs down as you drive and with every crash. Drive "
+                                  "through the fuel barrels to fill it up.",
+                                  "Bar ini bahan bakarmu. Berkurang selama berkendara dan tiap kali menabrak. "
+                                  "Lewati tong bahan bakar untuk mengisinya."},
+                                 kButtonSize.y + 6.0f);
+    GameObject* two = b.Content("TutorialTwoHealth", card, kPopupSize, "heart", kHealthAccent, {"YOUR BUS", "BUSMU"},
+                                {"This bar is your bus's health: every crash costs some. The right lanes carry "
+                                 "oncoming traffic, and driving there pays extra coins.",
+                                 "Bar ini nyawa busmu: tiap tabrakan menguranginya. Lajur kanan berisi kendaraan "
+                                 "dari arah berlawanan, dan melaju di sana memberi koin tambahan."},
+                                kButtonSize.y + 6.0f);
+    fuel->SetActive(false);
+    two->SetActive(false);
+    host::Button* ok = CloseUnderBar(rt, b, card, "TutorialHealthButton", kHealthAccent);
+    manager->healthGO = card;
+    manager->fuelHealth = fuel;
+    manager->twoHealth = two;
+    manager->healthBtn = ok;
+    if (controls) controls->widgets["tutorial-health"] = ok->gameObject();
+}
+
+// Lesson 3 of the rush mode, the clock.
+void BuildClockLesson(Runtime& rt, Builder& b, TutorialManager* manager, RunControls* controls) {
+    const glm::vec2 at(0.0f, -140.0f - kPopupSize.y * 0.5f);
+    GameObject* card = b.Card("TutorialTimer", glm::vec2(0.5f, 1.0f), at, kPopupSize, kClockAccent);
+    b.Content("TutorialTimerContent", card, kPopupSize, "clock", kClockAccent, {"BEAT THE CLOCK!", "KEJAR WAKTU!"},
+              {"You have 90 seconds of driving. Overtake close and play for the kids to earn more coins.",
+               "Kamu punya 90 detik berkendara. Salip dari dekat dan bunyikan klakson untuk anak-anak agar "
+               "koinmu makin banyak."},
+              kButtonSize.y + 6.0f);
+    host::Button* ok = CloseUnderBar(rt, b, card, "TutorialTimerButton", kClockAccent);
+    manager->timerGO = card;
+    manager->timerBtn = ok;
+    if (controls) controls->widgets["tutorial-timer"] = ok->gameObject();
+}
+
+}  // namespace
+
+void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunControls* controls) {
+    if (!hud || !manager) return;
+    host::BuildScope scope;
+    Builder b(rt, hud);
+    FindLessonTargets(rt, hud, manager, controls);
+    BuildControlHints(b, manager);
+    BuildHornLesson(rt, b, hud, manager, controls);
+    BuildHealthLesson(rt, b, manager, controls);
+    BuildClockLesson(rt, b, manager, controls);
 }
 
 }  // namespace scenes

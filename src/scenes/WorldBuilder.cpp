@@ -4,6 +4,7 @@
 #include "host/Physics.h"
 #include "host/Render.h"
 #include "host/TuningFiles.h"
+#include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
 #include "scenes/TuningFields.h"
@@ -263,6 +264,7 @@ void ResetWorldStatics() {
     AudioManager::ResetStatics();
     SkyboxController::ResetStatics();
     CurvedManager::ResetStatics();
+    RunStatistics::ResetStatics();
 }
 
 }  // namespace scenes

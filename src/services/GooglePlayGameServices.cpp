@@ -1,5 +1,6 @@
 #include "services/GooglePlayGameServices.h"
 
+#include "host/DateTime.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
@@ -36,34 +37,6 @@ host::Ref<GooglePlayGameServices> Self(GooglePlayGameServices* c) { return host:
 
 }  // namespace
 
-std::string GooglePlayGameServices::DateTimeText(std::chrono::system_clock::time_point t) {
-    const std::time_t secs = std::chrono::system_clock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
-    return buf;
-}
-
-bool GooglePlayGameServices::ParseDateTime(const std::string& text, std::chrono::system_clock::time_point& out) {
-    std::tm tm{};
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                    &tm.tm_min, &tm.tm_sec, &tail) != 6)
-        return false;
-    const int day = tm.tm_mday;
-    if (tm.tm_mon < 1 || tm.tm_mon > 12 || day < 1 || day > 31 || tm.tm_hour < 0 || tm.tm_hour > 23 ||
-        tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 60)
-        return false;
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == -1 || tm.tm_mday != day) return false;
-    out = std::chrono::system_clock::from_time_t(t);
-    return true;
-}
-
 bool GooglePlayGameServices::LoggedIn() { return _Instance ? _Instance->authenticated : lastLoggedIn_; }
 
 void GooglePlayGameServices::ReportScore(const std::string& id, int score) {
@@ -97,13 +70,15 @@ void GooglePlayGameServices::Start() {
     if (prefs.HasKey("TotalPlaytime")) {
         // A text that does not read as a date (say, written by another version) keeps its
         // place in the store and does not stop the sign-in.
-        if (!ParseDateTime(prefs.GetString("TotalPlaytime", ""), totalPlayTime)) {
+        if (const auto stored = host::ParseDateTime(prefs.GetString("TotalPlaytime", ""))) {
+            totalPlayTime = *stored;
+        } else {
             Log::Warning("TotalPlaytime: stored text is not a date-time");
             totalPlayTime = rt.Now();
         }
     } else {
         totalPlayTime = rt.Now();
-        prefs.SetString("TotalPlaytime", DateTimeText(totalPlayTime));
+        prefs.SetString("TotalPlaytime", host::FormatDateTime(totalPlayTime, host::DateTimeForm::T));
     }
     if (LoggedIn() || prefs.HasKey("NOGPGS")) return;
     Authenticate();

@@ -36,10 +36,6 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // The date-time text form of "TotalPlaytime": local time "YYYY-MM-DDTHH:MM:SS".
-    static std::string DateTimeText(std::chrono::system_clock::time_point t);
-    static bool ParseDateTime(const std::string& text, std::chrono::system_clock::time_point& out);
-
     static void ResetStatics();
 
 private:

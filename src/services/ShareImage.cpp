@@ -9,42 +9,19 @@
 #include "services/MemoryManager.h"
 #include "world/DisableGameobject.h"
 
-#include <cstdio>
-#include <ctime>
-
-namespace {
-
-std::tm Local(std::chrono::system_clock::time_point t) {
-    const std::time_t s = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    localtime_r(&s, &tm);
-    return tm;
-}
-
-}  // namespace
-
-std::string ShareImage::DateTimeText(std::chrono::system_clock::time_point t) { return host::FormatLocalDateTime(t); }
-
-std::optional<std::chrono::system_clock::time_point> ShareImage::ParseDateTime(const std::string& text) {
-    return host::ParseLocalDateTime(text);
-}
-
 std::string ShareImage::FileName(std::chrono::system_clock::time_point t) {
-    const std::tm tm = Local(t);
-    char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d-%H%M%S.png", &tm);
-    return buf;
+    return host::FormatLocal(t, "%Y-%m-%d-%H%M%S.png");
 }
 
 void ShareImage::OnEnable() {
     host::Runtime& rt = host::Runtime::Current();
     host::PrefStore& prefs = rt.prefs();
     if (prefs.HasKey(kLastKey)) {
-        const auto last = ParseDateTime(prefs.GetString(kLastKey, ""));
+        const auto last = host::ParseDateTime(prefs.GetString(kLastKey, ""));
         if (!last) {
             // a damaged time would hold the rewards back for good: the wait starts again now
             host::Log::Warning("LastShare is not a date-time; the wait starts again");
-            prefs.SetString(kLastKey, DateTimeText(rt.Now()));
+            prefs.SetString(kLastKey, host::FormatDateTime(rt.Now()));
         } else if (std::chrono::duration<double, std::ratio<3600>>(rt.Now() - *last).count() >= kWaitHours) {
             prefs.SetInt(kCountKey, kRewardedShares);
             prefs.DeleteKey(kLastKey);
@@ -98,7 +75,7 @@ void ShareImage::IncentiveStep() {
         if (MemoryManager* money = MemoryManager::Instance) money->GetMoney(kReward);
         if (n <= 1 && incentive) incentive->SetActive(false);
     } else if (!prefs.HasKey(kLastKey)) {
-        prefs.SetString(kLastKey, DateTimeText(rt.Now()));
+        prefs.SetString(kLastKey, host::FormatDateTime(rt.Now()));
     }
 }
 

@@ -45,9 +45,6 @@ public:
 
     void OnEnable() override;
 
-    // Local date-time text of the preference store ("2026-03-02 09:30:00") and back.
-    static std::string DateTimeText(std::chrono::system_clock::time_point t);
-    static std::optional<std::chrono::system_clock::time_point> ParseDateTime(const std::string& text);
     // "yyyy-MM-dd-HHmmss.png" of the local time.
     static std::string FileName(std::chrono::system_clock::time_point t);
 

@@ -2,7 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Audio.h"
 #include "host/Runtime.h"
 #include "world/AIManager.h"
@@ -24,6 +24,10 @@ bool TaggedAs(host::GameObject* g, std::string_view tag) {
     return g && (g->CompareTag(tag) || g->root()->CompareTag(tag));
 }
 }  // namespace
+
+AIController::OnHitPlayer AIController::onHitPlayer;
+
+void AIController::ResetStatics() { onHitPlayer.Clear(); }
 
 void AIController::Awake() {
     car = GetComponent<CarControl>();
@@ -79,7 +83,7 @@ void AIController::KnockAside() {
 }
 
 void AIController::KnockStep() {
-    if (!knocked_ || UIManager::GameState != eGameState::STATE_PLAYING) return;
+    if (!knocked_ || RunState::GameState != eGameState::STATE_PLAYING) return;
     glm::vec3 p = transform().position();
     const float step = kKnockSpeed * host::Time::deltaTime();
     if (std::fabs(knockX_ - p.x) <= step) {
@@ -215,7 +219,7 @@ void AIController::OnCollisionEnter(const host::Collision& collision) {
     if (player && !hitPlayer_) {
         hitPlayer_ = true;
         host::Audio::Play("KlaksonCrash");
-        if (AIManager* m = AIManager::Instance.get()) ++m->playerCrashes;
+        onHitPlayer.Raise();
         KnockAside();
     }
     isCrash = true;

@@ -4,6 +4,7 @@
 // the side rays find the way free, reacts to crashes and removes the vehicle once the
 // "Limit" zone that trails the bus has left it.
 #include "host/Animator.h"
+#include "host/Event.h"
 #include "host/Object.h"
 #include "host/Physics.h"
 
@@ -24,6 +25,8 @@ public:
     float changeLaneCD = 0.0f;   // seconds until the next lane-change attempt
     float targetXPos = 0.0f;     // x of the lane being changed to
     host::Ref<host::Animator> anim;  // receives "trigBlink"
+    using OnHitPlayer = host::Event<>;
+    static OnHitPlayer onHitPlayer;  // raised once for each vehicle that crashes into the bus
     glm::vec3 nwRay{-1.0f, 0.0f, 1.0f};
     glm::vec3 neRay{1.0f, 0.0f, 1.0f};
     glm::vec3 swRay{-1.0f, 0.0f, -1.0f};
@@ -68,6 +71,8 @@ public:
     void Update() override;
     void OnTriggerExit(host::Collider& other) override;
     void OnCollisionEnter(const host::Collision& collision) override;
+
+    static void ResetStatics();
 
 private:
     void RayStep(CarControl& c);

@@ -2,7 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
@@ -14,6 +14,7 @@
 #include <string>
 
 host::Ref<AIManager> AIManager::Instance;
+AIManager::OnSpawn AIManager::onSpawn;
 
 void AIManager::Awake() { Instance = this; }
 
@@ -21,7 +22,10 @@ void AIManager::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
 }
 
-void AIManager::ResetStatics() { Instance.reset(); }
+void AIManager::ResetStatics() {
+    Instance.reset();
+    onSpawn.Clear();
+}
 
 void AIManager::Start() {
     // without the tutorial flag the spawner waits for the tutorial to call ResetCoolDown
@@ -44,7 +48,7 @@ void AIManager::WaveSize(float d, eGameMode mode, int& low, int& high) {
 }
 
 void AIManager::Update() {
-    if (UIManager::GameState == eGameState::STATE_PAUSE || UIManager::GameState == eGameState::STATE_OVER) return;
+    if (RunState::GameState == eGameState::STATE_PAUSE || RunState::GameState == eGameState::STATE_OVER) return;
     if (cdValue <= 0.0f) return;
     CarControl* bus = PlayerController::Car();
     if (!bus) return;  // no bus, no distance driven
@@ -90,7 +94,7 @@ CarControl* AIManager::SpawnAt(int id, float x, const glm::quat& rotation) {
         at.z = p.z;
     }
     ShowTotalAI(1);
-    ++spawnedTotal;
+    onSpawn.Raise();
     return ObjectPoolExtensions::Spawn(traffic[static_cast<size_t>(id)].get(), at, rotation);
 }
 

@@ -3,6 +3,7 @@
 // driven, not on time: the faster the bus, the sooner the next wave. A wave has one to
 // four vehicles, each in its own lane, drawn from a weighted list of templates; in the
 // two-way mode the vehicles right of the centre line face the bus.
+#include "host/Event.h"
 #include "host/Object.h"
 #include "host/UiWidgets.h"
 
@@ -25,9 +26,8 @@ public:
     int totalAI = 0;                 // live traffic vehicles
     host::Ref<host::Text> totalLabel;
 
-    // Run figures for the summary (not shown in the game).
-    int spawnedTotal = 0;     // vehicles spawned in this run
-    int playerCrashes = 0;    // traffic vehicles that crashed into the player's bus
+    using OnSpawn = host::Event<>;
+    static OnSpawn onSpawn;  // raised for every vehicle placed
 
     static constexpr float kRushCD = 0.05f;   // rush mode: a wave every 0.05 distance units
     static constexpr int kGroupSize = 5;      // the weighted group before the last template

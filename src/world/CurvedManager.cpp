@@ -1,6 +1,6 @@
 #include "world/CurvedManager.h"
 
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Runtime.h"
 #include "world/SkyboxController.h"
 
@@ -42,7 +42,7 @@ void CurvedManager::ChangeCurve() {
 }
 
 void CurvedManager::Update() {
-    if (UIManager::GameState != eGameState::STATE_PLAYING) return;
+    if (RunState::GameState != eGameState::STATE_PLAYING) return;
     if (isChange) xCurve = Sway(host::Time::time());
     for (const host::MaterialRef& m : materials) {
         m->SetFloat("_xCurve", xCurve);

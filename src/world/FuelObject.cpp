@@ -1,6 +1,7 @@
 #include "world/FuelObject.h"
 
 #include "driving/PlayerController.h"
+#include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Animator.h"
 #include "host/Audio.h"
@@ -10,6 +11,12 @@
 #include "world/FloatingItem.h"
 #include "world/GameManager.h"
 #include "world/ObjectPool.h"
+
+void FuelObject::DescribeIndicator(host::Animator& indicator) {
+    indicator.defaultState = kIndicatorHideState;
+    indicator.motions = {{kIndicatorShowState, host::WidgetMotion::Blink},
+                         {kIndicatorHideState, host::WidgetMotion::FadeOut}};
+}
 
 void FuelObject::OnEnable() {
     collected_ = false;
@@ -46,7 +53,7 @@ host::Routine FuelObject::Retrieve() {
 }
 
 void FuelObject::LateUpdate() {
-    if (UIManager::GameState == eGameState::STATE_OVER) {
+    if (RunState::GameState == eGameState::STATE_OVER) {
         gone_ = true;
         ObjectPool::Recycle(this);  // the rest still runs in this frame
     }
@@ -64,9 +71,9 @@ void FuelObject::LateUpdate() {
     host::Animator* anim = ui ? ui->barrelIndicatorAnim.get() : nullptr;
     if (dz > kHideAt && dz < kBlinkFrom && !isShow) {
         isShow = true;
-        if (anim) anim->Play("Blink");
+        if (anim) anim->Play(kIndicatorShowState);
     } else if (dz < kHideAt && isShow) {
-        if (anim) anim->Play("Hide");
+        if (anim) anim->Play(kIndicatorHideState);
         isShow = false;
     }
 }

@@ -9,6 +9,10 @@
 
 class FloatingItem;
 
+namespace host {
+class Animator;
+}
+
 class FuelObject : public host::Behaviour<FuelObject> {
 public:
     static constexpr float kRefill = 0.2f;
@@ -18,6 +22,11 @@ public:
     static constexpr glm::vec3 kRidePosition{0.0f, 2.34f, 10.0f};  // on the bus, after pick-up
     static constexpr float kRideSeconds = 1.0f;
     static constexpr float kRideSecondsCabin = 0.5f;     // with camera view 2
+    // The indicator's states: a barrel is coming, and none is near (its first state too).
+    static constexpr const char* kIndicatorShowState = "Blink";
+    static constexpr const char* kIndicatorHideState = "Hide";
+    // Tells the indicator's animator how each state looks.
+    static void DescribeIndicator(host::Animator& indicator);
 
     host::Ref<FloatingItem> floatItem;
     bool isShow = false;

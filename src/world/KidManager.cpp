@@ -1,13 +1,13 @@
 #include "world/KidManager.h"
 
-#include "driving/UIManager.h"
+#include "driving/RunState.h"
 #include "host/Runtime.h"
 #include "world/KidGroup.h"
 #include "world/ObjectPool.h"
 #include "world/TutorialManager.h"
 
 host::Ref<KidManager> KidManager::Instance;
-int KidManager::spawnedThisRun = 0;
+KidManager::OnSpawnGroup KidManager::onSpawnGroup;
 
 KidGroup* KidManager::FirstGroup() const {
     for (const auto& g : groups)
@@ -17,7 +17,6 @@ KidGroup* KidManager::FirstGroup() const {
 
 void KidManager::Awake() {
     Instance = this;
-    spawnedThisRun = 0;
 }
 
 void KidManager::OnDestroy() {
@@ -25,7 +24,7 @@ void KidManager::OnDestroy() {
 }
 
 void KidManager::Update() {
-    if (UIManager::GameState != eGameState::STATE_PLAYING || !TutorialManager::finishTut) return;
+    if (RunState::GameState != eGameState::STATE_PLAYING || !TutorialManager::finishTut) return;
     if (spawnCD <= 0.0f) return;
     spawnCD -= host::Time::deltaTime();
     if (spawnCD <= 0.0f) {
@@ -43,10 +42,10 @@ void KidManager::SpawnKid() {
     KidGroup* group = ObjectPool::Spawn(prefab, glm::vec3(x, 0.0f, z));
     if (!group) return;
     group->transform().SetEulerAngles({0.0f, 10.0f * x, 0.0f});  // ±180°: facing the oncoming bus
-    ++spawnedThisRun;
+    onSpawnGroup.Raise();
 }
 
 void KidManager::ResetStatics() {
     Instance.reset();
-    spawnedThisRun = 0;
+    onSpawnGroup.Clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Places a group of roadside kids ahead of the bus every 10 seconds of play: not while the
 // run is paused or over, and not before the mode's tutorial is done.
+#include "host/Event.h"
 #include "host/Object.h"
 
 #include <vector>
@@ -13,8 +14,8 @@ public:
     static constexpr float kRoadsideX = 18.0f;    // the groups stand this far left or right
 
     static host::Ref<KidManager> Instance;
-    // Groups placed since the current run scene's kid manager was created.
-    static int spawnedThisRun;
+    using OnSpawnGroup = host::Event<>;
+    static OnSpawnGroup onSpawnGroup;  // raised for every group placed
 
     std::vector<host::Ref<KidGroup>> groupTemplates;  // one is drawn per spawn
     // Live groups in the order they became active; the first is the oldest.

@@ -31,7 +31,6 @@ void SalipManager::OnTriggerExit(host::Collider& other) {
     bonus = vehicle->name.find("Pertamina") != std::string::npos ? kTankerBonus : kBonus;
     if (onOvertake.HasListeners()) onOvertake.Raise(1.0f);
     if (GameManager::MODE == eGameMode::TWO_WAY && transform().position().x > kOncomingX) bonus *= 2;
-    ++overtakeTotal;
 
     if (BonusCoinInfo* label = bonusInfo.get()) {
         if (label->value) label->value->text = "+" + std::to_string(bonus);

@@ -20,9 +20,6 @@ public:
     int bonus = 0;                          // the bonus of the last overtake
     static OnOvertake onOvertake;           // raised with 1 at every close overtake
 
-    // Run figure for the summary (not shown in the game): close overtakes in this run.
-    int overtakeTotal = 0;
-
     static constexpr float kMinSpeed = 70.0f;  // the bus's stored speed must be at least this
     static constexpr int kBonus = 1;
     static constexpr int kTankerBonus = 5;     // a vehicle whose name holds "Pertamina"

@@ -2,6 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
@@ -26,7 +27,7 @@ const char* TutorialManager::TutorialKey(eGameMode mode) {
 bool TutorialManager::Driving() {
     // a run paused by the player (or by the revive offer) or over must not be taken over by
     // a lesson: its button would set the run going again
-    return UIManager::GameState == eGameState::STATE_PLAYING;
+    return RunState::GameState == eGameState::STATE_PLAYING;
 }
 
 void TutorialManager::Show(const host::Ref<host::GameObject>& g, bool shown) {
@@ -75,13 +76,13 @@ void TutorialManager::CheckParapap() {
     const float dz = group->transform().position().z - bus->transform().position().z;
     if (std::fabs(dz) >= kKidReach) return;
     Show(horn, true);
-    UIManager::GameState = eGameState::STATE_PAUSE;
+    RunState::GameState = eGameState::STATE_PAUSE;
     Show(parapap, true);
     CancelInvoke("CheckParapap");
 }
 
 void TutorialManager::FinishParapap() {
-    UIManager::GameState = eGameState::STATE_PLAYING;
+    RunState::GameState = eGameState::STATE_PLAYING;
     if (hornBtn) hornBtn->onClick.RemoveAllListeners();
     Show(parapapScore, true);
     Show(parapap, false);
@@ -147,7 +148,7 @@ bool TutorialManager::PauseAtVehicle(const host::Ref<host::GameObject>& shown) {
     const CarControl* bus = PlayerController::Car();
     if (!v || !bus) return false;  // nothing to meet yet: the lesson waits
     if (v->transform().position().z - bus->transform().position().z >= kVehicleReach) return false;
-    UIManager::GameState = eGameState::STATE_PAUSE;
+    RunState::GameState = eGameState::STATE_PAUSE;
     return true;
 }
 
@@ -181,7 +182,7 @@ void TutorialManager::FinishHealth() {
     Show(camera, true);
     finishTut = true;
     if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
-    else UIManager::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused
+    else RunState::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused
     if (AIManager* traffic = AIManager::Instance.get()) traffic->ResetCoolDown();
 }
 
@@ -194,7 +195,7 @@ void TutorialManager::FinishTimer() {
     host::Runtime::Current().prefs().SetInt(TutorialKey(eGameMode::RUSH), 1);
     finishTut = true;
     if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
-    else UIManager::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused
+    else RunState::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused
     if (AIManager* traffic = AIManager::Instance.get()) traffic->ResetCoolDown();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The parapap executable as a child process, for tests of what a player's machine does to
 // it: starts killed at a chosen point, damaged or strange files, two games at once.
+#include "common/TextFile.h"
 #include "common/Command.h"
 #include "services/SaveTestUtil.h"
 
@@ -49,10 +50,7 @@ public:
         if (r.code != 0) return INT32_MIN;
         return nlohmann::json::parse(r.out)["balance"].get<int>();
     }
-    std::string Stderr() const {
-        std::ifstream in(stderrFile());
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Stderr() const { return testcommon::ReadText(stderrFile()); }
 
 private:
     savetest::ScratchDir scratch_;

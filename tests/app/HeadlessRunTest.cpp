@@ -1,4 +1,5 @@
 // Whole runs through the command line, as a player's machine or CI starts them.
+#include "common/TextFile.h"
 #include "GameProcess.h"
 #include "common/Command.h"
 
@@ -46,10 +47,7 @@ protected:
         return testing_common::RunCommand(cmd);
     }
 
-    std::string Stderr() const {
-        std::ifstream in(dir_ / "stderr.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Stderr() const { return testcommon::ReadText(dir_ / "stderr.txt"); }
 
     // The summary is the last line of standard output.
     static nlohmann::json Summary(const Result& r) {

@@ -1,6 +1,7 @@
 #pragma once
 // A real parapap-server for tests: started on 127.0.0.1 on a free port with its own
 // scratch directory (SQLite file, configuration, log), stopped with SIGTERM.
+#include "common/TextFile.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -27,11 +28,6 @@ namespace testing_common {
 inline std::string ServerBinary() {
     if (const char* s = std::getenv("PARAPAP_SERVER_BIN")) return s;
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "parapap-server").string();
-}
-
-inline std::string ReadWhole(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 inline std::filesystem::path FreshDir(const std::string& prefix) {
@@ -90,7 +86,7 @@ public:
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     const std::string& db() const { return db_; }
     const std::filesystem::path& dir() const { return dir_; }
-    std::string Log() const { return ReadWhole(dir_ / "server.log"); }
+    std::string Log() const { return testcommon::ReadText(dir_ / "server.log"); }
     // The log once it holds `fragment` (a request's line is written just after its reply),
     // or as it is after two seconds.
     std::string LogWith(const std::string& fragment) const {
@@ -136,7 +132,7 @@ private:
         ASSERT_EQ(rc, 0) << "cannot start " << bin;
         const std::string marker = "listening on http://127.0.0.1:";
         for (int i = 0; i < 1000 && port_ == 0; ++i) {
-            const std::string text = ReadWhole(log);
+            const std::string text = testcommon::ReadText(log);
             if (const size_t at = text.find(marker); at != std::string::npos) {
                 port_ = std::atoi(text.c_str() + at + marker.size());
                 break;
@@ -148,7 +144,7 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_NE(port_, 0) << "parapap-server did not start: " << ReadWhole(log);
+        ASSERT_NE(port_, 0) << "parapap-server did not start: " << testcommon::ReadText(log);
     }
 
     std::filesystem::path dir_;

@@ -38,7 +38,7 @@ protected:
         InstallClient(server->url());
     }
     void InstallClient(const std::string& url) {
-        auto c = std::make_unique<platform::ServiceGamesClient>(rt.http(), url, tokenFile());
+        auto c = std::make_unique<platform::ServiceGamesClient>(rt.mainThread(), rt.http(), url, tokenFile());
         client = c.get();
         rt.SetPlayGames(std::move(c));
     }

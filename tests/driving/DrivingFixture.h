@@ -1,6 +1,7 @@
 #pragma once
 // A fresh runtime (private data and config directories, fixed seed) with every game
 // static reset before and after each test.
+#include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
@@ -36,21 +37,15 @@ inline void ResetAllStatics() {
 class DrivingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parapap-driving-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        host::Log::SetEcho(false);
+        scratch = std::make_unique<testcommon::ScratchDir>("parapap-driving");
+        dir = scratch->dir;
         ResetAllStatics();
-        host::Runtime::Options o;
-        o.dataDir = dir / "data";
-        o.configDir = dir / "config";
-        o.seed = 7;
-        rt = std::make_unique<host::Runtime>(o);
+        rt = std::make_unique<host::Runtime>(scratch->Options(7));
     }
     void TearDown() override {
         rt.reset();
         ResetAllStatics();
-        std::filesystem::remove_all(dir);
+        scratch.reset();
     }
 
     host::PrefStore& prefs() { return rt->prefs(); }
@@ -61,6 +56,7 @@ protected:
     }
     void Seconds(float s, float dt = 1.0f / 60.0f) { Frames(static_cast<int>(s / dt + 0.5f), dt); }
 
+    std::unique_ptr<testcommon::ScratchDir> scratch;
     std::filesystem::path dir;
     std::unique_ptr<host::Runtime> rt;
 };

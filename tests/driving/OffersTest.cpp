@@ -5,6 +5,7 @@
 #include "host/Adverts.h"
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScreens.h"
 #include "services/AdMobController.h"
 #include "services/MemoryManager.h"
@@ -35,7 +36,7 @@ protected:
     }
     UIManager& ui() { return *UIManager::Instance; }
     PlayerController& bus() { return *PlayerController::_Instance; }
-    void Tap(const char* name) { scenes::RunControls::Instance->Tap(name); }
+    void Tap(const char* name) { scenes::RunControls::Find()->Tap(name); }
     // The viewer watches the open advert to its end and closes it.
     void WatchToTheEnd() {
         ASSERT_TRUE(ads->open());

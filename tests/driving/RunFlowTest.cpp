@@ -5,6 +5,7 @@
 
 #include "driving/CameraFollow.h"
 #include "host/Analytics.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScreens.h"
 #include "services/MemoryManager.h"
 
@@ -30,7 +31,7 @@ protected:
         ASSERT_NE(UIManager::Instance.get(), nullptr);
     }
     UIManager& ui() { return *UIManager::Instance; }
-    scenes::RunControls& controls() { return *scenes::RunControls::Instance; }
+    scenes::RunControls& controls() { return *scenes::RunControls::Find(); }
     host::GameObject* Hud(const char* child) { return ui().gameObject()->Find(child); }
     host::GameObject* HealthFrame() { return PlayerController::_Instance->healthBar->gameObject()->parent(); }
     host::GameObject* TimerFrame() { return ui().timerImage->gameObject()->parent(); }

@@ -3,12 +3,18 @@
 #include "driving/CameraFollow.h"
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
+#include "driving/UIManager.h"
+#include "host/Animator.h"
 #include "host/Audio.h"
 #include "host/AudioRecording.h"
+#include "host/ControlPresser.h"
 #include "host/Render.h"
 #include "host/Ui.h"
+#include "platform/DesktopControls.h"
 #include "progress/BalancingLibrary.h"
+#include "scenes/RunControls.h"
 #include "world/AIManager.h"
+#include "world/FuelObject.h"
 
 #include <set>
 #include <utility>
@@ -28,11 +34,11 @@ protected:
         Frames(1);
         ASSERT_EQ(rt->activeScene().name(), "Run");
         ASSERT_NE(PlayerController::Car(), nullptr);
-        ASSERT_NE(scenes::RunControls::Instance.get(), nullptr);
+        ASSERT_NE(scenes::RunControls::Find(), nullptr);
     }
     CarControl& car() { return *PlayerController::Car(); }
     PlayerController& player() { return *PlayerController::_Instance; }
-    scenes::RunControls& controls() { return *scenes::RunControls::Instance; }
+    scenes::RunControls& controls() { return *scenes::RunControls::Find(); }
     float X() { return car().transform().position().x; }
     float Z() { return car().transform().position().z; }
     host::RecordingBackend& audio() { return *rt->audio().recording(); }
@@ -69,6 +75,38 @@ TEST_F(RunSceneTest, GasTakesTheBusThroughEveryGearToItsTopSpeed) {
     EXPECT_FLOAT_EQ(X(), -3.5f) << "no steering, no drift across";
     EXPECT_TRUE(audio().FindPlaying("Engine") != nullptr);
     EXPECT_GT(car().GetComponent<host::AudioSource>()->pitch, 0.5f);
+}
+
+// Every control the desktop's keys and pad press is one the run scene answers to: the key
+// map and the scene's presser name the same controls.
+TEST_F(RunSceneTest, EveryControlTheDesktopPressesIsOneTheRunAnswersTo) {
+    Load();
+    namespace control = platform::control;
+    for (const std::string_view name : {control::Gas, control::Brake, control::Left, control::Right, control::Horn,
+                                        control::SignalLeft, control::SignalRight, control::Hazard, control::Camera,
+                                        control::Pause, control::Wheel})
+        EXPECT_NE(controls().Widget(name), nullptr) << name;
+    // the notice presses whichever banner is up, and nothing while none is
+    EXPECT_EQ(controls().Widget(control::Notice), nullptr);
+    UIManager::Instance->missionGO->SetActive(true);
+    EXPECT_EQ(controls().Widget(control::Notice), controls().Widget("mission-ok"));
+    EXPECT_EQ(scenes::RunControls::Find(), dynamic_cast<scenes::RunControls*>(host::FindControlPresser()))
+        << "the devices and the scripts find the same presser";
+}
+
+// The head-up display's animations look as the game says: the drawing side reads only the
+// look, so a state the scene did not describe would draw still.
+TEST_F(RunSceneTest, TheHudsAnimationsCarryTheirLooks) {
+    Load();
+    host::Animator& bar = *player().healthAnim;
+    host::Animator& indicator = *UIManager::Instance->barrelIndicatorAnim;
+    EXPECT_EQ(indicator.currentMotion(), host::WidgetMotion::FadeOut) << "no barrel near at the start";
+    player().ReduceHealth(player().maxHealth - 0.5f);
+    EXPECT_EQ(bar.currentMotion(), host::WidgetMotion::RedPulse);
+    player().RefillHealth(0.2f);
+    EXPECT_EQ(bar.currentMotion(), host::WidgetMotion::GreenSwell);
+    indicator.Play(FuelObject::kIndicatorShowState);
+    EXPECT_EQ(indicator.currentMotion(), host::WidgetMotion::Blink);
 }
 
 // Steering into the road's edge at top speed and then letting go, or weaving against it:

@@ -17,6 +17,21 @@ protected:
     Runtime rt;
 };
 
+// The look the drawing side reads follows the state the game plays, through the game's own
+// table; a copy (an object pool's clone) keeps the table.
+TEST_F(AnimatorTest, TheLookOfAStateComesFromTheGamesTable) {
+    auto* anim = NewObject("indicator")->AddComponent<Animator>();
+    anim->defaultState = "Hide";
+    anim->motions = {{"Hide", WidgetMotion::FadeOut}, {"Blink", WidgetMotion::Blink}};
+    EXPECT_EQ(anim->currentMotion(), WidgetMotion::FadeOut);  // the first state
+    anim->Play("Blink");
+    EXPECT_EQ(anim->currentMotion(), WidgetMotion::Blink);
+    anim->Play("Unnamed");
+    EXPECT_EQ(anim->currentMotion(), WidgetMotion::None);
+    const Animator copy(*anim);
+    EXPECT_EQ(copy.currentMotion(), WidgetMotion::FadeOut);
+}
+
 TEST_F(AnimatorTest, RecordsTriggersAndStatesInOrderWithTheirTimes) {
     auto* anim = NewObject("healthBar")->AddComponent<Animator>();
     anim->defaultState = "Idle";

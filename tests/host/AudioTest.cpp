@@ -38,9 +38,13 @@ std::shared_ptr<const SoundSet> FixtureSet() {
     set->Add(Item("Click", "UI", 0.1f, 0.8f));
     set->Add(Item("Crash", "Vehicle", 1.0f));
     set->Add(Item("Brake", "Vehicle", 2.0f));
-    set->Add(Item("Par_1", "Parapap", 1.5f));
+    SoundItem first = Item("Par_1", "Parapap", 1.5f);
+    first.aliases = {"Par_01"};
+    set->Add(std::move(first));
     set->Add(Item("Par_2", "Parapap", 1.5f));
-    set->Add(Item("Par_9", "Parapap", 1.5f));
+    SoundItem ninth = Item("Par_9", "Parapap", 1.5f);
+    ninth.aliases = {"Par_09"};
+    set->Add(std::move(ninth));
     set->Add(Item("Par_10", "Parapap", 1.5f));
     set->Add(Item("Rain", "Ambient", 4.0f, 0.6f, true));
     set->Add(Item("Engine", "Engine", 1.0f, 1.0f, true));
@@ -136,8 +140,9 @@ TEST_F(AudioTest, UnknownNameIsLoggedOncePerNameAndPlaysNothing) {
     EXPECT_TRUE(audio.currentMusic().empty());
 }
 
-// The garage names the first nine tunes with two digits, the bus by the plain number.
-TEST_F(AudioTest, HornTunesAnswerToBothNames) {
+// An item answers to its own name and to its aliases (the garage names the first nine horn
+// tunes with two digits, the bus by the plain number); nothing else comes near.
+TEST_F(AudioTest, ItemsAnswerToTheirNameAndTheirAliases) {
     struct Case {
         const char* asked;
         const char* item;  // empty: no such item
@@ -153,6 +158,16 @@ TEST_F(AudioTest, HornTunesAnswerToBothNames) {
     }
     EXPECT_TRUE(Audio::IsPlaying("Par_01"));
     EXPECT_EQ(audio.CategoryOf("Par_09"), "Parapap");
+
+    // read from a file: only non-empty texts count as aliases, and a name beats an alias
+    const SoundSet parsed = SoundSet::Parse(R"({"items": [
+        {"name": "A", "category": "C", "length": 1, "aliases": ["B", 3, "", "Z"]},
+        {"name": "Z", "category": "C", "length": 1}]})");
+    ASSERT_NE(parsed.Find("B"), nullptr);
+    EXPECT_EQ(parsed.Find("B")->name, "A");
+    EXPECT_EQ(parsed.Find("Z")->name, "Z");
+    EXPECT_EQ(parsed.Find(""), nullptr);
+    EXPECT_EQ(parsed.Find("3"), nullptr);
 }
 
 // ---------------------------------------------------------------- stopping

@@ -1,3 +1,4 @@
+#include "common/TextFile.h"
 #include "host/Files.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,6 @@ using host::DataDir;
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> Entries(const fs::path& dir) {
     std::vector<std::string> names;
@@ -106,7 +102,7 @@ TEST_F(FilesTest, NamesThatLeaveTheDirectoryAreRefused) {
         EXPECT_FALSE(data.Rename("ok.dat", name));
         EXPECT_FALSE(data.Rename(name, "ok.dat"));
     }
-    EXPECT_EQ(Slurp(root / "outside.dat"), "precious");
+    EXPECT_EQ(testcommon::ReadText(root / "outside.dat"), "precious");
     EXPECT_EQ(data.Read("ok.dat"), Bytes("ok"));
     EXPECT_EQ(Entries(root / "data"), (std::vector<std::string>{"ok.dat", "sub"}));
     EXPECT_EQ(Entries(root), (std::vector<std::string>{"data", "outside.dat"}));
@@ -122,8 +118,8 @@ TEST_F(FilesTest, AtomicWriteNeverTouchesTheOldFileInPlace) {
     // would change what the link shows; a replace by rename leaves it whole.
     fs::create_hard_link(file, root / "snapshot");
     ASSERT_TRUE(host::WriteFileAtomic(file, Bytes("new")));
-    EXPECT_EQ(Slurp(file), "new");
-    EXPECT_EQ(Slurp(root / "snapshot"), "old complete content");
+    EXPECT_EQ(testcommon::ReadText(file), "new");
+    EXPECT_EQ(testcommon::ReadText(root / "snapshot"), "old complete content");
     EXPECT_EQ(Entries(root), (std::vector<std::string>{"record.dat", "snapshot"}));
 }
 
@@ -191,7 +187,7 @@ TEST_F(FilesTest, ConcurrentWritersOfOneFileNeverMixTheirBytes) {
         children.push_back(pid);
     }
     for (int i = 0; i < 200; ++i) {  // meanwhile every read is one writer's whole file
-        const std::string text = Slurp(file);
+        const std::string text = testcommon::ReadText(file);
         if (text.empty()) continue;
         ASSERT_EQ(text.size(), size_t(4096 + 1024 * (text[0] - 'a')));
         ASSERT_EQ(std::count(text.begin(), text.end(), text[0]), static_cast<long>(text.size()));
@@ -218,8 +214,8 @@ TEST_F(FilesTest, MoveAsideKeepsEveryDamagedFileAndNeverReplacesOne) {
     EXPECT_EQ(base.rfind("prefs.json.damaged-", 0), 0u) << base;
     EXPECT_EQ(aside[1].filename().string(), base + "-2");
     EXPECT_EQ(aside[2].filename().string(), base + "-3");
-    EXPECT_EQ(Slurp(aside[0]), "first");
-    EXPECT_EQ(Slurp(aside[2]), "third");
+    EXPECT_EQ(testcommon::ReadText(aside[0]), "first");
+    EXPECT_EQ(testcommon::ReadText(aside[2]), "third");
 
     // a FIFO moves aside like any file; nothing to move is an error
     ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);

@@ -1,3 +1,4 @@
+#include "common/TextFile.h"
 #include "host/PrefStore.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,6 @@ using host::Log;
 using host::PrefStore;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -158,9 +154,9 @@ TEST_F(PrefStoreTest, EveryChangeReplacesTheFileWhole) {
     fs::create_hard_link(file, root / "before");
     prefs.SetInt("B", 2);
     // The old file object is untouched (the new content arrived by rename) ...
-    EXPECT_EQ(nlohmann::json::parse(Slurp(root / "before")), nlohmann::json::parse(R"({"A":1})"));
+    EXPECT_EQ(nlohmann::json::parse(testcommon::ReadText(root / "before")), nlohmann::json::parse(R"({"A":1})"));
     // ... and the file on disk already holds the change, with no temporary file left.
-    EXPECT_EQ(nlohmann::json::parse(Slurp(file)), nlohmann::json::parse(R"({"A":1,"B":2})"));
+    EXPECT_EQ(nlohmann::json::parse(testcommon::ReadText(file)), nlohmann::json::parse(R"({"A":1,"B":2})"));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
@@ -194,7 +190,7 @@ TEST_F(PrefStoreTest, DamagedFileIsMovedAsideAndDefaultsUsed) {
         EXPECT_EQ(WarningsContaining("damaged"), 1u);
         const std::vector<fs::path> aside = DamagedFiles(dir);
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(Slurp(aside[0]), content) << "the damaged file is kept as it was";
+        EXPECT_EQ(testcommon::ReadText(aside[0]), content) << "the damaged file is kept as it was";
         EXPECT_TRUE(Log::Contains(aside[0].string()));
         EXPECT_FALSE(fs::exists(dir / "prefs.json"));
 
@@ -244,7 +240,7 @@ TEST_F(PrefStoreTest, UnusableEntriesAreDroppedAndTheRestKept) {
 
     const std::vector<fs::path> aside = DamagedFiles(dir);
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(Slurp(aside[0]), content);
+    EXPECT_EQ(testcommon::ReadText(aside[0]), content);
     // The good values are already back in a clean file.
     PrefStore again(dir);
     EXPECT_EQ(again.GetInt("Coins", 0), 12);

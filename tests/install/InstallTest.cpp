@@ -1,6 +1,7 @@
 // The installed game: `cmake --install` into a temporary prefix, then runs of the installed
 // program from a folder outside the source and build trees, with its data intact, missing
 // or damaged.
+#include "common/TextFile.h"
 #include "common/Command.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@ using testing_common::CommandResult;
 using testing_common::RunCommand;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void Spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -51,7 +47,7 @@ protected:
                                 args + " 2>" + (root_ / "stderr.txt").string();
         return RunCommand(cmd);
     }
-    static std::string Stderr() { return Slurp(root_ / "stderr.txt"); }
+    static std::string Stderr() { return testcommon::ReadText(root_ / "stderr.txt"); }
 
     // A copy of the installed data files to damage.
     static fs::path DataCopy(const std::string& name) {
@@ -77,7 +73,7 @@ TEST_F(InstallTest, PutsTheGameItsDataAndADesktopEntryUnderThePrefix) {
                              "share/parapap/data/garage.json", "share/parapap/data/sounds.json",
                              "share/applications/parapap.desktop", "share/icons/hicolor/scalable/apps/parapap.svg"})
         EXPECT_TRUE(fs::is_regular_file(p / file)) << file;
-    const std::string entry = Slurp(p / "share" / "applications" / "parapap.desktop");
+    const std::string entry = testcommon::ReadText(p / "share" / "applications" / "parapap.desktop");
     EXPECT_NE(entry.find("Exec=parapap"), std::string::npos);
     EXPECT_NE(entry.find("Icon=parapap"), std::string::npos);
 }

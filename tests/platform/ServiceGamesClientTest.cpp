@@ -37,7 +37,7 @@ TEST_F(ServiceGamesClientTest, PasswordSignInKeepsAnOwnerOnlyTokenThatSignsInThe
     struct stat st{};
     ASSERT_EQ(::stat(tokenFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(testing_common::ReadWhole(tokenFile()).find("long enough"), std::string::npos);
+    EXPECT_EQ(testcommon::ReadText(tokenFile()).find("long enough"), std::string::npos);
 
     // The next start: a new client with the same file signs in without asking.
     InstallClient(server->url());

@@ -1,5 +1,6 @@
+#include "common/ScratchRuntime.h"
 #include "host/Analytics.h"
-#include "host/LocalTime.h"
+#include "host/DateTime.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
@@ -25,7 +26,7 @@
 namespace {
 
 std::chrono::system_clock::time_point At(const std::string& text) {
-    auto t = host::LocalTime::Parse(text);
+    auto t = host::ParseDateTime(text);
     EXPECT_TRUE(t.has_value()) << text;
     return t.value_or(std::chrono::system_clock::time_point{});
 }
@@ -43,24 +44,14 @@ void ResetStatics() {
 // config and data directories: the save, the mission manager and its day set-up.
 class MissionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parapap-mission-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        host::Log::SetEcho(false);
-    }
     void TearDown() override {
         rt.reset();
         ResetStatics();
-        std::filesystem::remove_all(dir);
     }
     void Launch(const std::string& when) {
         rt.reset();
         ResetStatics();
-        host::Runtime::Options o;
-        o.dataDir = dir / "data";
-        o.configDir = dir / "config";
-        o.seed = 1;
+        host::Runtime::Options o = scratch.Options(1);
         o.clock = At(when);
         rt = std::make_unique<host::Runtime>(o);
         {
@@ -106,7 +97,7 @@ protected:
         GameManager::GameOver();
     }
 
-    std::filesystem::path dir;
+    testcommon::ScratchDir scratch{"parapap-mission"};
     std::unique_ptr<host::Runtime> rt;
 };
 
@@ -127,7 +118,7 @@ TEST_F(MissionTest, EachWeekdayHasItsMissionAndFirstLaunchStoresBothKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
-        std::filesystem::remove_all(dir / "config");
+        std::filesystem::remove_all(scratch.dir / "config");
         Launch(c.when);
         EXPECT_EQ(MissionManager::Type, c.type);
         EXPECT_EQ(mission().target, c.target);

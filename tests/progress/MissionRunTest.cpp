@@ -1,10 +1,11 @@
 // The daily mission inside real runs of the run scene.
 #include "world/RunFixture.h"
 
-#include "host/LocalTime.h"
+#include "host/DateTime.h"
 #include "progress/MissionDashboard.h"
 #include "progress/MissionManager.h"
 #include "progress/UIDashBoard.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 
 namespace {
@@ -21,10 +22,10 @@ protected:
     }
     void Start(eGameMode mode, const char* when) {
         MissionManager::ResetStatics();  // a fresh application start
-        StartRun(std::string("mission-") + ToString(mode), 9, mode, host::LocalTime::Parse(when));
+        StartRun(std::string("mission-") + ToString(mode), 9, mode, host::ParseDateTime(when));
         ASSERT_TRUE(MissionManager::Instance);
     }
-    scenes::RunControls& controls() { return *scenes::RunControls::Instance; }
+    scenes::RunControls& controls() { return *scenes::RunControls::Find(); }
     // Drives for `seconds` in the rightmost lane, which carries oncoming traffic in TWO_WAY.
     void DriveInLane3(float seconds) {
         CarControl* car = PlayerController::Car();

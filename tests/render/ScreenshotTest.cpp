@@ -1,7 +1,7 @@
 // Desktop drawing under a display (Xvfb when there is none): screenshots of the showcase
 // road in every stage look, the HUD text drawn where its label is, and the keyboard,
 // pad, mouse and focus mapping of the window.
-#include "host/Controls.h"
+#include "host/ControlPresser.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
 #include "host/UiWidgets.h"

@@ -48,10 +48,7 @@ protected:
         rt.reset();
         driving_test::ResetAllStatics();
         scenes::ResetMenuStatics();
-        host::Runtime::Options o;
-        o.dataDir = dir / "data";
-        o.configDir = dir / "config";
-        o.seed = 7;
+        host::Runtime::Options o = scratch->Options(7);
         o.clock = clock ? *clock : now;
         rt = std::make_unique<host::Runtime>(o);
     }

@@ -2,26 +2,20 @@
 // checks, new-content markers that stay gone, and the free gift's rest period.
 #include "MenuFixture.h"
 
-#include "host/DateTimeText.h"
+#include "host/DateTime.h"
 #include "progress/ButtonBuy.h"
 #include "progress/FreeGift.h"
 
-#include <ctime>
+#include <cstdio>
 
 using namespace menu_test;
 
 namespace {
 
 std::chrono::system_clock::time_point Local(int h, int m, int s, int day = 2) {
-    std::tm tm{};
-    tm.tm_year = 2026 - 1900;
-    tm.tm_mon = 2;
-    tm.tm_mday = day;
-    tm.tm_hour = h;
-    tm.tm_min = m;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-03-%02d %02d:%02d:%02d", day, h, m, s);
+    return *host::ParseDateTime(text);
 }
 
 TEST_F(MenuTest, APopupShownManyTimesKeepsOneClickSoundPerButton) {
@@ -95,7 +89,7 @@ TEST_F(FreeGiftTest, RestsThreeHoursAcrossARestart) {
     EXPECT_TRUE(Shown("GiftCoins")) << "the coin animation";
     EXPECT_FALSE(Available());
     EXPECT_EQ(Countdown(), "02:59:59");
-    EXPECT_EQ(host::ParseDateTimeText(prefs().GetString("FreeGift", "")), Local(10, 0, 0));
+    EXPECT_EQ(host::ParseDateTime(prefs().GetString("FreeGift", "")), Local(10, 0, 0));
     EXPECT_NE(TapFails("gift"), "") << "resting: not interactable";
 
     Restart(Local(12, 59, 58));
@@ -110,7 +104,7 @@ TEST_F(FreeGiftTest, RestsThreeHoursAcrossARestart) {
 }
 
 TEST_F(FreeGiftTest, AClockSetBackLengthensTheWaitAndHoursStayUnderADay) {
-    prefs().SetString("FreeGift", host::ToDateTimeText(Local(10, 0, 0, 5)));
+    prefs().SetString("FreeGift", host::FormatDateTime(Local(10, 0, 0, 5)));
     struct Case {
         std::chrono::system_clock::time_point now;
         const char* shown;

@@ -207,7 +207,7 @@ protected:
         while (!stub.is_running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(stub.is_running());
-        auto c = std::make_unique<host::ScriptedPlayGames>();
+        auto c = std::make_unique<host::ScriptedPlayGames>(rt.mainThread());
         c->outcomes = {host::SignInStatus::Success};
         c->email = "p@example.com";
         rt.SetPlayGames(std::move(c));

@@ -3,16 +3,12 @@
 // switched both ways. A label fails when it is empty in one language only, or when it shows
 // the same words in both languages without being a word the two languages share.
 #include "common/ScratchRuntime.h"
+#include "common/ScreenWalk.h"
 #include "host/PrefStore.h"
 #include "host/Ui.h"
 #include "host/UiWidgets.h"
-#include "scenes/RunScene.h"
 #include "scenes/StartScene.h"
-#include "scenes/TrafficBuilder.h"
-#include "scenes/WorldBuilder.h"
 #include "services/LocalizationManager.h"
-#include "services/save/SaveLoad.h"
-#include "progress/MissionManager.h"
 
 #include <gtest/gtest.h>
 
@@ -57,35 +53,6 @@ std::string PathOf(const host::GameObject* g) {
     return path;
 }
 
-void ResetStatics() {
-    scenes::ResetDrivingStatics();
-    scenes::ResetTrafficStatics();
-    scenes::ResetWorldStatics();
-    MissionManager::ResetStatics();
-    SaveLoad::Reset();
-}
-
-void ShowAll(host::GameObject* g) {
-    g->SetActive(true);
-    for (const auto& c : g->children()) ShowAll(c.get());
-}
-
-template <class F>
-void ForEachCanvasRoot(host::Runtime& rt, F&& f) {
-    std::vector<host::GameObject*> roots;
-    rt.ForEachLiveRoot([&](host::GameObject* r) { roots.push_back(r); });
-    std::vector<host::GameObject*> canvases;
-    std::function<void(host::GameObject*)> find = [&](host::GameObject* g) {
-        if (g->GetComponent<host::Canvas>()) {
-            canvases.push_back(g);
-            return;
-        }
-        for (const auto& c : g->children()) find(c.get());
-    };
-    for (host::GameObject* r : roots) find(r);
-    for (host::GameObject* c : canvases) f(c);
-}
-
 std::map<std::string, std::string> Texts(host::Runtime& rt) {
     std::map<std::string, std::string> out;
     std::function<void(host::GameObject*)> walk = [&](host::GameObject* g) {
@@ -93,13 +60,13 @@ std::map<std::string, std::string> Texts(host::Runtime& rt) {
         if (const host::Text* t = g->GetComponent<host::Text>()) out[PathOf(g)] = t->text;
         for (const auto& c : g->children()) walk(c.get());
     };
-    ForEachCanvasRoot(rt, walk);
+    testcommon::ForEachCanvasRoot(rt, walk);
     return out;
 }
 
 class EveryScreenBothLanguagesTest : public ::testing::Test {
 protected:
-    void TearDown() override { ResetStatics(); }
+    void TearDown() override { testcommon::ResetSceneStatics(); }
 };
 
 TEST_F(EveryScreenBothLanguagesTest, EveryLabelOfEverySceneSwitchesLanguage) {
@@ -112,21 +79,21 @@ TEST_F(EveryScreenBothLanguagesTest, EveryLabelOfEverySceneSwitchesLanguage) {
     ASSERT_FALSE(names.empty());
     for (const std::string& scene : names) {
         SCOPED_TRACE("scene " + scene);
-        ResetStatics();
+        testcommon::ResetSceneStatics();
         testcommon::ScratchRuntime s("parapap-lang-walk", 11);
         host::Runtime& rt = *s.rt;
         rt.input.screenSize = {1280.0f, 720.0f};
         scenes::RegisterScenes(rt);
         rt.LoadScene(scene);
         for (int i = 0; i < 3; ++i) rt.Step(1.0f / 60.0f);
-        ForEachCanvasRoot(rt, ShowAll);
+        testcommon::ShowEveryScreen(rt);
         rt.Step(1.0f / 60.0f);
 
         std::map<std::string, std::string> by[2];
         for (int language : {0, 1, 0}) {
             LocalizationManager::SetLocalization(language);
             rt.Step(1.0f / 60.0f);
-            ForEachCanvasRoot(rt, ShowAll);  // a screen that builds itself again shows its popups hidden
+            testcommon::ShowEveryScreen(rt);  // a screen that builds itself again shows its popups hidden
             rt.Step(1.0f / 60.0f);
             by[language] = Texts(rt);
         }

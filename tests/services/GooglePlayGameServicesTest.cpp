@@ -30,7 +30,7 @@ protected:
         host::Log::SetEcho(false);
         host::Log::Clear();
         GameServices::ResetStatics();
-        auto c = std::make_unique<ScriptedPlayGames>();
+        auto c = std::make_unique<ScriptedPlayGames>(rt.mainThread());
         client = c.get();
         rt.SetPlayGames(std::move(c));
         rt.RegisterScene("Menu", 1, [](host::Runtime& r) { r.CreateObject("Services")->AddComponent<GooglePlayGameServices>(); });

@@ -3,6 +3,7 @@
 // loss and quit and cancelled on focus gain, and the debug overlay's counter and log.
 #include "SaveTestUtil.h"
 
+#include "host/DateTime.h"
 #include "host/Log.h"
 #include "host/Notifications.h"
 #include "host/PrefStore.h"
@@ -131,7 +132,7 @@ TEST_F(ShareTest, ThreeSharesPayThenTheFourthStartsTheWaitAndAFifthDoesNotMoveIt
 
 TEST_F(ShareTest, TheCountComesBackTwentyFourHoursAfterTheWaitStarted) {
     prefs().SetInt(ShareImage::kCountKey, 0);
-    prefs().SetString(ShareImage::kLastKey, ShareImage::DateTimeText(rt->Now()));
+    prefs().SetString(ShareImage::kLastKey, host::FormatDateTime(rt->Now()));
     Reopen(23h + 59min);
     EXPECT_EQ(prefs().GetInt(ShareImage::kCountKey, 3), 0);
     EXPECT_FALSE(Marker());
@@ -145,7 +146,7 @@ TEST_F(ShareTest, ADamagedWaitStartRestartsTheWaitInsteadOfHoldingRewardsForGood
     prefs().SetInt(ShareImage::kCountKey, 0);
     prefs().SetString(ShareImage::kLastKey, "soon");
     Reopen(1s);
-    ASSERT_TRUE(ShareImage::ParseDateTime(prefs().GetString(ShareImage::kLastKey, "")));
+    ASSERT_TRUE(host::ParseDateTime(prefs().GetString(ShareImage::kLastKey, "")));
     Reopen(24h);
     EXPECT_EQ(prefs().GetInt(ShareImage::kCountKey, 0), 3);
 }

@@ -6,7 +6,9 @@
 #include "host/Animator.h"
 #include "host/AudioRecording.h"
 #include "host/AudioSource.h"
+#include "progress/RunStatistics.h"
 #include "scenes/KidBuilder.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "services/AudioManager.h"
@@ -82,6 +84,7 @@ TEST_F(KidTest, TimerPlacesAGroupEveryTenSecondsOfPlayOnly) {
         TearDown();
         SetUp();
         Make();
+        RunStatistics& stats = CountStatistics();
         Frames(4 * 60);
         const float before = manager->spawnCD;
         EXPECT_NEAR(before, 6.0f, 0.01f);
@@ -99,16 +102,17 @@ TEST_F(KidTest, TimerPlacesAGroupEveryTenSecondsOfPlayOnly) {
         EXPECT_TRUE(manager->groups.empty());
         Frames(12);
         ASSERT_EQ(manager->groups.size(), 1u);
-        EXPECT_EQ(KidManager::spawnedThisRun, 1);
+        EXPECT_EQ(stats.kidGroups, 1);
         EXPECT_NEAR(manager->spawnCD, 10.0f, 0.2f);
 
         Frames(10 * 60);
         EXPECT_EQ(manager->groups.size(), 2u) << "and every 10 s after";
-        EXPECT_EQ(KidManager::spawnedThisRun, 2);
+        EXPECT_EQ(stats.kidGroups, 2);
     }
 }
 
 TEST_F(KidTest, SpawnKidPlacesGroupsAtEitherRoadsideFacingTheBus) {
+    RunStatistics& stats = CountStatistics();
     Make();
     Frames(1);
     std::set<float> sides;
@@ -132,7 +136,7 @@ TEST_F(KidTest, SpawnKidPlacesGroupsAtEitherRoadsideFacingTheBus) {
     EXPECT_EQ(sides.size(), 2u) << "both roadsides";
     EXPECT_EQ(sizes, (std::set<size_t>{3u, 4u, 5u})) << "every template is drawn";
     for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(manager->groups[i].get(), placed[i]) << "oldest first";
-    EXPECT_EQ(KidManager::spawnedThisRun, 40);
+    EXPECT_EQ(stats.kidGroups, 40);
 
     // a fresh group waits: not happy, its call looping at full volume
     KidGroup* g = placed.back();
@@ -144,7 +148,28 @@ TEST_F(KidTest, SpawnKidPlacesGroupsAtEitherRoadsideFacingTheBus) {
     EXPECT_TRUE(g->audio->isPlaying());
 }
 
+// The observer counts only while it lives: one that is gone hears nothing, and the next
+// (the next run's) starts from zero.
+TEST_F(KidTest, TheStatisticsObserverCountsWhileItLivesAndTheNextStartsAtZero) {
+    Make();
+    Frames(1);
+    RunStatistics& first = CountStatistics();
+    manager->SpawnKid();
+    EXPECT_EQ(first.kidGroups, 1);
+    EXPECT_EQ(RunStatistics::Instance.get(), &first);
+    host::Destroy(first.gameObject());
+    Frames(1);
+    EXPECT_EQ(RunStatistics::Instance.get(), nullptr);
+    EXPECT_FALSE(KidManager::onSpawnGroup.HasListeners());
+    manager->SpawnKid();  // nobody counts, nothing breaks
+    RunStatistics& next = CountStatistics();
+    EXPECT_EQ(next.kidGroups, 0);
+    manager->SpawnKid();
+    EXPECT_EQ(next.kidGroups, 1);
+}
+
 TEST_F(KidTest, SpawnKidWithoutTemplatesOrMarkerPlacesNothing) {
+    RunStatistics& stats = CountStatistics();
     Make();
     manager->spawnTransform.reset();
     manager->SpawnKid();
@@ -152,7 +177,7 @@ TEST_F(KidTest, SpawnKidWithoutTemplatesOrMarkerPlacesNothing) {
     manager->groupTemplates.clear();
     manager->SpawnKid();
     EXPECT_TRUE(manager->groups.empty());
-    EXPECT_EQ(KidManager::spawnedThisRun, 0);
+    EXPECT_EQ(stats.kidGroups, 0);
 }
 
 // ---------------------------------------------------------------- the horn
@@ -340,10 +365,10 @@ class KidRunTest : public worldtest::RunFixture {};
 TEST_F(KidRunTest, RushRunPlacesAGroupEveryTenSecondsThatCheersToTheHornOrSoundsDisappointed) {
     StartRun("run", 7, eGameMode::RUSH);
     ASSERT_TRUE(KidManager::Instance);
-    ASSERT_TRUE(scenes::RunControls::Instance);
+    ASSERT_TRUE(scenes::RunControls::Find());
     KidManager& kids = *KidManager::Instance;
     EXPECT_EQ(kids.groupTemplates.size(), 3u);
-    scenes::RunControls& controls = *scenes::RunControls::Instance;
+    scenes::RunControls& controls = *scenes::RunControls::Find();
     ASSERT_TRUE(AIManager::Instance);
     AIManager::Instance->SetEnabled(false);  // an empty road: the bus keeps its speed
     controls.Hold("gas");
@@ -367,7 +392,7 @@ TEST_F(KidRunTest, RushRunPlacesAGroupEveryTenSecondsThatCheersToTheHornOrSounds
             lastTap = frame;
         }
     }
-    EXPECT_EQ(KidManager::spawnedThisRun, 5) << "at 10, 20, 30, 40 and 50 s";
+    EXPECT_EQ(RunStatistics::Instance->kidGroups, 5) << "at 10, 20, 30, 40 and 50 s";
     EXPECT_EQ(order.size(), 5u);
     EXPECT_LE(mostLive, 2u) << "passed groups are removed";
     host::RecordingBackend& audio = *rt->audio().recording();

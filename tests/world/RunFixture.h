@@ -39,10 +39,7 @@ protected:
         rt.reset();
         ResetAll();
         SkyboxController::fixedID = sky;
-        host::Runtime::Options o;
-        o.configDir = dir_ / (tag + "-config");
-        o.dataDir = dir_ / (tag + "-data");
-        o.seed = seed;
+        host::Runtime::Options o = scratch_->Options(seed, tag);
         o.headless = true;
         o.clock = clock;
         rt = std::make_unique<host::Runtime>(o);

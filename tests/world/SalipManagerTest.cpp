@@ -81,6 +81,7 @@ TEST_P(OvertakeTest, BonusByTankerAndLane) {
     const OvertakeCase c = GetParam();
     GameManager::MODE = c.mode;
     Build(c.busX);
+    RunStatistics& stats = CountStatistics();
     host::GameObject* v = Vehicle(c.vehicle, {c.busX, 0.0f, 100.0f});
     car->speed = c.speed;
     ScoreManager::SetBonusCoin(3);
@@ -90,13 +91,13 @@ TEST_P(OvertakeTest, BonusByTankerAndLane) {
         EXPECT_TRUE(heard.empty());
         EXPECT_EQ(ScoreManager::BonusCoin(), 3);
         EXPECT_TRUE(Labels().empty());
-        EXPECT_EQ(traffic.salip->overtakeTotal, 0);
+        EXPECT_EQ(stats.overtakes, 0);
         return;
     }
     EXPECT_EQ(heard, std::vector<float>{1.0f}) << "raised with 1 whatever the bonus";
     EXPECT_EQ(traffic.salip->bonus, c.bonus);
     EXPECT_EQ(ScoreManager::BonusCoin(), 3 + c.bonus);
-    EXPECT_EQ(traffic.salip->overtakeTotal, 1);
+    EXPECT_EQ(stats.overtakes, 1);
     const std::vector<BonusCoinInfo*> labels = Labels();
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0]->value->text, "+" + std::to_string(c.bonus)) << "the label shows the bonus after doubling";

@@ -317,6 +317,7 @@ TEST_F(DriverTest, WithoutCanChangeLaneThePauseNeverRunsDown) {
 // ---- crashes and removal
 
 TEST_F(DriverTest, CrashWithThePlayerHonksAndWithTrafficDoesNot) {
+    RunStatistics& stats = CountStatistics();
     CarControl* tpl = Template("Sedan", false, false);
     MakeBus(0, {-3.5f, 0.0f, -40.0f});
     {
@@ -341,7 +342,7 @@ TEST_F(DriverTest, CrashWithThePlayerHonksAndWithTrafficDoesNot) {
     EXPECT_TRUE(b->isCrash);
     EXPECT_FALSE(wall->isCrash) << "other tags are ignored";
     EXPECT_EQ(audio().CountStarted("KlaksonCrash"), 1) << "only the crash with the bus honks";
-    EXPECT_EQ(spawner->playerCrashes, 1);
+    EXPECT_EQ(stats.crashes, 1);
     for (AIController* ai : {hit, a, b}) {
         EXPECT_TRUE(ai->rigid->isKinematic);
         EXPECT_TRUE(ai->gameObject()->Find("Chassis/Hazard")->activeSelf())
@@ -360,6 +361,7 @@ TEST_F(DriverTest, CrashWithThePlayerHonksAndWithTrafficDoesNot) {
 }
 
 TEST_F(DriverTest, TheLimitZoneLeavingAVehicleCountsItOffAndRemovesIt) {
+    RunStatistics& stats = CountStatistics();
     spawner->traffic.emplace_back(Template("Sedan", false, false));
     spawner->Spawn(0, 1);
     spawner->Spawn(0, 2);
@@ -386,7 +388,7 @@ TEST_F(DriverTest, TheLimitZoneLeavingAVehicleCountsItOffAndRemovesIt) {
     live.clear();
     host::FindObjectsOfType(live);
     EXPECT_TRUE(live.empty());
-    EXPECT_EQ(spawner->spawnedTotal, 2);
+    EXPECT_EQ(stats.trafficSpawned, 2);
 }
 
 // Leaves the road twice within one frame, as two zones reporting the same exit would.

@@ -1,13 +1,14 @@
 // Whole RUSH runs of the run scene with its traffic: the run ends by the clock or by
 // crashes, and no traffic vehicle ever leaves the four lanes.
 #include "RunFixture.h"
+#include "progress/RunStatistics.h"
+#include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
 #include "world/TutorialManager.h"
-#include "world/SalipManager.h"
 #include "host/AudioRecording.h"
 #include "host/Physics.h"
 
@@ -50,9 +51,9 @@ public:
         StartRun(std::to_string(seed) + "-" + std::to_string(static_cast<int>(style)), seed, mode);
         Result r;
         EXPECT_NE(AIManager::Instance.get(), nullptr);
-        EXPECT_NE(scenes::RunControls::Instance.get(), nullptr);
-        if (!AIManager::Instance || !scenes::RunControls::Instance) return r;
-        scenes::RunControls& controls = *scenes::RunControls::Instance;
+        EXPECT_NE(scenes::RunControls::Find(), nullptr);
+        if (!AIManager::Instance || !scenes::RunControls::Find()) return r;
+        scenes::RunControls& controls = *scenes::RunControls::Find();
         controls.Hold("gas");
         std::vector<AIController*> live;
         const char* held = nullptr;
@@ -99,9 +100,10 @@ public:
         r.over = UIManager::GameState == eGameState::STATE_OVER;
         if (PlayerController::_Instance) r.health = PlayerController::_Instance->health;
         if (UIManager::Instance) r.timeLeft = UIManager::Instance->TimeLeft();
-        r.spawned = AIManager::Instance ? AIManager::Instance->spawnedTotal : 0;
-        r.crashes = AIManager::Instance ? AIManager::Instance->playerCrashes : 0;
-        r.overtakes = SalipManager::Instance ? SalipManager::Instance->overtakeTotal : -1;
+        const RunStatistics* stats = RunStatistics::Instance.get();
+        r.spawned = stats ? stats->trafficSpawned : 0;
+        r.crashes = stats ? stats->crashes : 0;
+        r.overtakes = stats ? stats->overtakes : -1;
         r.bonus = ScoreManager::BonusCoin();
         return r;
     }
@@ -171,7 +173,7 @@ TEST_F(TrafficRunTest, ACarHitByTheBusHonksOnceAndEndsUpBesideIt) {
     ASSERT_GE(busBoxes.size(), 3u) << "own collider, bumper and upper body";
     host::RecordingBackend& audio = *rt->audio().recording();
     audio.ClearHistory();
-    scenes::RunControls::Instance->Hold("gas");
+    scenes::RunControls::Find()->Hold("gas");
     AIController* driver = hit->GetComponent<AIController>();
     for (int i = 0; i < 30 * 60 && !driver->isCrash; ++i) rt->Step(kFrame);
     ASSERT_TRUE(driver->isCrash) << "the bus caught up with it";
@@ -184,7 +186,7 @@ TEST_F(TrafficRunTest, ACarHitByTheBusHonksOnceAndEndsUpBesideIt) {
     EXPECT_LE(std::fabs(wreck->transform().position().x), AIController::kRoadEdge);
     for (int i = 0; i < 3 * 60; ++i) rt->Step(kFrame);  // the bus drives on past it
     EXPECT_EQ(audio.CountStarted("KlaksonCrash"), 1) << "one crash, one horn";
-    EXPECT_EQ(traffic.playerCrashes, 1);
+    EXPECT_EQ(RunStatistics::Instance->crashes, 1);
 }
 
 }  // namespace

@@ -320,6 +320,7 @@ TEST_F(SpawnerTest, ShortOrMissingTemplatesNeverFail) {
 }
 
 TEST_F(SpawnerTest, LabelShowsTheLiveCount) {
+    RunStatistics& stats = CountStatistics();
     MakeSpawner(eGameMode::FUEL);
     spawner->Spawn(3);
     EXPECT_EQ(spawner->totalLabel->text, "3");
@@ -327,7 +328,7 @@ TEST_F(SpawnerTest, LabelShowsTheLiveCount) {
     spawner->ShowTotalAI(-1);
     EXPECT_EQ(spawner->totalAI, 1);
     EXPECT_EQ(spawner->totalLabel->text, "1");
-    EXPECT_EQ(spawner->spawnedTotal, 3);
+    EXPECT_EQ(stats.trafficSpawned, 3);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "driving/DrivingFixture.h"
 #include "host/AudioRecording.h"
 #include "host/Ui.h"
+#include "progress/RunStatistics.h"
+#include "scenes/RunControls.h"
 #include "scenes/TrafficBuilder.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
@@ -49,7 +51,7 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 60.0f) && !done(); ++i) Frames(1);
         return done();
     }
-    void Tap(const char* name) { scenes::RunControls::Instance->Tap(name); }
+    void Tap(const char* name) { scenes::RunControls::Find()->Tap(name); }
     host::RecordingBackend& audio() { return *rt->audio().recording(); }
 
     TutorialManager* tut = nullptr;
@@ -74,7 +76,7 @@ TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial)
         ASSERT_TRUE(*g) << "wired by the scene";
         EXPECT_FALSE(Shown(*g)) << (*g)->name;
     }
-    scenes::RunControls::Instance->Hold("gas");
+    scenes::RunControls::Find()->Hold("gas");
     Seconds(4.9f);
     EXPECT_TRUE(Shown(tut->control));
     Seconds(0.2f);
@@ -88,7 +90,7 @@ TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial)
     EXPECT_FLOAT_EQ(PlayerController::_Instance->health, health);
     EXPECT_FLOAT_EQ(UIManager::Instance->TimeLeft(), UIManager::kRushSeconds);
     EXPECT_TRUE(KidManager::Instance->groups.empty()) << "the horn lesson starts 3 s after the hint";
-    EXPECT_EQ(AIManager::Instance->spawnedTotal, 0);
+    EXPECT_EQ(RunStatistics::Instance->trafficSpawned, 0);
 
     // the horn lesson: one kid group ahead; within reach the run pauses with the horn shown
     ASSERT_TRUE(Until(0.5f, [] { return !KidManager::Instance->groups.empty(); })) << "a group at 8 s";
@@ -116,7 +118,7 @@ TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial)
     // the last lesson: ordinary traffic ahead; the bus drives up to it and the run pauses
     // before the bus touches anything
     Frames(1);
-    EXPECT_EQ(AIManager::Instance->spawnedTotal, 2);
+    EXPECT_EQ(RunStatistics::Instance->trafficSpawned, 2);
     ASSERT_TRUE(tut->ai);
     ASSERT_TRUE(Until(30.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }))
         << "the lesson's vehicle is met";
@@ -169,18 +171,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, TutorialWalk, ::testing::Values(eGameMode::FUEL,
 // bus that stopped for a minute after the horn lesson still meets one.
 TEST_F(TutorialRunTest, ABusThatStopsAfterTheHornLessonStillMeetsItsVehicle) {
     Load(eGameMode::FUEL);
-    scenes::RunControls::Instance->Hold("gas");
+    scenes::RunControls::Find()->Hold("gas");
     ASSERT_TRUE(Until(20.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
     Tap("horn");
-    scenes::RunControls::Instance->Release("gas");
-    scenes::RunControls::Instance->Hold("brake");
+    scenes::RunControls::Find()->Release("gas");
+    scenes::RunControls::Find()->Hold("brake");
     Seconds(60.0f);
     EXPECT_EQ(PlayerController::Car()->speed, 0.0f);
-    EXPECT_GT(AIManager::Instance->spawnedTotal, 2) << "the first two outran the bus and were replaced";
+    EXPECT_GT(RunStatistics::Instance->trafficSpawned, 2) << "the first two outran the bus and were replaced";
     EXPECT_LE(AIManager::Instance->totalAI, 2) << "and the road holds no more than the lesson's two";
     EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
-    scenes::RunControls::Instance->Release("brake");
-    scenes::RunControls::Instance->Hold("gas");
+    scenes::RunControls::Find()->Release("brake");
+    scenes::RunControls::Find()->Hold("gas");
     ASSERT_TRUE(Until(40.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
     EXPECT_TRUE(Shown(tut->healthGO));
     Tap("tutorial-health");
@@ -197,7 +199,7 @@ TEST_F(TutorialRunTest, TheKeyboardAlonePlaysTheTutorialAndWorksThePausePanel) {
         Frames(1);
         rt->input.ReleaseKey(k);
     };
-    scenes::RunControls::Instance->Hold("gas");
+    scenes::RunControls::Find()->Hold("gas");
     ASSERT_TRUE(Until(20.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
     EXPECT_EQ(rt->ui().FocusedButton(), tut->hornBtn.get()) << "the horn lesson asks for the horn";
     audio().ClearHistory();
@@ -215,8 +217,8 @@ TEST_F(TutorialRunTest, TheKeyboardAlonePlaysTheTutorialAndWorksThePausePanel) {
     ASSERT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
 
     Tap("pause");  // the P key
-    host::GameObject* resume = scenes::RunControls::Instance->Widget("resume");
-    host::GameObject* garage = scenes::RunControls::Instance->Widget("pause-garage");
+    host::GameObject* resume = scenes::RunControls::Find()->Widget("resume");
+    host::GameObject* garage = scenes::RunControls::Find()->Widget("pause-garage");
     ASSERT_TRUE(resume && resume->activeInHierarchy());
     EXPECT_EQ(rt->ui().FocusedButton()->gameObject(), resume);
     key("Down");

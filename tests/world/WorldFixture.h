@@ -1,11 +1,13 @@
 #pragma once
 // A fresh runtime in temporary config and data directories, with every game static reset.
+#include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
 #include "scenes/WorldBuilder.h"
 #include "services/AdMobController.h"
@@ -21,7 +23,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace worldtest {
@@ -40,21 +41,14 @@ protected:
         host::Log::SetEcho(false);
         host::Log::Clear();
         ResetWorldStatics();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("parapap-world-" + std::to_string(std::random_device{}()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        host::Runtime::Options o;
-        o.configDir = dir_ / "config";
-        o.dataDir = dir_ / "data";
-        o.seed = 12345;
-        rt = std::make_unique<host::Runtime>(o);
+        scratch_ = std::make_unique<testcommon::ScratchDir>("parapap-world");
+        dir_ = scratch_->dir;
+        rt = std::make_unique<host::Runtime>(scratch_->Options(12345));
     }
     void TearDown() override {
         rt.reset();
         ResetWorldStatics();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.reset();
     }
     host::PrefStore& prefs() { return rt->prefs(); }
 
@@ -77,9 +71,16 @@ protected:
         car->speed = static_cast<float>(speed);
     }
 
+    // The run's statistics observer, counting from now (the run scene carries its own).
+    RunStatistics& CountStatistics() {
+        host::BuildScope build;
+        return *rt->CreateObject("RunStatistics")->AddComponent<RunStatistics>();
+    }
+
     CarControl* car = nullptr;
     PlayerController* player = nullptr;
 
+    std::unique_ptr<testcommon::ScratchDir> scratch_;
     std::filesystem::path dir_;
     std::unique_ptr<host::Runtime> rt;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The save file's binary encoding: the published .NET remoting binary format (MS-NRBF),
 // written exactly as the reference serialiser writes our record and read back from any
-// stream of the shapes that format allows for it.
+// stream of the shapes that format allows for it. The writer (NrbfWriter.cpp), the general
+// reader (NrbfReader.cpp) and the reader of the writer's own layout (NrbfLayoutReader.cpp)
+// share the format's codes (NrbfFormat.h).
 #include "services/save/GameData.h"
 
 #include <cstddef>

@@ -1,5 +1,9 @@
+// The desktop helpers the game starts (xdg-open for web addresses and for shared pictures)
+// get what they open as one argument that no shell reads.
+#include "platform/DesktopShare.h"
 #include "platform/SystemWebAddressOpener.h"
 
+#include "common/TextFile.h"
 #include "host/Log.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A stand-in for xdg-open that writes each argument it gets on a line of its own.
-class SystemWebAddressOpenerTest : public ::testing::Test {
+class DesktopHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host::Log::SetEcho(false);
@@ -25,14 +29,11 @@ protected:
         fs::permissions(recorder_, fs::perms::owner_all);
     }
     void TearDown() override { fs::remove_all(dir_); }
-    std::string Args() const {
-        std::ifstream in(dir_ / "args");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Args() const { return testcommon::ReadText(dir_ / "args"); }
     fs::path dir_, recorder_;
 };
 
-TEST_F(SystemWebAddressOpenerTest, TheAddressIsOneArgumentThatNoShellReads) {
+TEST_F(DesktopHelpersTest, TheAddressIsOneArgumentThatNoShellReads) {
     platform::SystemWebAddressOpener opener(recorder_.string());
     // read by a shell, bare or inside single quotes, this would create the file
     const std::string pwned = (dir_ / "pwned").string();
@@ -43,7 +44,7 @@ TEST_F(SystemWebAddressOpenerTest, TheAddressIsOneArgumentThatNoShellReads) {
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));
 }
 
-TEST_F(SystemWebAddressOpenerTest, RefusedAddressesAndAMissingProgramStartNothing) {
+TEST_F(DesktopHelpersTest, RefusedAddressesAndAMissingProgramStartNothing) {
     platform::SystemWebAddressOpener opener(recorder_.string());
     EXPECT_FALSE(opener.OpenURL("file:///etc/passwd"));
     EXPECT_FALSE(opener.OpenURL("--version"));
@@ -54,6 +55,23 @@ TEST_F(SystemWebAddressOpenerTest, RefusedAddressesAndAMissingProgramStartNothin
     platform::SystemWebAddressOpener missing((dir_ / "no-such-program").string());
     EXPECT_FALSE(missing.OpenURL("https://example.org"));
     EXPECT_TRUE(host::Log::Contains("cannot start"));
+}
+
+TEST_F(DesktopHelpersTest, TheSharedPictureIsOneArgumentAndAMissingViewerIsAClearError) {
+    platform::DesktopShare share(recorder_.string());
+    host::ShareRequest request;
+    // read by a shell, this would create the file
+    request.imagePath = (dir_ / "2026-03-02-093000.png").string() + " $(touch " + (dir_ / "pwned").string() + ") ';'";
+    request.text = "Parapap!";
+    std::string error;
+    ASSERT_TRUE(share.Share(request, &error)) << error;
+    share.WaitAll();
+    EXPECT_EQ(Args(), request.imagePath + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+
+    platform::DesktopShare missing((dir_ / "no-such-viewer").string());
+    EXPECT_FALSE(missing.Share(request, &error));
+    EXPECT_NE(error.find("cannot start"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,32 +1,15 @@
 #pragma once
-// The on-screen controls as the keyboard and a game controller reach them. The platform
-// layer maps keys and pad buttons to control names; the run scene implements
-// ControlPresser on one of its components and presses the real widgets through the UI
-// routing, so every rule of the controls holds for every device.
+// Named controls as the keyboard and a game controller reach them. The platform layer
+// maps keys and pad buttons to the names of its own key map; a scene implements
+// ControlPresser on one of its components and presses its real widgets through the UI
+// routing, so every rule of the controls holds for every device. The engine knows no
+// control name.
 #include "host/Object.h"
 #include "host/Runtime.h"
 
 #include <string_view>
 
 namespace host {
-
-// Control names the platform layer uses.
-namespace control {
-inline constexpr std::string_view Gas = "gas";
-inline constexpr std::string_view Brake = "brake";
-inline constexpr std::string_view Left = "left";
-inline constexpr std::string_view Right = "right";
-inline constexpr std::string_view Horn = "horn";
-inline constexpr std::string_view SignalLeft = "signal-left";
-inline constexpr std::string_view SignalRight = "signal-right";
-inline constexpr std::string_view Hazard = "hazard";
-inline constexpr std::string_view Camera = "camera";
-inline constexpr std::string_view Pause = "pause";
-// The notice on screen during a run: the mission banner's button, else the cabin notice.
-inline constexpr std::string_view Notice = "notice";
-// Axis: the steering wheel widget turned to a fraction of full lock in [-1, 1].
-inline constexpr std::string_view Wheel = "wheel";
-}  // namespace control
 
 // Implemented by a component of the scene whose controls the devices press (derive from
 // a Component and from this). Hold/Release pair up like a finger on a button; Tap is a

@@ -1,0 +1,11 @@
+#include "driving/RunState.h"
+
+eGameState RunState::GameState = eGameState::STATE_PLAYING;
+
+const char* ToString(eGameState state) {
+    switch (state) {
+        case eGameState::STATE_PLAYING: return "STATE_PLAYING";
+        case eGameState::STATE_PAUSE: return "STATE_PAUSE";
+        default: return "STATE_OVER";
+    }
+}

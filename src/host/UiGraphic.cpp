@@ -1,0 +1,9 @@
+#include "host/UiGraphic.h"
+
+#include "host/UiWidgetsCommon.h"
+
+namespace host {
+
+void Graphic::OnDisable() { detail::ReleaseInactivePresses(); }
+
+}  // namespace host

@@ -1,0 +1,17 @@
+#pragma once
+#include "host/Object.h"
+
+#include <glm/glm.hpp>
+
+namespace host {
+
+// Something drawn in a widget's rectangle. Raycast targets receive pointer presses.
+class Graphic : public Component {
+public:
+    glm::vec4 color{1.0f};  // RGBA 0..1
+    bool raycastTarget = true;
+
+    void OnDisable() override;
+};
+
+}  // namespace host

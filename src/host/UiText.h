@@ -1,0 +1,30 @@
+#pragma once
+// A label widget.
+#include "host/Object.h"
+#include "host/UiGraphic.h"
+
+#include <string>
+
+namespace host {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+class Text : public Behaviour<Text, Graphic> {
+public:
+    std::string text;
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool bold = false;
+};
+
+}  // namespace host

@@ -165,10 +165,20 @@ Store::~Store() {
 }
 
 void Store::Checkpoints() {
+    // Four times a second the log is copied back into the database beside the writes, and
+    // once a second while no write runs, so that copy completes and the next write starts
+    // the log again from its beginning. (Copies that only run beside the writes never
+    // catch up with them under a steady load: the log then grows by gigabytes a minute.)
     std::unique_lock lock(stopMutex_);
-    while (!stopSignal_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+    for (int round = 1; !stopSignal_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; });
+         ++round) {
         try {
-            checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+            if (round % 4 != 0) {
+                checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+            } else {
+                std::lock_guard writes(sqliteWriter_);  // little is left to copy by now
+                checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+            }
         } catch (const DbError&) {
             // busy or locked by another process: the next round does it
         }

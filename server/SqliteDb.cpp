@@ -23,6 +23,8 @@ public:
         // Writers never copy the log back into the database themselves (that stalls every
         // writer behind one); the store's checkpoint thread does it.
         Exec("PRAGMA wal_autocheckpoint=0");
+        // and a log started again from its beginning gives back what it grew beyond 256 MiB
+        Exec("PRAGMA journal_size_limit=268435456");
         // Statements are prepared lazily: the schema they name may only exist after the
         // migrations that this very connection runs.
         sql_ = statements;

@@ -3,7 +3,10 @@
 #include "Clock.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace server {
 namespace {
@@ -114,12 +117,21 @@ std::string Text(const Value& v) { return v.value_or(""); }
 
 template <typename F>
 auto Store::Write(F&& work) {
-    std::unique_lock<std::mutex> serial;
-    if (backend_ == Backend::Sqlite) serial = std::unique_lock(sqliteWriter_);
+    using Result = decltype(work(std::declval<Connection&>()));
+    if (backend_ == Backend::Sqlite) {
+        if constexpr (std::is_void_v<Result>) {
+            Grouped([&](Connection& c) { work(c); });
+            return;
+        } else {
+            std::optional<Result> result;
+            Grouped([&](Connection& c) { result = work(c); });
+            return std::move(*result);
+        }
+    }
     auto c = pool_->Take();
     c->Begin();
     try {
-        if constexpr (std::is_void_v<decltype(work(*c))>) {
+        if constexpr (std::is_void_v<Result>) {
             work(*c);
             c->Commit();
         } else {
@@ -134,6 +146,59 @@ auto Store::Write(F&& work) {
         }
         throw;
     }
+}
+
+void Store::Grouped(const std::function<void(Connection&)>& work) {
+    PendingWrite me{&work, nullptr, false};
+    std::vector<PendingWrite*> batch;
+    {
+        std::unique_lock q(queueMutex_);
+        queue_.push_back(&me);
+        queueDone_.wait(q, [&] { return me.done || !writing_; });
+        if (me.done) {
+            if (me.error) std::rethrow_exception(me.error);
+            return;
+        }
+        writing_ = true;  // this caller writes its own work and all that queued behind it
+        batch.swap(queue_);
+    }
+    {
+        std::lock_guard writes(sqliteWriter_);
+        auto c = pool_->Take();
+        std::exception_ptr failed;
+        try {
+            c->Begin();
+            for (PendingWrite* p : batch) {
+                // each write in a savepoint of its own: one that fails leaves the others whole
+                try {
+                    c->Exec("SAVEPOINT one_write");
+                    (*p->work)(*c);
+                    c->Exec("RELEASE one_write");
+                } catch (...) {
+                    p->error = std::current_exception();
+                    c->Exec("ROLLBACK TO one_write");
+                    c->Exec("RELEASE one_write");
+                }
+            }
+            c->Commit();
+        } catch (...) {
+            failed = std::current_exception();
+            try {
+                c->Rollback();
+            } catch (const DbError&) {
+            }
+        }
+        if (failed)
+            for (PendingWrite* p : batch)
+                if (!p->error) p->error = failed;
+    }
+    {
+        std::lock_guard q(queueMutex_);
+        for (PendingWrite* p : batch) p->done = true;
+        writing_ = false;
+    }
+    queueDone_.notify_all();
+    if (me.error) std::rethrow_exception(me.error);
 }
 
 Store::Store(const DbTarget& target, int connections) : backend_(target.backend) {
@@ -165,10 +230,20 @@ Store::~Store() {
 }
 
 void Store::Checkpoints() {
+    // Four times a second the log is copied back into the database beside the writes, and
+    // once a second while no write runs, so that copy completes and the next write starts
+    // the log again from its beginning. (Copies that only run beside the writes never
+    // catch up with them under a steady load: the log then grows by gigabytes a minute.)
     std::unique_lock lock(stopMutex_);
-    while (!stopSignal_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+    for (int round = 1; !stopSignal_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; });
+         ++round) {
         try {
-            checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+            if (round % 4 != 0) {
+                checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+            } else {
+                std::lock_guard writes(sqliteWriter_);  // little is left to copy by now
+                checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+            }
         } catch (const DbError&) {
             // busy or locked by another process: the next round does it
         }

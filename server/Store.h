@@ -6,6 +6,8 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -93,9 +95,20 @@ public:
 private:
     void Migrate(Connection& c);
     // Runs `work` inside a write transaction. SQLite allows one writer at a time, so this
-    // process queues its own writers instead of letting them spin on the file lock.
+    // process queues its own writers instead of letting them spin on the file lock, and
+    // commits the writes that queued meanwhile together (Grouped).
     template <typename F>
     auto Write(F&& work);
+    // SQLite: the first writer in line runs its own work and every work queued behind it in
+    // one transaction, each in a savepoint of its own (a write that fails is undone alone
+    // and its caller gets its error); the others wait for that commit. One commit for the
+    // writes of a moment instead of one each.
+    void Grouped(const std::function<void(Connection&)>& work);
+    struct PendingWrite {
+        const std::function<void(Connection&)>* work;
+        std::exception_ptr error;
+        bool done;
+    };
 
     // SQLite: once a second, copies the write-ahead log back into the database file
     // without holding up readers or writers.
@@ -104,6 +117,10 @@ private:
     Backend backend_;
     std::unique_ptr<Pool> pool_;
     std::mutex sqliteWriter_;
+    std::mutex queueMutex_;
+    std::condition_variable queueDone_;
+    std::vector<PendingWrite*> queue_;
+    bool writing_ = false;
     std::unique_ptr<Connection> checkpointer_;
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;

@@ -483,7 +483,12 @@ void BuildRunScene(Runtime& rt) {
     // the panels over everything, the share button on the game-over card among them
     const std::map<std::string, GameObject*> panels = BuildRunPanels(rt, hud, screens);
     for (const auto& [name, widget] : panels) controls->widgets.emplace(name, widget);
-    controls->widgets.emplace("share", BuildShare(rt, hud, panels.at("retry")->parent()));
+    GameObject* card = panels.at("retry")->parent();
+    GameObject* share = BuildShare(rt, hud, card);
+    controls->widgets.emplace("share", share);
+    // the keyboard and the pad reach it as well, after retry and the garage
+    if (auto* keys = card->parent()->GetComponent<host::FocusGroup>())
+        keys->buttons.emplace_back(share->GetComponent<host::Button>());
     spawner->totalLabel = BuildDebugOverlay(rt, hud)->trafficLabel;
 
     // the world bend over everything drawn but the cabin round the eye; the bus paints

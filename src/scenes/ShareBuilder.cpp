@@ -18,8 +18,9 @@ constexpr glm::vec4 kToastColour{0.04f, 0.06f, 0.1f, 0.85f};
 host::GameObject* BuildShare(host::Runtime& rt, host::GameObject* hud, host::GameObject* card, ShareImage** out) {
     rt.CreateObject("Reminders", hud)->AddComponent<NotificationManager>();
 
-    // the share button in the card's top right corner, "+100" on it while shares pay
-    IconButtonParts button = UiIconButton(rt, card, "ShareButton", {1.0f, 1.0f}, {-56.0f, -56.0f}, {76.0f, 76.0f},
+    // the share button on the card's top right corner, "+100" under it while shares pay, both above
+    // the rows of the summary
+    IconButtonParts button = UiIconButton(rt, card, "ShareButton", {1.0f, 1.0f}, {-30.0f, -20.0f}, {76.0f, 76.0f},
                                           "circle", "share", 0.5f, kShareColour);
     host::GameObject* marker = UiRect(rt, "ShareReward", button.button->gameObject(), {0.5f, 0.0f}, {0.0f, -6.0f},
                                       {74.0f, 30.0f});

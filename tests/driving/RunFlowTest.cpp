@@ -5,6 +5,7 @@
 
 #include "driving/CameraFollow.h"
 #include "host/Analytics.h"
+#include "host/Ui.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScreens.h"
 #include "services/MemoryManager.h"
@@ -301,6 +302,27 @@ TEST_F(RunFlowTest, TheNoticeKeyPressesTheBannerOnScreen) {
     controls().Tap("notice");
     EXPECT_FALSE(rig.cabinNotif->activeSelf());
     EXPECT_EQ(prefs().GetInt("Steer", -1), 1);
+}
+
+// The game-over card's buttons in Tab order: retry (the main one), the garage, the share.
+TEST_F(RunFlowTest, TheKeyboardReachesEveryButtonOfTheGameOverCard) {
+    Load(eGameMode::FUEL);
+    GameManager::GameOver();
+    Frames(1);
+    auto focused = [&] {
+        host::Button* b = rt->ui().FocusedButton();
+        return b ? b->gameObject() : nullptr;
+    };
+    EXPECT_EQ(focused(), controls().Widget("retry"));
+    std::vector<host::GameObject*> walk;
+    for (int i = 0; i < 3; ++i) {
+        rt->input.PressKey("Tab");
+        Frames(1);
+        rt->input.ReleaseKey("Tab");
+        walk.push_back(focused());
+    }
+    EXPECT_EQ(walk, (std::vector<host::GameObject*>{controls().Widget("garage"), controls().Widget("share"),
+                                                     controls().Widget("retry")}));
 }
 
 TEST_F(RunFlowTest, PanelButtonsRetryGoToTheGarageAndCloseTheMission) {

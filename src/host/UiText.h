@@ -27,4 +27,7 @@ public:
     bool bold = false;
 };
 
+// A label added to `g` with its text, size, alignment, weight and colour; it takes no presses.
+Text* AddText(GameObject* g, const std::string& text, int size, TextAnchor align, bool bold, glm::vec4 colour);
+
 }  // namespace host

@@ -272,14 +272,7 @@ host::Image* Picture(GameObject* g, const std::string& sprite, glm::vec4 colour,
 
 host::Text* Words(GameObject* g, int size, TextAnchor align, bool bold, glm::vec4 colour = glm::vec4(1.0f),
                   const std::string& text = "") {
-    auto* t = g->AddComponent<host::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = align;
-    t->bold = bold;
-    t->color = colour;
-    t->raycastTarget = false;
-    return t;
+    return host::AddText(g, text, size, align, bold, colour);
 }
 
 GameObject* AdBadge(host::Runtime& rt, GameObject* parent, glm::vec2 anchor, glm::vec2 pos) {

@@ -81,8 +81,6 @@ const glm::vec4 kRound{0.05f, 0.07f, 0.12f, 0.7f};
 const glm::vec4 kLock{0.02f, 0.03f, 0.06f, 0.9f};
 const glm::vec4 kBadge{0.9f, 0.2f, 0.15f, 1.0f};
 
-// A text in both languages; its label follows the language switch.
-Words T(const char* english, const char* indonesian) { return {english, indonesian}; }
 
 // ---------------------------------------------------------------- scene-local behaviour
 

@@ -57,14 +57,7 @@ host::Image* UiImage(GameObject* g, const std::string& sprite, glm::vec4 colour)
 }
 
 host::Text* UiText(GameObject* g, const std::string& text, int size, TextAnchor align, bool bold, glm::vec4 colour) {
-    auto* t = g->AddComponent<host::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = align;
-    t->bold = bold;
-    t->color = colour;
-    t->raycastTarget = false;
-    return t;
+    return host::AddText(g, text, size, align, bold, colour);
 }
 
 host::Text* UiText(GameObject* g, const Words& text, int size, TextAnchor align, bool bold, glm::vec4 colour) {
@@ -179,7 +172,6 @@ const glm::vec4 kGarage{0.2f, 0.32f, 0.6f, 0.95f};
 const glm::vec4 kSetting{0.16f, 0.2f, 0.3f, 0.95f};
 const glm::vec4 kBar{0.05f, 0.06f, 0.09f, 0.65f};
 
-Words T(const char* english, const char* indonesian) { return {english, indonesian}; }
 
 // Keeps the figures of the head-up display that no game component writes: the run's coins
 // so far and the rush clock's seconds.

@@ -42,6 +42,8 @@ struct Words {
     std::string en;  // English
     std::string id;  // Indonesian
 };
+// The pair as the screens' builders write it: T("PLAY", "MAIN").
+inline Words T(const char* english, const char* indonesian) { return {english, indonesian}; }
 host::Text* UiText(host::GameObject* g, const Words& text, int size,
                    host::TextAnchor align = host::TextAnchor::MiddleCenter, bool bold = true,
                    glm::vec4 colour = glm::vec4(1.0f));

@@ -48,8 +48,6 @@ const glm::vec4 kPlain{0.22f, 0.32f, 0.52f, 1.0f};
 const glm::vec4 kClose{0.55f, 0.18f, 0.18f, 1.0f};
 const glm::vec4 kSoft{0.8f, 0.85f, 0.95f, 1.0f};
 
-// A text in both languages; its label follows the language switch.
-Words T(Runtime&, const char* english, const char* indonesian) { return {english, indonesian}; }
 
 // A dimmed full-screen popup with a card in its middle; starts hidden.
 GameObject* Popup(Runtime& rt, GameObject* canvas, const std::string& name, glm::vec2 size, GameObject** card) {
@@ -110,10 +108,10 @@ void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host, host::Button
     GameObject* popup = Popup(rt, canvas, "SignInPopup", glm::vec2(640, 470), &card);
     auto* sign = host->AddComponent<SignInPopup>();
     sign->panel = popup;
-    Line(rt, card, "Title", {0, 185}, {600, 50}, T(rt, "Sign in to the game service", "Masuk ke layanan game"), 32);
-    sign->emailField = Field(rt, card, "sign-in-email", {0, 105}, T(rt, "E-mail address", "Alamat e-mail"),
+    Line(rt, card, "Title", {0, 185}, {600, 50}, T("Sign in to the game service", "Masuk ke layanan game"), 32);
+    sign->emailField = Field(rt, card, "sign-in-email", {0, 105}, T("E-mail address", "Alamat e-mail"),
                              host::InputField::ContentType::Email);
-    sign->passwordField = Field(rt, card, "sign-in-password", {0, 30}, T(rt, "Password", "Kata sandi"),
+    sign->passwordField = Field(rt, card, "sign-in-password", {0, 30}, T("Password", "Kata sandi"),
                                 host::InputField::ContentType::Password);
     sign->emailField->next = sign->passwordField.get();
     sign->passwordField->next = sign->emailField.get();
@@ -123,13 +121,13 @@ void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host, host::Button
     sign->messageLabel = Line(rt, card, "Message", {0, -40}, {600, 60}, "", 22, TextAnchor::MiddleCenter,
                               glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
     sign->signInButton = UiCaptionButton(rt, card, "sign-in-ok", {-150, -125}, {270, 72}, kGo, "check",
-                                         T(rt, "SIGN IN", "MASUK"));
+                                         T("SIGN IN", "MASUK"));
     sign->signInButton->onClick.AddPersistentListener(sign, &SignInPopup::SignIn);
     sign->createButton = UiCaptionButton(rt, card, "sign-in-create", {150, -125}, {270, 72}, kPlain, "plus",
-                                         T(rt, "NEW ACCOUNT", "AKUN BARU"));
+                                         T("NEW ACCOUNT", "AKUN BARU"));
     sign->createButton->onClick.AddPersistentListener(sign, &SignInPopup::CreateAccount);
     host::Button* close = UiCaptionButton(rt, card, "sign-in-close", {0, -200}, {270, 56}, kClose, "close",
-                                          T(rt, "NOT NOW", "NANTI SAJA"));
+                                          T("NOT NOW", "NANTI SAJA"));
     close->onClick.AddPersistentListener(sign, &SignInPopup::Close);
     UiKeyboardPopup(rt, popup, {sign->signInButton.get(), sign->createButton.get(), close});
     BackWhileOpen(popup, close, back);
@@ -142,7 +140,7 @@ void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host, host::
     screen->panel = popup;
     screen->titleLabel = Line(rt, card, "Title", {0, 280}, {700, 50}, "", 32);
     const char* names[] = {"leaderboard-fuel", "leaderboard-rush", "leaderboard-two-way"};
-    const Words captions[] = {T(rt, "ONE WAY", "SATU ARAH"), T(rt, "RUSH", "SIBUK"), T(rt, "TWO WAY", "DUA ARAH")};
+    const Words captions[] = {T("ONE WAY", "SATU ARAH"), T("RUSH", "SIBUK"), T("TWO WAY", "DUA ARAH")};
     for (int m = 0; m < 3; ++m) {
         host::Button* tab =
             UiCaptionButton(rt, card, names[m], {-240.0f + 240.0f * m, 215}, {220, 56}, kPlain, "", captions[m]);
@@ -167,7 +165,7 @@ void BuildAchievements(Runtime& rt, GameObject* canvas, GameObject* host, host::
     GameObject* popup = Popup(rt, canvas, "AchievementScreen", glm::vec2(760, 660), &card);
     auto* screen = host->AddComponent<AchievementScreen>();
     screen->panel = popup;
-    Line(rt, card, "Title", {0, 290}, {700, 50}, T(rt, "Achievements", "Pencapaian"), 32);
+    Line(rt, card, "Title", {0, 290}, {700, 50}, T("Achievements", "Pencapaian"), 32);
     screen->statusLabel = Line(rt, card, "Status", {0, 245}, {700, 36}, "", 22, TextAnchor::MiddleCenter, kSoft);
     for (int i = 0; i < 13; ++i)
         screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {0, 200.0f - 36.0f * i}, {640, 34}, "",
@@ -187,18 +185,18 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
     auto* probe = host->AddComponent<CheckInternetConnection>();
     probe->resource = CheckInternetConnection::probeAddress;
 
-    const Words captions = T(rt, "Coins\nBuses\nBodies\nHorn tunes", "Koin\nBus\nBodi\nKlakson");
+    const Words captions = T("Coins\nBuses\nBodies\nHorn tunes", "Koin\nBus\nBodi\nKlakson");
     GameObject* card = nullptr;
     GameObject* screen = Popup(rt, canvas, "CloudScreen", glm::vec2(620, 460), &card);
-    Line(rt, card, "Title", {0, 185}, {560, 50}, T(rt, "Cloud save", "Simpan di cloud"), 32);
+    Line(rt, card, "Title", {0, 185}, {560, 50}, T("Cloud save", "Simpan di cloud"), 32);
     Line(rt, card, "Captions", {-120, 40}, {220, 170}, captions, 26, TextAnchor::MiddleRight, kSoft);
     cloud->currentDataLabel1 = Line(rt, card, "Local", {110, 40}, {220, 170}, "", 26, TextAnchor::MiddleLeft);
     cloud->debug = Line(rt, card, "Debug", {0, -80}, {580, 50}, "", 20, TextAnchor::MiddleCenter,
                         glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
     host::Button* check = UiCaptionButton(rt, card, "cloud-check", {-130, -170}, {250, 68}, kGo, "arrow-up",
-                                          T(rt, "CHECK CLOUD", "CEK CLOUD"));
+                                          T("CHECK CLOUD", "CEK CLOUD"));
     host::Button* close =
-        UiCaptionButton(rt, card, "cloud-close", {130, -170}, {250, 68}, kClose, "close", T(rt, "CLOSE", "TUTUP"));
+        UiCaptionButton(rt, card, "cloud-close", {130, -170}, {250, 68}, kClose, "close", T("CLOSE", "TUTUP"));
     close->onClick.AddPersistentListener(screen, [](GameObject& s) { s.SetActive(false); });
     UiKeyboardPopup(rt, screen, {check, close});
     BackWhileOpen(screen, close, back);
@@ -206,8 +204,8 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
     GameObject* confirmCard = nullptr;
     GameObject* confirm = Popup(rt, canvas, "CloudConfirm", glm::vec2(820, 520), &confirmCard);
     cloud->emailLabel = Line(rt, confirmCard, "Email", {0, 210}, {780, 40}, "", 24, TextAnchor::MiddleCenter, kSoft);
-    Line(rt, confirmCard, "LocalTitle", {-200, 150}, {380, 40}, T(rt, "This device", "Perangkat ini"), 28);
-    Line(rt, confirmCard, "ServerTitle", {200, 150}, {380, 40}, T(rt, "Cloud copy", "Salinan cloud"), 28);
+    Line(rt, confirmCard, "LocalTitle", {-200, 150}, {380, 40}, T("This device", "Perangkat ini"), 28);
+    Line(rt, confirmCard, "ServerTitle", {200, 150}, {380, 40}, T("Cloud copy", "Salinan cloud"), 28);
     Line(rt, confirmCard, "LocalCaptions", {-290, 30}, {190, 170}, captions, 24, TextAnchor::MiddleRight, kSoft);
     cloud->currentDataLabel = Line(rt, confirmCard, "Local", {-110, 30}, {160, 170}, "", 24, TextAnchor::MiddleLeft);
     Line(rt, confirmCard, "ServerCaptions", {110, 30}, {190, 170}, captions, 24, TextAnchor::MiddleRight, kSoft);
@@ -216,17 +214,17 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
                                  glm::vec4(0.6f, 1.0f, 0.6f, 1.0f));
     cloud->cloudSaveNotif->gameObject()->SetActive(false);
     host::Button* upload = UiCaptionButton(rt, confirmCard, "cloud-upload", {-260, -190}, {240, 68}, kGo, "arrow-up",
-                                           T(rt, "UPLOAD", "UNGGAH"));
+                                           T("UPLOAD", "UNGGAH"));
     upload->onClick.AddPersistentListener(cloud, &CloudDataManager::SaveConfirmation);
     host::Button* restore = UiCaptionButton(rt, confirmCard, "cloud-restore", {0, -190}, {240, 68}, kPlain,
-                                            "arrow-down", T(rt, "RESTORE", "PULIHKAN"));
+                                            "arrow-down", T("RESTORE", "PULIHKAN"));
     restore->onClick.AddPersistentListener(cloud, &CloudDataManager::LoadConfirmation);
     cloud->saveButton = upload;
     cloud->loadButton = restore;
     upload->interactable = false;
     restore->interactable = false;
     host::Button* confirmClose = UiCaptionButton(rt, confirmCard, "cloud-confirm-close", {260, -190}, {240, 68},
-                                                 kClose, "close", T(rt, "CLOSE", "TUTUP"));
+                                                 kClose, "close", T("CLOSE", "TUTUP"));
     confirmClose->onClick.AddPersistentListener(confirm, [](GameObject& c) { c.SetActive(false); });
     // closing is the main button here: a stray Enter must not replace either copy
     UiKeyboardPopup(rt, confirm, {confirmClose, upload, restore});

@@ -76,13 +76,15 @@ TEST_F(GaragePanelsTest, TheKeyboardReachesEveryGarageButtonAndPlays) {
     EXPECT_FALSE(reached.count("tune-2-lock")) << "a lock is pressed through the button it covers";
 
     // Enter on a locked tune presses its lock, as a finger there would
-    while (Focused() != "tune-2") Key("Tab");
+    for (int i = 0; i < 80 && Focused() != "tune-2"; ++i) Key("Tab");
+    ASSERT_EQ(Focused(), "tune-2");
     Key("Return");
     EXPECT_TRUE(Shown("TunePopup"));
     Back();
     EXPECT_FALSE(Shown("TunePopup"));
 
-    while (Focused() != "garage-play") Key("Tab");
+    for (int i = 0; i < 80 && Focused() != "garage-play"; ++i) Key("Tab");
+    ASSERT_EQ(Focused(), "garage-play");
     Key("Return");
     EXPECT_EQ(rt->activeScene().name(), scenes::kRunSceneName);
 }

@@ -137,10 +137,10 @@ void MemoryManager::AfterSave(bool saved) {
     }
     saveError_ = SaveLoad::lastSaveError.empty() ? std::string("the save file cannot be written")
                                                  : SaveLoad::lastSaveError;
-    SaveNotice::Show("Your coins and progress could not be saved to " + saveError_ +
+    SaveNotice::Show("Could not save your coins and progress: " + saveError_ +
                          ". Free some disk space or make the folder writable; the game tries again at your "
                          "next change and keeps your last save until then.",
-                     "Koin dan progresmu tidak dapat disimpan ke " + saveError_ +
+                     "Koin dan progresmu tidak dapat disimpan: " + saveError_ +
                          ". Kosongkan ruang disk atau izinkan folder ditulis; game mencoba lagi pada perubahan "
                          "berikutnya dan menyimpan data terakhirmu sampai saat itu.");
 }

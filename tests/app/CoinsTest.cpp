@@ -230,3 +230,51 @@ TEST(Coins, TheRunDrivesTheBusItDraws) {
     }
     EXPECT_EQ(health[0], health[1]);
 }
+
+// A data directory on a full disk (a small file system of its own, filled up): the run plays,
+// says in its summary that its coins are not saved and exits with 4; the old save and its
+// backup stay as they were.
+TEST(Coins, AHeadlessRunWhoseSaveCannotBeWrittenSaysSoAndFails) {
+    GameDirs g;
+    SetUpPlayer(g);
+    const fs::path data = g.data();
+    fs::copy_file(data / "parapap.wk", g.root() / "before.wk");
+    const std::string script = (g.root() / "full.sh").string();
+    std::ofstream(script) << "mount -t tmpfs -o size=64k tmpfs " << data << " || exit 99\n"
+                          << "cp " << (g.root() / "before.wk") << " " << data / "parapap.wk" << "\n"
+                          << "cp " << (g.root() / "before.wk") << " " << data / "parapap.wk.bak" << "\n"
+                          << "head -c 200k /dev/zero > " << data / "filler" << " 2>/dev/null\n"
+                          << testing_common::GameBinary()
+                          << " --headless --mode rush --autopilot --skip-tutorials --seed 2 --data-dir " << data
+                          << " --config-dir " << g.config() << " 2>" << g.stderrFile() << "\n"
+                          << "code=$?\n"
+                          << "cmp " << data / "parapap.wk" << " " << (g.root() / "before.wk") << " || exit 98\n"
+                          << "cmp " << data / "parapap.wk.bak" << " " << (g.root() / "before.wk") << " || exit 97\n"
+                          << "exit $code\n";
+    if (testing_common::RunCommand("unshare -r -m true 2>&1").code != 0)
+        GTEST_SKIP() << "this machine gives no private file system to fill";
+    const auto r = testing_common::RunCommand("unshare -r -m sh " + script);
+    if (r.code == 99) GTEST_SKIP() << "no small file system to mount here: " << r.out;
+    EXPECT_EQ(r.code, 4) << r.out << g.Stderr();
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0]["game_over"], true);
+    EXPECT_GT(lines[0]["money"]["total"].get<int>(), 0);
+    const std::string error = lines[0].value("save_error", "");
+    EXPECT_NE(error.find("parapap.wk"), std::string::npos) << lines[0].dump();
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_NE(g.Stderr().find("the save file could not be written"), std::string::npos) << g.Stderr();
+}
+
+// The garage's first frame after a run: the lock of the tune everyone owns takes no tap, so
+// nothing can sell it again.
+TEST(Coins, AnOwnedTuneIsNotSoldOnTheGaragesFirstFrameAfterARun) {
+    GameDirs g;
+    SetUpPlayer(g);
+    const auto r = Journey(g, "0 wait-scene Menu\n+0.5 tap garage-play\n+0 wait-scene Run\n+3 tap pause\n"
+                              "+0.5 tap pause-garage\n+0 wait-scene Menu\n+0 tap tune-1-lock\n+0.1 tap tune-buy\n",
+                           "--skip-tutorials --mode rush");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(g.Stderr().find("line 7: tap tune-1-lock: not active"), std::string::npos) << g.Stderr();
+    EXPECT_EQ(g.Balance(), kTypicalBalance);
+}

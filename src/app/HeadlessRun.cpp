@@ -196,6 +196,12 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         if (run.autopilot) pilot = std::make_unique<Autopilot>(rt, ro.seed);
         last = current->Read(rt, pilot.get());
     };
+    // The figures are read when the run ends, when its scene is left and at the end, never
+    // during play: a run scene about to go is read while it is still there.
+    auto read = [&] {
+        if (current && !printed && &rt.activeScene() == scene) last = current->Read(rt, pilot.get());
+    };
+    rt.SetSceneLeaveCallback([&](const host::Scene&) { read(); });
     auto print = [&] {
         if (!current || printed) return;
         std::printf("%s\n", last.dump().c_str());
@@ -224,7 +230,6 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
             beginScene();
         } else if (current) {
             current->Frame(dt);
-            last = current->Read(rt, pilot.get());
         }
         if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
         const bool over = current && RunState::GameState == eGameState::STATE_OVER;
@@ -237,9 +242,11 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
                 rt.Step(dt);
                 if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
             }
-            if (&rt.activeScene() == scene) last = current->Read(rt, pilot.get());
         }
-        if (over) print();
+        if (over) {
+            read();
+            print();
+        }
         if (rt.quitRequested) break;  // the garage's quit question answered yes
         const bool scriptDone = !script || script->Finished();
         if (!run.journey) {
@@ -248,7 +255,9 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
             break;  // a journey ends once its steps are done and it rests in the garage or a game over
         }
     }
+    read();
     print();
+    rt.SetSceneLeaveCallback(nullptr);
     if (run.journey) {
         nlohmann::ordered_json end;
         end["scene"] = rt.activeScene().name();

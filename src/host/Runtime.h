@@ -33,6 +33,7 @@ class NotificationService;
 class WebAddressOpener;
 class AdvertisingProvider;
 class MainThreadQueue;
+class ControlPresser;
 
 class Scene {
 public:
@@ -127,6 +128,9 @@ public:
     // per-frame → due timers and routines → after-frame → render → end of frame → removals.
     void Step(float dt);
     void SetRenderCallback(std::function<void()> render) { render_ = std::move(render); }
+    // Called with the scene about to be replaced by a scene load, while its objects are
+    // all still there.
+    void SetSceneLeaveCallback(std::function<void(const Scene&)> leave) { sceneLeave_ = std::move(leave); }
     void Focus(bool hasFocus);  // the application gained or lost focus
     void Quit();                // quit callbacks; `quitRequested` set
     bool quitRequested = false;
@@ -142,7 +146,10 @@ public:
 
     // ---- objects
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
-    GameObject* CreateTemplate(std::string name, GameObject* parent = nullptr);  // never gets callbacks
+    // A template never gets callbacks. One made while a scene is being built belongs to
+    // that scene and goes when the scene is replaced; one made otherwise lasts as long as
+    // the runtime.
+    GameObject* CreateTemplate(std::string name, GameObject* parent = nullptr);
     GameObject* Clone(const GameObject& original, GameObject* parent, const glm::vec3* position,
                       const glm::quat* rotation);
     void Destroy(GameObject* object);
@@ -238,6 +245,14 @@ public:
     void OnComponentAttached(Component* c);
     void OnActiveChanged(GameObject* object);
     void OnEnabledChanged(Component* c);
+    void OnReparented(GameObject* object, GameObject* oldParent);
+
+    // The components that press a scene's controls for the devices (ControlPresser),
+    // listed by themselves while they are active and enabled; the first listed one that
+    // still is, or null.
+    void AddControlPresser(Component* component, ControlPresser* presser);
+    void RemoveControlPresser(const Component* component);
+    ControlPresser* controlPresser() const;
 
 private:
     struct Timer {
@@ -283,6 +298,7 @@ private:
     Options options_;
     Runtime* previous_ = nullptr;
     std::function<void()> render_;
+    std::function<void(const Scene&)> sceneLeave_;
 
     float frameDelta_ = 0.0f;
     double time_ = 0.0;
@@ -303,6 +319,10 @@ private:
     int buildDepth_ = 0;
     int wakeDepth_ = 0;  // inside EndBuild's waking of components
     bool liveDirty_ = false;
+
+    std::vector<std::pair<Ref<Component>, ControlPresser*>> pressers_;
+    bool buildingScene_ = false;                 // inside a scene builder
+    std::vector<Ref<GameObject>> sceneTemplates_;  // template roots of the active scene
 
     std::vector<Timer> timers_;
     unsigned long long nextTimerId_ = 1;
@@ -361,14 +381,14 @@ template <class T>
 T* FindObjectOfType() {
     for (Component* c : Runtime::Current().liveComponents())
         if (c && c->gameObject()->activeInHierarchy())
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = ComponentCast<T>(c)) return t;
     return nullptr;
 }
 template <class T>
 void FindObjectsOfType(std::vector<T*>& out) {
     for (Component* c : Runtime::Current().liveComponents())
         if (c && c->gameObject()->activeInHierarchy())
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c)) out.push_back(t);
 }
 
 }  // namespace host

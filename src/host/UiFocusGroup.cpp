@@ -5,7 +5,10 @@
 
 namespace host {
 
+void FocusGroup::OnEnable() { Runtime::Current().ui().RegisterFocusGroup(this); }
+
 void FocusGroup::OnDisable() {
+    Runtime::Current().ui().UnregisterFocusGroup(this);
     if (hint) hint->gameObject()->SetActive(false);
 }
 

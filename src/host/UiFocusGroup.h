@@ -20,6 +20,7 @@ public:
     std::string keyboardHint = "ENTER";
     std::string gamepadHint = "A";
 
+    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
 };

@@ -51,7 +51,7 @@ std::vector<host::UiDrawItem> WorldTextItems(host::Runtime& rt, glm::vec2 screen
     const float halfFov = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
     std::vector<std::pair<float, host::UiDrawItem>> found;
     for (host::Component* c : rt.liveComponents()) {
-        auto* text = dynamic_cast<host::Text*>(c);
+        auto* text = host::ComponentCast<host::Text>(c);
         if (!text || !text->isActiveAndEnabled() || text->text.empty()) continue;
         host::GameObject* g = text->gameObject();
         if (g->GetComponent<host::RectTransform>() || g->GetComponentInParent<host::Canvas>()) continue;

@@ -154,6 +154,8 @@ public:
         log.push_back(buf);
     }
     void OnApplicationFocus(bool f) override { focus.push_back(f); }
+    void OnEnable() override { host::Runtime::Current().AddControlPresser(this, this); }
+    void OnDisable() override { host::Runtime::Current().RemoveControlPresser(this); }
     static void Key(SDL_Keycode k, bool down) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;

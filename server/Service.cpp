@@ -14,55 +14,20 @@ namespace {
 using json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-struct Endpoint {
-    const char* method;
-    const char* path;
-    const char* help;
-};
-
-const Endpoint kEndpoints[] = {
-    {"POST", "/accounts/register", "email, password[, name] -> {token, expires, email, name}; 409 when taken"},
-    {"POST", "/accounts/signin", "email, password -> {token, expires, email, name}; 401 when wrong"},
-    {"POST", "/accounts/me", "token -> {email, name}; 401 when the sign-in expired"},
-    {"POST", "/cloud/upload", "email, data, token -> \"Saved\"; keeps the last ten uploads"},
-    {"POST", "/cloud/download", "email, token -> \"Data not found\" or {player_email, player_data, player_last_save}"},
-    {"POST", "/leaderboards/submit", "token, board, score -> {board, best, rank}"},
-    {"POST", "/leaderboards/top", "board[, count][, token] -> {board, entries:[{rank, name, score}], player}"},
-    {"POST", "/achievements/unlock", "token, id -> {id, steps, unlocked}"},
-    {"POST", "/achievements/increment", "token, id, steps -> {id, steps, unlocked}"},
-    {"POST", "/achievements/list", "token -> {achievements:[{id, steps, total, unlocked}]}"},
-    {"GET", "/health", "\"ok\", or 503 when the database does not answer"},
-    {"GET", "/metrics", "request counts, errors and latency by endpoint (Prometheus text format)"},
-};
-
-std::vector<std::string> EndpointPaths() {
-    std::vector<std::string> paths;
-    for (const Endpoint& e : kEndpoints) paths.emplace_back(e.path);
-    return paths;
-}
-
-// When the current request started, and the limiter's answer (each request is handled
-// from start to log line on one worker thread).
-thread_local Clock::time_point requestStart;
-
-void Text(httplib::Response& res, int status, const std::string& text) {
+void Text(HttpResponse& res, int status, const std::string& text) {
     res.status = status;
-    res.set_content(text, "text/plain; charset=utf-8");
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = text;
 }
 
-void Json(httplib::Response& res, const json& body) {
+void Json(HttpResponse& res, const json& body) {
     res.status = 200;
-    res.set_content(body.dump(), "application/json");
+    res.contentType = "application/json";
+    res.body = body.dump();
 }
 
-// A form field given exactly once; none when missing or repeated.
-std::optional<std::string> Field(const httplib::Request& req, const char* name) {
-    if (req.get_param_value_count(name) != 1) return std::nullopt;
-    return req.get_param_value(name);
-}
-
-bool IsForm(const httplib::Request& req) {
-    return req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+bool IsForm(const HttpRequest& req) {
+    return req.contentType.rfind("application/x-www-form-urlencoded", 0) == 0;
 }
 
 bool Printable(const std::string& s) {
@@ -112,6 +77,40 @@ json AchievementReply(Store& store, int64_t account, const std::string& id) {
 
 }  // namespace
 
+const std::vector<Service::Endpoint>& Service::Endpoints() {
+    // Every endpoint, once: a new one is a line here and a handler method.
+    static const std::vector<Endpoint> endpoints = {
+        {"POST", "/accounts/register", "email, password[, name] -> {token, expires, email, name}; 409 when taken",
+         &Service::Register},
+        {"POST", "/accounts/signin", "email, password -> {token, expires, email, name}; 401 when wrong", &Service::SignIn},
+        {"POST", "/accounts/me", "token -> {email, name}; 401 when the sign-in expired", &Service::Me},
+        {"POST", "/cloud/upload", "email, data, token -> \"Saved\"; keeps the last ten uploads", &Service::CloudUpload},
+        {"POST", "/cloud/download",
+         "email, token -> \"Data not found\" or {player_email, player_data, player_last_save}", &Service::CloudDownload},
+        {"POST", "/leaderboards/submit", "token, board, score -> {board, best, rank}", &Service::SubmitScore},
+        {"POST", "/leaderboards/top", "board[, count][, token] -> {board, entries:[{rank, name, score}], player}",
+         &Service::TopScores},
+        {"POST", "/achievements/unlock", "token, id -> {id, steps, unlocked}", &Service::UnlockAchievement},
+        {"POST", "/achievements/increment", "token, id, steps -> {id, steps, unlocked}", &Service::IncrementAchievement},
+        {"POST", "/achievements/list", "token -> {achievements:[{id, steps, total, unlocked}]}",
+         &Service::ListAchievements},
+        {"GET", "/health", "\"ok\", or 503 and what is wrong when the database does not answer", &Service::Health, true},
+        {"GET", "/metrics", "request counts, errors and latency by endpoint (Prometheus text format)",
+         &Service::MetricsText, true},
+    };
+    return endpoints;
+}
+
+namespace {
+
+std::vector<std::string> EndpointPaths() {
+    std::vector<std::string> paths;
+    for (const Service::Endpoint& e : Service::Endpoints()) paths.emplace_back(e.path);
+    return paths;
+}
+
+}  // namespace
+
 Service::Service(const Config& config, Store& store, Auth& auth)
     : config_(config),
       store_(store),
@@ -123,7 +122,7 @@ Service::Service(const Config& config, Store& store, Auth& auth)
 
 std::string Service::EndpointHelp() {
     std::string out = "Endpoints (every POST takes a URL-encoded form):\n";
-    for (const Endpoint& e : kEndpoints) {
+    for (const Endpoint& e : Endpoints()) {
         char line[256];
         std::snprintf(line, sizeof line, "  %-4s %-24s %s\n", e.method, e.path, e.help);
         out += line;
@@ -131,36 +130,35 @@ std::string Service::EndpointHelp() {
     return out;
 }
 
-void Service::Install(httplib::Server& http) {
-    http.set_payload_max_length(config_.maxBodyBytes);
-    http.set_keep_alive_max_count(10000);
-    http.set_keep_alive_timeout(5);
-    http.set_read_timeout(5, 0);
-    http.set_write_timeout(5, 0);
-    const int threads = config_.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    // Replies go out as they are written: without TCP_NODELAY the body waits behind the
-    // headers for the client's delayed acknowledgement, some 40 ms a request.
-    http.set_tcp_nodelay(true);
+HttpLimits Service::Limits(const Config& config) {
+    HttpLimits l;
+    l.maxBodyBytes = config.maxBodyBytes;
+    l.workerThreads = config.threads;
+    l.networkThreads = config.networkThreads;
+    l.maxConnections = config.maxConnections;
+    l.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    l.requestTime = std::chrono::milliseconds(config.requestMilliseconds);
+    l.idleTime = std::chrono::milliseconds(config.idleMilliseconds);
+    l.trustedProxies = config.trustedProxies;
+    return l;
+}
 
-    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        requestStart = Clock::now();
+void Service::Install(HttpServer& http) {
+    http.SetFilter([this](const HttpRequest& req, HttpResponse& res) {
         const bool signIn = req.path == "/accounts/signin" || req.path == "/accounts/register";
-        if (!limiter_.Allow(req.remote_addr) || (signIn && !signInLimiter_.Allow(req.remote_addr))) {
-            res.set_header("Retry-After", "1");
+        if (!limiter_.Allow(req.client) || (signIn && !signInLimiter_.Allow(req.client))) {
+            res.headers.emplace_back("Retry-After", "1");
             Text(res, 429, "Too many requests");
-            return httplib::Server::HandlerResponse::Handled;
+            return true;
         }
         if (req.method == "POST" && !IsForm(req)) {
             Text(res, 415, "Expected a URL-encoded form");
-            return httplib::Server::HandlerResponse::Handled;
+            return true;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
+        return false;
     });
-    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        Log(req, res, std::chrono::duration<double>(Clock::now() - requestStart).count());
-    });
-    http.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+    http.SetLogger([this](const HttpRequest& req, const HttpResponse& res, double seconds) { Log(req, res, seconds); });
+    http.SetFailure([this](const HttpRequest&, HttpResponse& res, std::exception_ptr ep) {
         std::string what = "unknown failure";
         try {
             std::rethrow_exception(ep);
@@ -174,55 +172,46 @@ void Service::Install(httplib::Server& http) {
         }
         Text(res, 500, "Internal error");
     });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* text = res.status == 404   ? "Not found"
-                           : res.status == 413 ? "Request too large"
-                           : res.status == 405 ? "Method not allowed"
-                                               : "Bad request";
-        Text(res, res.status, text);
-    });
+    for (const Endpoint& e : Endpoints()) {
+        const Handler handler = e.handler;
+        http.Route(
+            e.method, e.path,
+            [this, handler](const HttpRequest& http, HttpResponse& res) {
+                auto form = Form::Parse(http.method == "POST" ? std::string_view(http.body) : std::string_view());
+                if (!form) return Text(res, 400, "The form is not well-formed");
+                (this->*handler)(Request{http, std::move(*form)}, res);
+            },
+            e.onNetworkThread);
+    }
+}
 
-    auto bind = [this](void (Service::*method)(const httplib::Request&, httplib::Response&)) {
-        return [this, method](const httplib::Request& req, httplib::Response& res) { (this->*method)(req, res); };
-    };
-    http.Post("/accounts/register", bind(&Service::Register));
-    http.Post("/accounts/signin", bind(&Service::SignIn));
-    http.Post("/accounts/me", bind(&Service::Me));
-    http.Post("/cloud/upload", bind(&Service::CloudUpload));
-    http.Post("/cloud/download", bind(&Service::CloudDownload));
-    http.Post("/leaderboards/submit", bind(&Service::SubmitScore));
-    http.Post("/leaderboards/top", bind(&Service::TopScores));
-    http.Post("/achievements/unlock", bind(&Service::UnlockAchievement));
-    http.Post("/achievements/increment", bind(&Service::IncrementAchievement));
-    http.Post("/achievements/list", bind(&Service::ListAchievements));
-    http.Get("/health", bind(&Service::Health));
-    http.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(metrics_.Text(), "text/plain; version=0.0.4");
-    });
+void Service::MetricsText(const Request&, HttpResponse& res) {
+    res.status = 200;
+    res.contentType = "text/plain; version=0.0.4";
+    res.body = metrics_.Text();
 }
 
 // One line per request: time, method, endpoint, status, milliseconds. No address, no
 // form field, no path that is not one of ours (a path may carry anything).
-void Service::Log(const httplib::Request& req, const httplib::Response& res, double seconds) {
+void Service::Log(const HttpRequest& req, const HttpResponse& res, double seconds) {
     const size_t endpoint = metrics_.Index(req.path);
     metrics_.Record(endpoint, res.status, seconds);
     if (!config_.logRequests) return;
-    const std::string path = endpoint < std::size(kEndpoints) ? req.path : "-";
-    const std::string method = req.method.size() <= 7 ? req.method : "-";
+    const std::string path = endpoint < Endpoints().size() ? req.path : "-";
+    const std::string method = !req.method.empty() && req.method.size() <= 7 ? req.method : "-";
     std::lock_guard lock(logMutex_);
     std::fprintf(stderr, "%s %s %s %d %.2fms\n", NowText().c_str(), method.c_str(), path.c_str(), res.status,
                  seconds * 1000.0);
 }
 
-void Service::Register(const httplib::Request& req, httplib::Response& res) {
-    const auto emailField = Field(req, "email");
-    const auto password = Field(req, "password");
+void Service::Register(const Request& req, HttpResponse& res) {
+    const auto emailField = req.Field("email");
+    const auto password = req.Field("password");
     const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
     if (!email) return Text(res, 400, "A valid e-mail address is needed");
     if (!password || password->size() < 8 || password->size() > 1024)
         return Text(res, 400, "The password needs 8 to 1024 characters");
-    std::string name = Field(req, "name").value_or("");
+    std::string name = req.Field("name").value_or("");
     if (name.empty()) name = "Player " + RandomHex(3);
     if (name.size() > 32 || !Printable(name)) return Text(res, 400, "The name needs at most 32 printable characters");
     if (store_.FindAccount(*email)) return Text(res, 409, "An account with this e-mail address exists");
@@ -232,9 +221,9 @@ void Service::Register(const httplib::Request& req, httplib::Response& res) {
     Json(res, TokenReply(auth_.Issue(*email, UnixNow()), Account{*id, *email, hash, name}));
 }
 
-void Service::SignIn(const httplib::Request& req, httplib::Response& res) {
-    const auto emailField = Field(req, "email");
-    const auto password = Field(req, "password");
+void Service::SignIn(const Request& req, HttpResponse& res) {
+    const auto emailField = req.Field("email");
+    const auto password = req.Field("password");
     const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
     if (!email || !password) return Text(res, 400, "E-mail address and password are needed");
     const auto account = store_.FindAccount(*email);
@@ -243,13 +232,13 @@ void Service::SignIn(const httplib::Request& req, httplib::Response& res) {
     Json(res, TokenReply(auth_.Issue(account->email, UnixNow()), *account));
 }
 
-void Service::Me(const httplib::Request& req, httplib::Response& res) {
+void Service::Me(const Request& req, HttpResponse& res) {
     const auto account = SignedIn(req, res);
     if (account) Json(res, json{{"email", account->email}, {"name", account->name}});
 }
 
-std::optional<Account> Service::SignedIn(const httplib::Request& req, httplib::Response& res) {
-    const auto token = Field(req, "token");
+std::optional<Account> Service::SignedIn(const Request& req, HttpResponse& res) {
+    const auto token = req.Field("token");
     if (!token) {
         Text(res, 401, "Sign-in needed");
         return std::nullopt;
@@ -264,14 +253,14 @@ std::optional<Account> Service::SignedIn(const httplib::Request& req, httplib::R
     return account;
 }
 
-std::optional<std::string> Service::SignedEmail(const httplib::Request& req, httplib::Response& res) {
-    const auto emailField = Field(req, "email");
+std::optional<std::string> Service::SignedEmail(const Request& req, HttpResponse& res) {
+    const auto emailField = req.Field("email");
     const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
     if (!email) {
         Text(res, 400, "A valid e-mail address is needed");
         return std::nullopt;
     }
-    const auto token = Field(req, "token");
+    const auto token = req.Field("token");
     const auto signedEmail = token ? auth_.EmailOf(*token, UnixNow()) : std::nullopt;
     if (!signedEmail) {
         Text(res, 401, token ? "Sign-in expired or not valid" : "Sign-in needed");
@@ -284,7 +273,7 @@ std::optional<std::string> Service::SignedEmail(const httplib::Request& req, htt
     return email;
 }
 
-std::optional<Account> Service::SignedInAs(const httplib::Request& req, httplib::Response& res) {
+std::optional<Account> Service::SignedInAs(const Request& req, HttpResponse& res) {
     const auto email = SignedEmail(req, res);
     if (!email) return std::nullopt;
     auto account = store_.FindAccount(*email);
@@ -292,8 +281,8 @@ std::optional<Account> Service::SignedInAs(const httplib::Request& req, httplib:
     return account;
 }
 
-void Service::CloudUpload(const httplib::Request& req, httplib::Response& res) {
-    const auto data = Field(req, "data");
+void Service::CloudUpload(const Request& req, HttpResponse& res) {
+    const auto data = req.Field("data");
     // Check the form before the sign-in, so a malformed request is told what is wrong.
     if (!data || data->empty() || data->front() != '{' || !json::accept(*data))
         return Text(res, 400, "The data field must hold the record as a JSON object");
@@ -303,7 +292,7 @@ void Service::CloudUpload(const httplib::Request& req, httplib::Response& res) {
     Text(res, 200, "Saved");
 }
 
-void Service::CloudDownload(const httplib::Request& req, httplib::Response& res) {
+void Service::CloudDownload(const Request& req, HttpResponse& res) {
     const auto email = SignedEmail(req, res);
     if (!email) return;
     // The account and its newest upload in one query: this is the busiest endpoint.
@@ -313,9 +302,9 @@ void Service::CloudDownload(const httplib::Request& req, httplib::Response& res)
     Json(res, json{{"player_email", *email}, {"player_data", (*upload)->data}, {"player_last_save", (*upload)->savedAt}});
 }
 
-void Service::SubmitScore(const httplib::Request& req, httplib::Response& res) {
-    const auto board = Field(req, "board");
-    const auto scoreText = Field(req, "score");
+void Service::SubmitScore(const Request& req, HttpResponse& res) {
+    const auto board = req.Field("board");
+    const auto scoreText = req.Field("score");
     const auto score = scoreText ? Integer(*scoreText, 0, int64_t{1} << 53) : std::nullopt;
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
     if (!score) return Text(res, 400, "The score must be a whole number from 0");
@@ -326,17 +315,18 @@ void Service::SubmitScore(const httplib::Request& req, httplib::Response& res) {
     Json(res, json{{"board", *board}, {"best", best}, {"rank", mine ? mine->rank : 0}});
 }
 
-void Service::TopScores(const httplib::Request& req, httplib::Response& res) {
-    const auto board = Field(req, "board");
+void Service::TopScores(const Request& req, HttpResponse& res) {
+    const auto board = req.Field("board");
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
     int64_t count = 10;
-    if (req.has_param("count")) {
-        const auto c = Integer(req.get_param_value("count"), 1, 100);
+    if (req.form.Has("count")) {
+        const auto cf = req.Field("count");
+        const auto c = cf ? Integer(*cf, 1, 100) : std::nullopt;
         if (!c) return Text(res, 400, "count must be from 1 to 100");
         count = *c;
     }
     json player = nullptr;
-    if (req.has_param("token")) {
+    if (req.form.Has("token")) {
         const auto account = SignedIn(req, res);
         if (!account) return;
         if (const auto mine = store_.PlayerScore(*board, account->id))
@@ -348,8 +338,8 @@ void Service::TopScores(const httplib::Request& req, httplib::Response& res) {
     Json(res, json{{"board", *board}, {"entries", entries}, {"player", player}});
 }
 
-void Service::UnlockAchievement(const httplib::Request& req, httplib::Response& res) {
-    const auto id = Field(req, "id");
+void Service::UnlockAchievement(const Request& req, HttpResponse& res) {
+    const auto id = req.Field("id");
     const AchievementDef* def = id ? FindAchievement(*id) : nullptr;
     if (!def) return Text(res, 404, "No such achievement");
     const auto account = SignedIn(req, res);
@@ -358,12 +348,12 @@ void Service::UnlockAchievement(const httplib::Request& req, httplib::Response& 
     Json(res, AchievementReply(store_, account->id, def->id));
 }
 
-void Service::IncrementAchievement(const httplib::Request& req, httplib::Response& res) {
-    const auto id = Field(req, "id");
+void Service::IncrementAchievement(const Request& req, HttpResponse& res) {
+    const auto id = req.Field("id");
     const AchievementDef* def = id ? FindAchievement(*id) : nullptr;
     if (!def) return Text(res, 404, "No such achievement");
     if (def->steps == 0) return Text(res, 400, "This achievement has no steps");
-    const auto stepsText = Field(req, "steps");
+    const auto stepsText = req.Field("steps");
     const auto steps = stepsText ? Integer(*stepsText, 0, 1000000) : std::nullopt;
     if (!steps) return Text(res, 400, "steps must be a whole number from 0 to 1000000");
     const auto account = SignedIn(req, res);
@@ -372,7 +362,7 @@ void Service::IncrementAchievement(const httplib::Request& req, httplib::Respons
     Json(res, AchievementReply(store_, account->id, def->id));
 }
 
-void Service::ListAchievements(const httplib::Request& req, httplib::Response& res) {
+void Service::ListAchievements(const Request& req, HttpResponse& res) {
     const auto account = SignedIn(req, res);
     if (!account) return;
     const auto states = store_.Achievements(account->id);
@@ -389,7 +379,7 @@ void Service::ListAchievements(const httplib::Request& req, httplib::Response& r
     Json(res, json{{"achievements", list}});
 }
 
-void Service::Health(const httplib::Request&, httplib::Response& res) {
+void Service::Health(const Request&, HttpResponse& res) {
     if (store_.Healthy())
         Text(res, 200, "ok");
     else

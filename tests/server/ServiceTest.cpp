@@ -193,7 +193,8 @@ TEST_P(ServiceTest, SqlLookingInputIsStoredAsData) {
     ASSERT_EQ(status, 200);
     EXPECT_EQ(json::parse(body).at("player_data"), data);
     EXPECT_EQ(json::parse(body).at("player_email"), email);
-    EXPECT_EQ(Post("/health", {}).first, 404);
+    EXPECT_EQ(Post("/health", {}).first, 405);
+    EXPECT_EQ(Post("/no/such/place", {}).first, 404);
     EXPECT_EQ(server->Client().Get("/health")->body, "ok");
 }
 

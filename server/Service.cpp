@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Clock.h"
+#include "Input.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,41 +29,6 @@ void Json(HttpResponse& res, const json& body) {
 
 bool IsForm(const HttpRequest& req) {
     return req.contentType.rfind("application/x-www-form-urlencoded", 0) == 0;
-}
-
-bool Printable(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7f) return false;
-    return true;
-}
-
-// A lower-case e-mail address, or none when `text` is not one.
-std::optional<std::string> NormalEmail(const std::string& text) {
-    if (text.size() < 3 || text.size() > 254 || !Printable(text) || text.find(' ') != std::string::npos)
-        return std::nullopt;
-    const size_t at = text.find('@');
-    if (at == 0 || at == std::string::npos || at + 1 == text.size() || text.find('@', at + 1) != std::string::npos)
-        return std::nullopt;
-    std::string out = text;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::optional<int64_t> Integer(const std::string& text, int64_t lo, int64_t hi) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    int64_t v = 0;
-    size_t i = 0;
-    const bool negative = text[0] == '-';
-    if (negative) i = 1;
-    if (i == text.size()) return std::nullopt;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        v = v * 10 + (text[i] - '0');
-    }
-    if (negative) v = -v;
-    if (v < lo || v > hi) return std::nullopt;
-    return v;
 }
 
 json TokenReply(const Auth::Token& token, const Account& a) {
@@ -207,25 +173,31 @@ void Service::Log(const HttpRequest& req, const HttpResponse& res, double second
 void Service::Register(const Request& req, HttpResponse& res) {
     const auto emailField = req.Field("email");
     const auto password = req.Field("password");
-    const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
-    if (!email) return Text(res, 400, "A valid e-mail address is needed");
-    if (!password || password->size() < 8 || password->size() > 1024)
+    if (!emailField) return Text(res, 400, "A valid e-mail address is needed");
+    const EmailCheck email = NormalEmail(*emailField);
+    if (!email.email) return Text(res, 400, email.error);
+    if (!password || !ValidUtf8(*password)) return Text(res, 400, "The password needs 8 to 1024 characters");
+    if (const size_t n = CharacterCount(*password); n < 8 || n > 1024)
         return Text(res, 400, "The password needs 8 to 1024 characters");
     std::string name = req.Field("name").value_or("");
     if (name.empty()) name = "Player " + RandomHex(3);
-    if (name.size() > 32 || !Printable(name)) return Text(res, 400, "The name needs at most 32 printable characters");
-    if (store_.FindAccount(*email)) return Text(res, 409, "An account with this e-mail address exists");
+    if (!ValidUtf8(name)) return Text(res, 400, "The name is not valid UTF-8 text");
+    if (CharacterCount(name) > 32 || !PlainText(name))
+        return Text(res, 400, "The name needs at most 32 printable characters");
+    if (store_.FindAccount(*email.email)) return Text(res, 409, "An account with this e-mail address exists");
     const std::string hash = auth_.HashPassword(*password);
-    const auto id = store_.CreateAccount(*email, hash, name, NowText());
+    const auto id = store_.CreateAccount(*email.email, hash, name, NowText());
     if (!id) return Text(res, 409, "An account with this e-mail address exists");
-    Json(res, TokenReply(auth_.Issue(*email, UnixNow()), Account{*id, *email, hash, name}));
+    Json(res, TokenReply(auth_.Issue(*email.email, UnixNow()), Account{*id, *email.email, hash, name}));
 }
 
 void Service::SignIn(const Request& req, HttpResponse& res) {
     const auto emailField = req.Field("email");
     const auto password = req.Field("password");
-    const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
-    if (!email || !password) return Text(res, 400, "E-mail address and password are needed");
+    if (!emailField || !password) return Text(res, 400, "E-mail address and password are needed");
+    const EmailCheck check = NormalEmail(*emailField);
+    if (!check.email) return Text(res, 400, check.error);
+    const auto& email = check.email;
     const auto account = store_.FindAccount(*email);
     const bool ok = auth_.CheckPassword(account ? account->passwordHash : dummyHash_, *password);
     if (!account || !ok) return Text(res, 401, "Wrong e-mail address or password");
@@ -255,11 +227,12 @@ std::optional<Account> Service::SignedIn(const Request& req, HttpResponse& res) 
 
 std::optional<std::string> Service::SignedEmail(const Request& req, HttpResponse& res) {
     const auto emailField = req.Field("email");
-    const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
-    if (!email) {
-        Text(res, 400, "A valid e-mail address is needed");
+    const EmailCheck check = emailField ? NormalEmail(*emailField) : EmailCheck{};
+    if (!check.email) {
+        Text(res, 400, emailField ? check.error : "A valid e-mail address is needed");
         return std::nullopt;
     }
+    const auto& email = check.email;
     const auto token = req.Field("token");
     const auto signedEmail = token ? auth_.EmailOf(*token, UnixNow()) : std::nullopt;
     if (!signedEmail) {
@@ -286,6 +259,9 @@ void Service::CloudUpload(const Request& req, HttpResponse& res) {
     // Check the form before the sign-in, so a malformed request is told what is wrong.
     if (!data || data->empty() || data->front() != '{' || !json::accept(*data))
         return Text(res, 400, "The data field must hold the record as a JSON object");
+    // JSON lets no control character stand in a string; between values only white space
+    if (!PlainText(*data, true))
+        return Text(res, 400, "The data field holds a control character or text that is not UTF-8");
     const auto account = SignedInAs(req, res);
     if (!account) return;
     store_.SaveUpload(account->id, *data, NowText());

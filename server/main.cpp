@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Config.h"
 #include "HttpServer.h"
+#include "Input.h"
 #include "Service.h"
 #include "Store.h"
 
@@ -20,10 +21,12 @@ using namespace server;
 namespace {
 
 std::optional<Account> AccountOrSay(Store& store, const std::string& email) {
-    std::string lower = email;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    auto account = store.FindAccount(lower);
+    const EmailCheck check = NormalEmail(email);
+    if (!check.email) {
+        std::fprintf(stderr, "parapap-server: %s\n", check.error.c_str());
+        return std::nullopt;
+    }
+    auto account = store.FindAccount(*check.email);
     if (!account) std::fprintf(stderr, "parapap-server: no account for that e-mail address\n");
     return account;
 }

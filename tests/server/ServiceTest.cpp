@@ -108,6 +108,73 @@ TEST_P(ServiceTest, MalformedAccountFormsAreRefused) {
         << "nothing was registered";
 }
 
+// Text that is not valid UTF-8, control characters, look-alike addresses and numbers out of
+// range: each refused with its reason, and nothing stored.
+TEST_P(ServiceTest, StrictInputIsRefusedWithItsReasonAndStoresNothing) {
+    struct Case {
+        httplib::Params form;
+        const char* reason;
+    };
+    const std::string ok = "long enough";
+    const Case registrations[] = {
+        {{{"email", "bad\xff@example.com"}, {"password", ok}}, "not valid UTF-8"},
+        {{{"email", "over\xc0\xaflong@example.com"}, {"password", ok}}, "not valid UTF-8"},
+        {{{"email", "nbsp\xc2\xa0@example.com"}, {"password", ok}}, "ASCII"},
+        {{{"email", "\xef\xbd\x81\xef\xbd\x82@example.com"}, {"password", ok}}, "ASCII"},  // full-width "ab"
+        {{{"email", std::string("nul\0x@example.com", 17)}, {"password", ok}}, "valid e-mail"},
+        {{{"email", "name@example.com"}, {"password", ok}, {"name", "bad\xed\xa0\x80"}}, "UTF-8"},  // a surrogate
+        {{{"email", "name@example.com"}, {"password", ok}, {"name", "tab\there"}}, "printable"},
+        {{{"email", "name@example.com"}, {"password", ok}, {"name", "c1\xc2\x85"}}, "printable"},
+        // seven characters in fourteen bytes are too few; 32 two-byte characters are a name
+        {{{"email", "name@example.com"}, {"password", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"}}, "8 to 1024"},
+    };
+    for (const Case& c : registrations) {
+        const auto [status, body] = Post("/accounts/register", c.form);
+        EXPECT_EQ(status, 400) << body;
+        EXPECT_NE(body.find(c.reason), std::string::npos) << body;
+    }
+    EXPECT_EQ(Post("/accounts/signin", {{"email", "name@example.com"}, {"password", ok}}).first, 401);
+    std::string longName;
+    for (int i = 0; i < 32; ++i) longName += "\xc3\xa9";
+    EXPECT_EQ(Post("/accounts/register", {{"email", "Name@Example.com"}, {"password", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+                                          {"name", longName}}).first,
+              200);
+    EXPECT_EQ(Post("/accounts/register", {{"email", "NAME@example.COM"}, {"password", ok}}).first, 409)
+        << "one spelling of an address";
+
+    const std::string token = Register("records@example.com");
+    const char* badData[] = {"{\"a\":\"x\x01y\"}", "{\"a\":1}\x7f", "{\"a\":\"\xff\"}"};
+    for (const char* d : badData) EXPECT_EQ(Upload("records@example.com", d, token).first, 400) << d;
+    EXPECT_EQ(Upload("records@example.com", std::string("{\"a\":\"x\0y\"}", 12), token).first, 400);
+    EXPECT_EQ(Upload("records@example.com", std::string("{}\0", 3), token).first, 400);
+    EXPECT_EQ(Download("records@example.com", token).second, "Data not found");
+
+    // scores and steps beyond the 64-bit range are refused, not wrapped
+    for (const char* n : {"9223372036854775808", "99999999999999999999", "-9223372036854775809", "1e3", ""})
+        EXPECT_EQ(Post("/leaderboards/submit", {{"token", token}, {"board", "leaderboard_one_way_2"}, {"score", n}}).first,
+                  400)
+            << n;
+    EXPECT_EQ(Post("/achievements/increment",
+                   {{"token", token}, {"id", "achievement_parapap_lovers"}, {"steps", "18446744073709551617"}})
+                  .first,
+              400);
+    EXPECT_EQ(json::parse(Post("/leaderboards/top", {{"board", "leaderboard_one_way_2"}}).second).at("entries").size(),
+              0u);
+}
+
+// Records of any real size, up to the configured body limit, come back whole.
+TEST_P(ServiceTest, AFortyKilobyteRecordUploadsAndDownloadsWhole) {
+    const std::string token = Register("big@example.com");
+    std::string record = R"({"coin":1,"pad":")";
+    for (int i = 0; record.size() < 40000; ++i) record += static_cast<char>('a' + i % 26);
+    record += "\"}";
+    const auto [saved, reply] = Upload("big@example.com", record, token);
+    ASSERT_EQ(saved, 200) << reply;
+    const auto [status, body] = Download("big@example.com", token);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(json::parse(body).at("player_data").get<std::string>(), record);
+}
+
 TEST_P(ServiceTest, UploadThenDownloadReturnsTheRecordByteForByte) {
     const std::string token = Register("driver@example.com");
     EXPECT_EQ(Download("driver@example.com", token), std::make_pair(200, std::string("Data not found")));

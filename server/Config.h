@@ -36,6 +36,8 @@ struct Config {
     // no request is closed after the idle time.
     int64_t requestMilliseconds = 10000;
     int64_t idleMilliseconds = 5000;
+    // SIGTERM: requests in flight are answered for at most this long.
+    int64_t drainMilliseconds = 10000;
     // Load balancers in front of the service: from these addresses only, the client's
     // address is taken from X-Forwarded-For.
     std::vector<std::string> trustedProxies;
@@ -46,7 +48,7 @@ struct Config {
     // "token_seconds", "password_hash" ("interactive" or "low"), "max_body_bytes",
     // "rate_per_second", "rate_burst", "sign_in_per_second", "sign_in_burst", "threads",
     // "db_connections", "network_threads", "max_connections", "max_connections_per_address",
-    // "request_ms", "idle_ms", "trusted_proxies", "log_requests", "db", "bind", "port".
+    // "request_ms", "idle_ms", "drain_ms", "trusted_proxies", "log_requests", "db", "bind", "port".
     // Empty on success,
     // otherwise what is wrong (the key's value is never part of the message).
     std::string LoadFile(const std::string& path);

@@ -105,6 +105,7 @@ HttpLimits Service::Limits(const Config& config) {
     l.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
     l.requestTime = std::chrono::milliseconds(config.requestMilliseconds);
     l.idleTime = std::chrono::milliseconds(config.idleMilliseconds);
+    l.drainTime = std::chrono::milliseconds(config.drainMilliseconds);
     l.trustedProxies = config.trustedProxies;
     return l;
 }

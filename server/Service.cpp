@@ -129,6 +129,19 @@ void Service::Install(HttpServer& http) {
         std::string what = "unknown failure";
         try {
             std::rethrow_exception(ep);
+        } catch (const DbError& e) {
+            what = e.what();
+            switch (e.fault) {
+                case DbFault::Unavailable:
+                    res.headers.emplace_back("Retry-After", "2");
+                    Text(res, 503, "The database is unavailable for a moment; try again shortly");
+                    break;
+                case DbFault::Full: Text(res, 507, "The service has no room left to store this; nothing was saved"); break;
+                case DbFault::ReadOnly:
+                    Text(res, 507, "The service's database cannot be written now; nothing was saved");
+                    break;
+                case DbFault::Other: Text(res, 500, "Internal error"); break;
+            }
         } catch (const std::exception& e) {
             what = e.what();
         } catch (...) {
@@ -137,7 +150,7 @@ void Service::Install(HttpServer& http) {
             std::lock_guard lock(logMutex_);
             std::fprintf(stderr, "%s error: %s\n", NowText().c_str(), what.c_str());
         }
-        Text(res, 500, "Internal error");
+        if (res.status < 500) Text(res, 500, "Internal error");
     });
     for (const Endpoint& e : Endpoints()) {
         const Handler handler = e.handler;
@@ -357,10 +370,12 @@ void Service::ListAchievements(const Request& req, HttpResponse& res) {
 }
 
 void Service::Health(const Request&, HttpResponse& res) {
-    if (store_.Healthy())
+    // from the store's last check: the network thread does no database work
+    const std::string problem = store_.Problem();
+    if (problem.empty())
         Text(res, 200, "ok");
     else
-        Text(res, 503, "database unavailable");
+        Text(res, 503, problem);
 }
 
 }  // namespace server

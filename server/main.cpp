@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     }
     try {
         const bool serving = !*restore && !*uploads;
-        Store store(DbTarget::Parse(config.db), serving ? config.dbConnections : 1);
+        Store store(DbTarget::Parse(config.db), serving ? config.dbConnections : 1,
+                    serving ? Store::Mode::Serve : Store::Mode::Operate);
         if (*restore) return Restore(store, email, number);
         if (*uploads) return ListUploads(store, email);
         return Serve(config, store);

@@ -56,6 +56,10 @@ const std::vector<Service::Endpoint>& Service::Endpoints() {
         {"POST", "/leaderboards/submit", "token, board, score -> {board, best, rank}", &Service::SubmitScore},
         {"POST", "/leaderboards/top", "board[, count][, token] -> {board, entries:[{rank, name, score}], player}",
          &Service::TopScores},
+        {"POST", "/leaderboards/around",
+         "token, board[, count] -> {board, entries:[{rank, name, score}]}: the player and up to count (1-25, default 5)"
+         " players above and below",
+         &Service::AroundPlayer},
         {"POST", "/achievements/unlock", "token, id -> {id, steps, unlocked}", &Service::UnlockAchievement},
         {"POST", "/achievements/increment", "token, id, steps -> {id, steps, unlocked}", &Service::IncrementAchievement},
         {"POST", "/achievements/list", "token -> {achievements:[{id, steps, total, unlocked}]}",
@@ -326,6 +330,24 @@ void Service::TopScores(const Request& req, HttpResponse& res) {
     for (const BoardEntry& e : store_.TopScores(*board, static_cast<int>(count)))
         entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
     Json(res, json{{"board", *board}, {"entries", entries}, {"player", player}});
+}
+
+void Service::AroundPlayer(const Request& req, HttpResponse& res) {
+    const auto board = req.Field("board");
+    if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
+    int64_t count = 5;
+    if (req.form.Has("count")) {
+        const auto cf = req.Field("count");
+        const auto c = cf ? Integer(*cf, 1, 25) : std::nullopt;
+        if (!c) return Text(res, 400, "count must be from 1 to 25");
+        count = *c;
+    }
+    const auto account = SignedIn(req, res);
+    if (!account) return;
+    json entries = json::array();
+    for (const BoardEntry& e : store_.AroundPlayer(*board, account->id, static_cast<int>(count)))
+        entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
+    Json(res, json{{"board", *board}, {"entries", entries}});
 }
 
 void Service::UnlockAchievement(const Request& req, HttpResponse& res) {

@@ -52,6 +52,7 @@ private:
     void CloudDownload(const Request& req, HttpResponse& res);
     void SubmitScore(const Request& req, HttpResponse& res);
     void TopScores(const Request& req, HttpResponse& res);
+    void AroundPlayer(const Request& req, HttpResponse& res);
     void UnlockAchievement(const Request& req, HttpResponse& res);
     void IncrementAchievement(const Request& req, HttpResponse& res);
     void ListAchievements(const Request& req, HttpResponse& res);

@@ -47,7 +47,20 @@ const Migration kMigrations[] = {
      "CREATE TABLE achievements(account_id BIGINT NOT NULL REFERENCES accounts(id), achievement TEXT NOT NULL,"
      " steps BIGINT NOT NULL, unlocked INTEGER NOT NULL, updated_at TEXT NOT NULL,"
      " PRIMARY KEY(account_id, achievement));"},
+    // Ranks from counts: for each board, how many scores share each prefix of 6, 12, ...
+    // bits (see kRankLevels), so a rank adds up at most 63 counts a level.
+    {3,
+     "CREATE TABLE score_counts(board TEXT NOT NULL, level INTEGER NOT NULL, prefix INTEGER NOT NULL,"
+     " n INTEGER NOT NULL, PRIMARY KEY(board, level, prefix)) WITHOUT ROWID;"
+     "INSERT INTO score_counts(board, level, prefix, n) SELECT board, 0, score >> 0, COUNT(*) FROM scores GROUP BY board, score >> 0;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 1, score >> 6, COUNT(*) FROM scores GROUP BY board, score >> 6;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 2, score >> 12, COUNT(*) FROM scores GROUP BY board, score >> 12;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 3, score >> 18, COUNT(*) FROM scores GROUP BY board, score >> 18;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 4, score >> 24, COUNT(*) FROM scores GROUP BY board, score >> 24;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 5, score >> 30, COUNT(*) FROM scores GROUP BY board, score >> 30;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 6, score >> 36, COUNT(*) FROM scores GROUP BY board, score >> 36;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 7, score >> 42, COUNT(*) FROM scores GROUP BY board, score >> 42;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 8, score >> 48, COUNT(*) FROM scores GROUP BY board, score >> 48;",
+     "CREATE TABLE score_counts(board TEXT NOT NULL, level INTEGER NOT NULL, prefix BIGINT NOT NULL,"
+     " n BIGINT NOT NULL, PRIMARY KEY(board, level, prefix));"
+     "INSERT INTO score_counts(board, level, prefix, n) SELECT board, 0, score >> 0, COUNT(*) FROM scores GROUP BY board, score >> 0;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 1, score >> 6, COUNT(*) FROM scores GROUP BY board, score >> 6;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 2, score >> 12, COUNT(*) FROM scores GROUP BY board, score >> 12;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 3, score >> 18, COUNT(*) FROM scores GROUP BY board, score >> 18;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 4, score >> 24, COUNT(*) FROM scores GROUP BY board, score >> 24;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 5, score >> 30, COUNT(*) FROM scores GROUP BY board, score >> 30;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 6, score >> 36, COUNT(*) FROM scores GROUP BY board, score >> 36;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 7, score >> 42, COUNT(*) FROM scores GROUP BY board, score >> 42;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 8, score >> 48, COUNT(*) FROM scores GROUP BY board, score >> 48;"},
 };
+
+// Scores run from 0 to 2^53: nine levels of 6 bits each.
+constexpr int kRankLevels = 9;
+constexpr int kRankBits = 6;
 
 // Every statement the service runs; the enum names their places.
 enum Stmt : size_t {
@@ -61,10 +74,14 @@ enum Stmt : size_t {
     kLatestUploadByEmail,
     kListUploads,
     kNthUpload,
-    kSubmitScore,
+    kInsertScoreIfNew,
+    kRaiseScore,
     kBestScore,
     kTopScores,
     kHigherScores,
+    kAddCount,
+    kAbove,
+    kBelow,
     kPlayerName,
     kUnlock,
     kIncrement,
@@ -89,12 +106,21 @@ const std::vector<std::string>& Statements() {
         "SELECT saved_at, LENGTH(data) FROM uploads WHERE account_id = ? ORDER BY id DESC",
         "SELECT data FROM uploads WHERE account_id = ? ORDER BY id DESC LIMIT 1 OFFSET ?",
         "INSERT INTO scores(board, account_id, score, updated_at) VALUES(?, ?, ?, ?)"
-        " ON CONFLICT(board, account_id) DO UPDATE SET score = excluded.score, updated_at = excluded.updated_at"
-        " WHERE excluded.score > scores.score",
+        " ON CONFLICT(board, account_id) DO NOTHING RETURNING score",
+        // a compare-and-set on the score read before: a concurrent raise makes it miss
+        "UPDATE scores SET score = ?, updated_at = ? WHERE board = ? AND account_id = ? AND score = ? RETURNING score",
         "SELECT score FROM scores WHERE board = ? AND account_id = ?",
         "SELECT a.name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ?"
         " ORDER BY s.score DESC, s.updated_at ASC, s.account_id ASC LIMIT ?",
-        "SELECT COUNT(*) FROM scores WHERE board = ? AND score > ?",
+        // the scores above one: at each level, the counts of the prefixes after its own
+        // under the same parent
+        "SELECT COALESCE(SUM(n), 0) FROM (SELECT n FROM score_counts WHERE board = ? AND level = 0 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 1 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 2 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 3 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 4 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 5 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 6 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 7 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 8 AND prefix > ? AND prefix <= ?) AS counted",
+        "INSERT INTO score_counts(board, level, prefix, n) VALUES(?, ?, ?, ?)"
+        " ON CONFLICT(board, level, prefix) DO UPDATE SET n = score_counts.n + excluded.n",
+        "SELECT a.name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ? AND s.score > ?"
+        " ORDER BY s.score ASC, s.account_id ASC LIMIT ?",
+        "SELECT a.name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ? AND s.score <= ?"
+        " AND s.account_id <> ? ORDER BY s.score DESC, s.account_id ASC LIMIT ?",
         "SELECT name FROM accounts WHERE id = ?",
         "INSERT INTO achievements(account_id, achievement, steps, unlocked, updated_at) VALUES(?, ?, ?, 1, ?)"
         " ON CONFLICT(account_id, achievement) DO UPDATE SET unlocked = 1, steps = excluded.steps,"
@@ -425,8 +451,56 @@ bool Store::RestoreUpload(int64_t account, int number, const std::string& now) {
 
 int64_t Store::SubmitScore(const std::string& board, int64_t account, int64_t score, const std::string& now) {
     return Write([&](Connection& c) {
-        c.Run(kSubmitScore, {board, account, score, now});
-        return Int(c.Run(kBestScore, {board, account}).at(0).at(0));
+        auto count = [&](int64_t value, int64_t delta, const int64_t* unlessSameAs) {
+            for (int level = 0; level < kRankLevels; ++level) {
+                const int64_t prefix = value >> (kRankBits * level);
+                if (unlessSameAs && (*unlessSameAs >> (kRankBits * level)) == prefix) continue;
+                c.Run(kAddCount, {board, int64_t{level}, prefix, delta});
+            }
+        };
+        for (;;) {
+            if (!c.Run(kInsertScoreIfNew, {board, account, score, now}).empty()) {
+                count(score, 1, nullptr);
+                return score;
+            }
+            const Rows best = c.Run(kBestScore, {board, account});
+            if (best.empty()) continue;  // removed meanwhile: insert it after all
+            const int64_t old = Int(best[0][0]);
+            if (score <= old) return old;
+            if (!c.Run(kRaiseScore, {score, now, board, account, old}).empty()) {
+                count(old, -1, &score);
+                count(score, 1, &old);
+                return score;
+            }
+        }
+    });
+}
+
+int64_t Store::Higher(Connection& c, const std::string& board, int64_t score) {
+    Params params;
+    params.reserve(3 * kRankLevels);
+    for (int level = 0; level < kRankLevels; ++level) {
+        const int64_t own = score >> (kRankBits * level);
+        const int64_t last = ((own >> kRankBits) << kRankBits) + ((int64_t{1} << kRankBits) - 1);
+        params.insert(params.end(), {board, own, last});
+    }
+    return Int(c.Run(kHigherScores, params).at(0).at(0));
+}
+
+std::vector<BoardEntry> Store::AroundPlayer(const std::string& board, int64_t account, int count) {
+    return Read([&](Connection& c) {
+        std::vector<BoardEntry> out;
+        const Rows best = c.Run(kBestScore, {board, account});
+        if (best.empty()) return out;
+        const int64_t score = Int(best[0][0]);
+        const Rows above = c.Run(kAbove, {board, score, int64_t{count}});
+        for (auto r = above.rbegin(); r != above.rend(); ++r) out.push_back({0, Text((*r)[0]), Int((*r)[1])});
+        const Rows name = c.Run(kPlayerName, {account});
+        out.push_back({0, name.empty() ? "" : Text(name[0][0]), score});
+        for (const Row& r : c.Run(kBelow, {board, score, account, int64_t{count}})) out.push_back({0, Text(r[0]), Int(r[1])});
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i].rank = i > 0 && out[i - 1].score == out[i].score ? out[i - 1].rank : Higher(c, board, out[i].score) + 1;
+        return out;
     });
 }
 
@@ -445,7 +519,7 @@ std::optional<BoardEntry> Store::PlayerScore(const std::string& board, int64_t a
         const Rows best = c.Run(kBestScore, {board, account});
         if (best.empty()) return std::nullopt;
         const int64_t score = Int(best[0][0]);
-        const int64_t higher = Int(c.Run(kHigherScores, {board, score}).at(0).at(0));
+        const int64_t higher = Higher(c, board, score);
         const Rows name = c.Run(kPlayerName, {account});
         return BoardEntry{higher + 1, name.empty() ? "" : Text(name[0][0]), score};
     });

@@ -89,6 +89,9 @@ public:
     int64_t SubmitScore(const std::string& board, int64_t account, int64_t score, const std::string& now);
     std::vector<BoardEntry> TopScores(const std::string& board, int count);
     std::optional<BoardEntry> PlayerScore(const std::string& board, int64_t account);
+    // The player's entry with up to `count` entries above and below it, best first; empty
+    // when the player has no score on the board.
+    std::vector<BoardEntry> AroundPlayer(const std::string& board, int64_t account, int count);
 
     // `total` is the number of steps that unlocks the achievement (0: not incremental).
     void Unlock(int64_t account, const std::string& achievement, int64_t total, const std::string& now);
@@ -105,6 +108,8 @@ public:
 
 private:
     void Migrate(Connection& c);
+    // How many scores of `board` are higher than `score`, from the prefix counts.
+    static int64_t Higher(Connection& c, const std::string& board, int64_t score);
     // Runs `work` on a pooled connection; once more when the connection was lost (it opens
     // again first): reads are safe to repeat.
     template <typename F>

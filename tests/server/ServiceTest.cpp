@@ -310,6 +310,55 @@ TEST_P(ServiceTest, LeaderboardKeepsEachPlayersBestAndRanksThem) {
     EXPECT_EQ(Post("/leaderboards/submit", {{"token", a}, {"board", board}, {"score", "-3"}}).first, 400);
 }
 
+// Ranks come from prefix counts: scores on both sides of their boundaries, ties, the top
+// of the range, and raised scores, checked against counting every score above.
+TEST_P(ServiceTest, RanksAndTheWindowAroundAPlayerMatchACountOfEveryHigherScore) {
+    const std::string board = "leaderboard_best_distance";
+    const int64_t top = int64_t{1} << 53;
+    std::vector<int64_t> scores = {0, 1, 62, 63, 64, 65, 4095, 4096, 4097, 262143, 262144, 500, 500, 500,
+                                   top, top - 1, top, (int64_t{1} << 48) - 1, int64_t{1} << 48, 777777};
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < scores.size(); ++i) tokens.push_back(Register("r" + std::to_string(i) + "@example.com"));
+    auto submit = [&](size_t i, int64_t score) {
+        return Post("/leaderboards/submit", {{"token", tokens[i]}, {"board", board}, {"score", std::to_string(score)}});
+    };
+    auto check = [&] {
+        for (size_t i = 0; i < scores.size(); ++i) {
+            int64_t higher = 0;
+            for (int64_t other : scores) higher += other > scores[i] ? 1 : 0;
+            const json mine = json::parse(Post("/leaderboards/top", {{"board", board}, {"token", tokens[i]}}).second);
+            EXPECT_EQ(mine.at("player").at("rank"), higher + 1) << "score " << scores[i];
+            const json around = json::parse(Post("/leaderboards/around", {{"board", board}, {"token", tokens[i]}, {"count", "3"}}).second);
+            const json& entries = around.at("entries");
+            ASSERT_FALSE(entries.empty());
+            EXPECT_LE(entries.size(), 7u);
+            for (size_t k = 0; k < entries.size(); ++k) {
+                const int64_t s = entries[k].at("score");
+                int64_t above = 0;
+                for (int64_t other : scores) above += other > s ? 1 : 0;
+                EXPECT_EQ(entries[k].at("rank"), above + 1);
+                if (k > 0) {
+                    EXPECT_LE(s, entries[k - 1].at("score").get<int64_t>()) << "best first";
+                }
+            }
+        }
+    };
+    for (size_t i = 0; i < scores.size(); ++i) ASSERT_EQ(submit(i, scores[i]).first, 200);
+    check();
+    // raised across prefix boundaries, one lowered attempt that keeps the best
+    const std::pair<size_t, int64_t> raises[] = {{0, 64}, {3, 4096}, {11, top}, {17, (int64_t{1} << 48) + 5}};
+    for (const auto& [i, score] : raises) {
+        const json reply = json::parse(submit(i, score).second);
+        scores[i] = score;
+        EXPECT_EQ(reply.at("best"), score);
+    }
+    EXPECT_EQ(json::parse(submit(4, 1).second).at("best"), 64);
+    check();
+    const json nobody = json::parse(Post("/leaderboards/around", {{"board", "leaderboard_one_way_2"}, {"token", tokens[0]}}).second);
+    EXPECT_TRUE(nobody.at("entries").empty());
+    EXPECT_EQ(Post("/leaderboards/around", {{"board", board}}).first, 401);
+}
+
 TEST_P(ServiceTest, IncrementalAchievementsUnlockAtTheirStepCount) {
     const std::string t = Register("fan@example.com");
     auto step = [&](int n) {

@@ -44,6 +44,7 @@ namespace {
 
 constexpr double kLongestRun = 3600.0;  // a run the autopilot never ends stops after an hour
 constexpr double kOfferSeconds = 60.0;   // at most this long is waited for the offers after a game over
+constexpr int kSaveNotWritten = 4;       // exit code: the run's coins did not all reach the save file
 
 const char* ModeName(eGameMode m) {
     switch (m) {
@@ -148,6 +149,7 @@ public:
                               {"complete", m->isComplete},
                               {"prize", m->prize},
                               {"prize_paid", MissionManager::PrizePaid()}};
+        if (!MemoryManager::SaveError().empty()) out["save_error"] = MemoryManager::SaveError();
         if (pilot) pilot->Report(out);
         return out;
     }
@@ -262,9 +264,15 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         nlohmann::ordered_json end;
         end["scene"] = rt.activeScene().name();
         end["balance"] = MemoryManager::Instance ? MemoryManager::Instance->Coin() : 0;
+        if (!MemoryManager::SaveError().empty()) end["save_error"] = MemoryManager::SaveError();
         std::printf("%s\n", end.dump().c_str());
     }
     rt.Quit();
+    if (!MemoryManager::SaveError().empty()) {
+        // the coins shown are not all on disk: no success
+        std::fprintf(stderr, "parapap: the save file could not be written: %s\n", MemoryManager::SaveError().c_str());
+        if (code == 0) code = kSaveNotWritten;
+    }
     MiscManager::KeepLogFile({});
     return code;
 }

@@ -356,6 +356,7 @@ void BuildFreeGift(Menu& m) {
     IconButtonParts b = UiIconButton(rt, m.canvas, "gift", {1, 1}, {-150, -50}, {72, 72}, "circle", "gift", 0.6f,
                                      kBuy);
     With<UIButton>(b.button);
+    b.button->interactable = false;  // FreeGift switches it on while the gift is due
     auto* gift = b.button->gameObject()->AddComponent<FreeGift>();
     gift->coinAmount = m.tuning.giftCoins;
     gift->giftBtn = b.button;
@@ -644,6 +645,7 @@ void BuildTuneList(Menu& m, GameObject* panel) {
         CoinCheck(lockButton, UIMenuManager::kParapapPrice);
         lockButton->onClick.AddPersistentListener(g, &UIMenuManager::ShowParapapConfirm, i);
         WirePopup(p.root, lockButton, p.close, g->quitBtn.get());
+        lock->SetActive(false);  // the garage shows the locks of the tunes not bought when it starts
         g->parapapLock.push_back(lock);
         m.overlays.push_back(lockButton);
     }

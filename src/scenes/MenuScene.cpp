@@ -1,5 +1,6 @@
 #include "scenes/MenuScene.h"
 
+#include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 
 #include "host/Animator.h"
@@ -19,6 +20,7 @@
 #include "progress/UIButton.h"
 #include "progress/UIButtonClose.h"
 #include "progress/UIMenuManager.h"
+#include "scenes/DebugOverlayBuilder.h"
 #include "scenes/RunScene.h"
 #include "scenes/MissionPanels.h"
 #include "scenes/RunScreens.h"
@@ -67,6 +69,8 @@ MenuTuning MenuTuning::Load() {
 }
 
 namespace {
+
+constexpr const char* kMenuMusic = "MenuMusic";
 
 // ---------------------------------------------------------------- look
 
@@ -770,6 +774,8 @@ void BuildAnnouncement(Menu& m) {
 void BuildMenuScene(Runtime& rt) {
     host::BuildScope scope;
     EnsureServices(rt);
+    // the garage's music, taking over from the run's with a short crossfade
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kMenuMusic;
     Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}};
 
     m.canvas = rt.CreateObject("MenuCanvas");
@@ -805,6 +811,7 @@ void BuildMenuScene(Runtime& rt) {
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
+    BuildDebugOverlay(rt);
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }

@@ -235,6 +235,7 @@ void BackTo(host::Button* b, host::Button* target) {
 // Opening and closing a popup: `open` shows it and points the back key at `close`;
 // `close` hides it and points the back key at the screen's back button.
 void WirePopup(GameObject* popup, host::Button* open, host::Button* close, host::Button* quit) {
+    ClosesWith(popup, close);
     if (open) {
         open->onClick.AddPersistentListener(popup, [](GameObject& p) { p.SetActive(true); });
         BackTo(open, close);
@@ -761,6 +762,7 @@ void BuildAnnouncement(Menu& m) {
     With<UIButtonClose>(ok);
     ok->onClick.AddPersistentListener(popup, [](GameObject& p) { p.SetActive(false); });
     BackTo(ok, m.garage->quitBtn.get());
+    ClosesWith(popup, ok);
     news->anGO = popup;
     news->okBtn = ok;
     UiKeyboardPopup(rt, popup, {ok});

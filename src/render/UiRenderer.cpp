@@ -1,5 +1,6 @@
 #include "render/UiRenderer.h"
 
+#include "host/Adverts.h"
 #include "host/Animator.h"
 #include "host/Log.h"
 #include "host/Render.h"
@@ -318,9 +319,10 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     // the labels in the world first: the screen's own widgets lie over them
     std::vector<host::UiDrawItem> world = WorldTextItems(rt, screen);
     items.insert(items.begin(), world.begin(), world.end());
-    // a ring round the button the keyboard or the pad would press, over everything
+    // a ring round the button the keyboard or the pad would press, over everything but a
+    // full-screen advert (which takes the keys itself)
     host::Image ring;
-    if (rt.input.lastDevice != host::InputDevice::Pointer)
+    if (rt.input.lastDevice != host::InputDevice::Pointer && !rt.adverts().FullScreenShown())
         if (host::Button* focused = rt.ui().FocusedButton()) {
             ring.sprite = "panel-border";
             host::UiDrawItem item;

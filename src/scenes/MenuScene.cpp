@@ -1,5 +1,6 @@
 #include "scenes/MenuScene.h"
 
+#include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 
 #include "host/Animator.h"
@@ -19,6 +20,7 @@
 #include "progress/UIButton.h"
 #include "progress/UIButtonClose.h"
 #include "progress/UIMenuManager.h"
+#include "scenes/DebugOverlayBuilder.h"
 #include "scenes/RunScene.h"
 #include "scenes/MissionPanels.h"
 #include "scenes/RunScreens.h"
@@ -67,6 +69,8 @@ MenuTuning MenuTuning::Load() {
 }
 
 namespace {
+
+constexpr const char* kMenuMusic = "MenuMusic";
 
 // ---------------------------------------------------------------- look
 
@@ -231,6 +235,7 @@ void BackTo(host::Button* b, host::Button* target) {
 // Opening and closing a popup: `open` shows it and points the back key at `close`;
 // `close` hides it and points the back key at the screen's back button.
 void WirePopup(GameObject* popup, host::Button* open, host::Button* close, host::Button* quit) {
+    ClosesWith(popup, close);
     if (open) {
         open->onClick.AddPersistentListener(popup, [](GameObject& p) { p.SetActive(true); });
         BackTo(open, close);
@@ -759,6 +764,7 @@ void BuildAnnouncement(Menu& m) {
     With<UIButtonClose>(ok);
     ok->onClick.AddPersistentListener(popup, [](GameObject& p) { p.SetActive(false); });
     BackTo(ok, m.garage->quitBtn.get());
+    ClosesWith(popup, ok);
     news->anGO = popup;
     news->okBtn = ok;
     UiKeyboardPopup(rt, popup, {ok});
@@ -772,6 +778,8 @@ void BuildAnnouncement(Menu& m) {
 void BuildMenuScene(Runtime& rt) {
     host::BuildScope scope;
     EnsureServices(rt);
+    // the garage's music, taking over from the run's with a short crossfade
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kMenuMusic;
     Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}};
 
     m.canvas = rt.CreateObject("MenuCanvas");
@@ -807,6 +815,7 @@ void BuildMenuScene(Runtime& rt) {
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
+    BuildDebugOverlay(rt);
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }

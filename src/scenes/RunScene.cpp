@@ -34,6 +34,7 @@
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
 #include "scenes/SceneryBuilder.h"
+#include "scenes/DebugOverlayBuilder.h"
 #include "scenes/ShareBuilder.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/TutorialBuilder.h"
@@ -489,7 +490,7 @@ void BuildRunScene(Runtime& rt) {
     // the keyboard and the pad reach it as well, after retry and the garage
     if (auto* keys = card->parent()->GetComponent<host::FocusGroup>())
         keys->buttons.emplace_back(share->GetComponent<host::Button>());
-    spawner->totalLabel = BuildDebugOverlay(rt, hud)->trafficLabel;
+    spawner->totalLabel = BuildDebugOverlay(rt)->trafficLabel;
 
     // the world bend over everything drawn but the cabin round the eye; the bus paints
     // are swapped onto renderers after they register, so they are bent from the start

@@ -1,5 +1,7 @@
 #include "scenes/RunScreens.h"
 
+#include "host/UiModal.h"
+
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "driving/CameraFollow.h"
@@ -425,10 +427,15 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
 GameObject* Popup(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 size, GameObject** card) {
     GameObject* dim = UiFill(rt, name, hud);
     UiImage(dim, "", kDim);
+    dim->AddComponent<host::UiModal>();  // over everything while open; it takes every press and key
     *card = UiRect(rt, name + "Card", dim, glm::vec2(0.5f), glm::vec2(0.0f), size);
     UiImage(*card, "panel", kPanelCard)->raycastTarget = false;
     UiImage(UiFill(rt, "Border", *card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
     return dim;
+}
+
+void ClosesWith(GameObject* popup, host::Button* close) {
+    if (auto* modal = popup ? popup->GetComponent<host::UiModal>() : nullptr) modal->closeButton = close;
 }
 
 host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float y, int size) {

@@ -3,6 +3,7 @@
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "host/Audio.h"
+#include "host/UiModal.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "scenes/RunScreens.h"
 #include "services/ButtonLocalization.h"
@@ -55,6 +56,7 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
     SettingsPanelParts parts;
     GameObject* panel = UiFill(rt, "SettingsPanel", parent);
     UiImage(panel, "", kDim);  // swallows presses meant for what lies beneath
+    auto* modal = panel->AddComponent<host::UiModal>();  // over everything while open
     GameObject* card = UiRect(rt, "SettingsCard", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, kCardSize);
     UiImage(card, "panel", kCard)->raycastTarget = false;
     UiImage(UiFill(rt, "Border", card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
@@ -108,6 +110,7 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
         if (panelRef) panelRef->SetActive(false);
         if (after) AndroidBackButtonHandler::RegisterActionButton(after.get());
     });
+    modal->closeButton = close;
     UiKeyboardPopup(rt, panel, {close, language, music, sound, steer, side});
     panel->SetActive(false);
 

@@ -136,7 +136,7 @@ TEST_F(HeadlessRunTest, ANewPlayerHoldingOnlyTheGasFinishesEachModesTutorial) {
         SCOPED_TRACE(c.mode);
         fs::remove_all(dir_ / "data");
         fs::remove_all(dir_ / "config");
-        const fs::path script = fs::path(__FILE__).parent_path() / "data" / ("gas-only-" + std::string(c.mode) + ".txt");
+        const fs::path script = fs::path(PARAPAP_SOURCE_DIR) / "tests" / "app" / "data" / ("gas-only-" + std::string(c.mode) + ".txt");
         const Result r = Run(std::string("--mode ") + c.mode + " --max-seconds 200 --input " + script.string());
         ASSERT_EQ(r.code, 0) << r.out;
         const nlohmann::json prefs = ReadJson(dir_ / "config" / "prefs.json");

@@ -84,11 +84,14 @@ public:
     FocusGroup* OpenFocusGroup() const;
     // Its focused button (the main one until the focus moves), or null.
     Button* FocusedButton();
-    // Input phase: Enter, Space, "Keypad Enter" press the focused button; the arrow keys
-    // and Tab move the focus. True when a key went to a popup.
+    // Input phase: Enter, Space, "Keypad Enter" press the focused button; Tab and Shift+Tab
+    // walk the buttons in order, the arrow keys go to the nearest one in that direction on
+    // screen. True when a key went to a popup.
     bool ProcessKeys(const Input& input);
     // The key names that work a popup.
     static bool IsPopupKey(const std::string& key);
+    // Moves the focus of the open popup `group` to `button` (and remembers it there).
+    void Focus(FocusGroup& group, Button* button);
 
     // ---- bookkeeping for canvases and focus groups: each is listed while it lives (a
     // canvas) or while it is active and enabled (a focus group), so finding the open

@@ -320,22 +320,27 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     std::vector<host::UiDrawItem> world = WorldTextItems(rt, screen);
     items.insert(items.begin(), world.begin(), world.end());
     // a ring round the button the keyboard or the pad would press, over everything but a
-    // full-screen advert (which takes the keys itself)
-    host::Image ring;
+    // full-screen advert (which takes the keys itself): a white line in a cyan glow, unlike
+    // the gold frame of a chosen item
+    host::Image ring, glow;
     if (rt.input.lastDevice != host::InputDevice::Pointer && !rt.adverts().FullScreenShown())
         if (host::Button* focused = rt.ui().FocusedButton()) {
-            ring.sprite = "panel-border";
-            host::UiDrawItem item;
-            item.object = nullptr;
-            item.graphic = &ring;
-            item.image = &ring;
-            item.frame = host::UiSystem::FrameOf(*focused->gameObject(), screen);
             const host::Canvas* canvas = focused->gameObject()->GetComponentInParent<host::Canvas>();
-            item.scale = canvas ? canvas->ScaleFactor(screen) : 1.0f;
-            item.frame.rect.min -= glm::vec2(7.0f);
-            item.frame.rect.max += glm::vec2(7.0f);
-            item.color = glm::vec4(1.0f, 0.86f, 0.3f, 1.0f);
-            items.push_back(item);
+            const host::UiFrame frame = host::UiSystem::FrameOf(*focused->gameObject(), screen);
+            auto add = [&](host::Image& image, float grow, glm::vec4 colour) {
+                image.sprite = "panel-border";
+                host::UiDrawItem item;
+                item.graphic = &image;
+                item.image = &image;
+                item.frame = frame;
+                item.scale = canvas ? canvas->ScaleFactor(screen) : 1.0f;
+                item.frame.rect.min -= glm::vec2(grow);
+                item.frame.rect.max += glm::vec2(grow);
+                item.color = colour;
+                items.push_back(item);
+            };
+            add(glow, 11.0f, glm::vec4(0.25f, 0.85f, 1.0f, 0.55f));
+            add(ring, 6.0f, glm::vec4(0.92f, 0.98f, 1.0f, 1.0f));
         }
     verts_.clear();
     runs_.clear();

@@ -190,5 +190,7 @@ void SceneTarget::Key(const std::string& key) {
     rt_.input.lastDevice = host::InputDevice::Keyboard;
     rt_.input.PressKey(key), rt_.input.ReleaseKey(key);
 }
+void SceneTarget::KeyDown(const std::string& key) { host::KeyboardKeyDown(rt_, key); }
+void SceneTarget::KeyUp(const std::string& key) { host::KeyboardKeyUp(rt_, key); }
 
 }  // namespace app

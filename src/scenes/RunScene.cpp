@@ -1,3 +1,5 @@
+#include "driving/ControlMap.h"
+#include "scenes/AccessibilityPanel.h"
 #include "scenes/RunScene.h"
 
 #include "driving/BodyCollider.h"
@@ -329,6 +331,8 @@ constexpr const char* kRunMusic = "RunMusic";
 // Process-wide services a run needs when the run scene is the first scene loaded.
 
 void EnsureServices(Runtime& rt) {
+    ControlMap::Load(rt);      // the player's keys, as stored
+    ApplyInterfaceSize(rt);    // and the interface size
     if (!MemoryManager::Instance) {
         GameObject* services = rt.CreateObject("MemoryManager");
         services->AddComponent<MemoryManager>();

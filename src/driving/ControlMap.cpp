@@ -58,6 +58,7 @@ std::string InputLabel(host::BindingDevice device, const std::string& input) {
         if (it != kPad.end()) return it->second;
     }
     if (input == "Return") return "ENTER";
+    if (input == "Keypad Enter") return "NUM ENTER";
     std::string upper = input;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return upper;

@@ -16,9 +16,7 @@ float Canvas::ScaleFactor(glm::vec2 screen) const {
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logW = std::log2(screen.x / referenceResolution.x);
     const float logH = std::log2(screen.y / referenceResolution.y);
-    const Runtime* rt = Runtime::CurrentOrNull();
-    const float size = rt ? std::clamp(const_cast<Runtime*>(rt)->ui().interfaceScale, 0.5f, 2.0f) : 1.0f;
-    return std::exp2(logW + (logH - logW) * m) * size;
+    return std::exp2(logW + (logH - logW) * m);
 }
 
 float Canvas::scaleFactor() const { return ScaleFactor(detail::CurrentScreen()); }

@@ -49,8 +49,9 @@ host::Button* CloseButton(Runtime& rt, GameObject* card, const std::string& name
                                           underClose] {
         host::Audio::Play("BtnClick");
         if (pageRef) pageRef->SetActive(false);
-        if (underRef)
-            if (GameObject* c = underRef->Find(underClose)) AndroidBackButtonHandler::RegisterActionButton(c->GetComponent<host::Button>());
+        if (!underRef) return;
+        underRef->SetActive(true);  // the page under it shows again, one page at a time
+        if (GameObject* c = underRef->Find(underClose)) AndroidBackButtonHandler::RegisterActionButton(c->GetComponent<host::Button>());
     });
     return close;
 }
@@ -154,7 +155,7 @@ GameObject* BuildControlsPage(Runtime& rt, GameObject* parent, GameObject* opene
 
 }  // namespace
 
-void ApplyInterfaceSize(Runtime& rt) { rt.ui().interfaceScale = static_cast<float>(AccessibilityOptions::TextSize()) / 100.0f; }
+void ApplyInterfaceSize(Runtime& rt) { rt.ui().textScale = static_cast<float>(AccessibilityOptions::TextSize()) / 100.0f; }
 
 AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, GameObject* opener) {
     AccessibilityParts parts;
@@ -163,7 +164,7 @@ AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, Game
     parts.panel = page;
 
     host::Button* controls =
-        SettingsRow(rt, card, "ControlsRow", "access-controls", 200.0f, T("CONTROLS", "KONTROL"), "steering-wheel");
+        SettingsRow(rt, card, "ControlsRow", "access-controls", 200.0f, T("KEYS & BUTTONS", "TOMBOL & STIK"), "steering-wheel");
     UiLabel(rt, controls->gameObject(), "", 20)->text = ">";
 
     PrefCycleButton* gas = Cycle(rt, card, "GasRow", "access-gas", 124.0f, T("GAS PEDAL", "PEDAL GAS"), "pedal-gas",
@@ -172,7 +173,7 @@ AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, Game
     gas->onChanged = [](int) {
         if (UIManager::Instance) UIManager::Instance->ToggleControl();  // a run in progress follows at once
     };
-    Cycle(rt, card, "CaptionsRow", "access-captions", 48.0f, T("SOUND CAPTIONS", "TEKS SUARA"), "info",
+    Cycle(rt, card, "CaptionsRow", "access-captions", 48.0f, T("CAPTIONS", "TEKS SUARA"), "info",
           AccessibilityOptions::kCaptions, 0, {0, 1}, {"OFF", "ON"}, {"MATI", "NYALA"});
     Cycle(rt, card, "MotionRow", "access-motion", -28.0f, T("LESS MOTION", "KURANGI GERAKAN"), "camera",
           AccessibilityOptions::kReduceMotion, 0, {0, 1}, {"OFF", "ON"}, {"MATI", "NYALA"});
@@ -186,9 +187,11 @@ AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, Game
     host::Button* close = CloseButton(rt, card, "access-close", {0.0f, -262.0f}, page, opener, "SettingsCard/settings-close");
 
     parts.controls = BuildControlsPage(rt, parent, page, parts);
-    controls->onClick.AddPersistentListener([controlsPage = host::Ref<GameObject>(parts.controls)] {
+    controls->onClick.AddPersistentListener([controlsPage = host::Ref<GameObject>(parts.controls),
+                                             accessPage = host::Ref<GameObject>(page)] {
         host::Audio::Play("BtnClick");
         if (!controlsPage) return;
+        if (accessPage) accessPage->SetActive(false);
         controlsPage->SetActive(true);
         if (GameObject* c = controlsPage->Find("ControlsPageCard/controls-close"))
             AndroidBackButtonHandler::RegisterActionButton(c->GetComponent<host::Button>());

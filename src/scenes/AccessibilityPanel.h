@@ -28,7 +28,7 @@ AccessibilityParts BuildAccessibilityPanel(host::Runtime& rt, host::GameObject* 
 // Shows the page and points the back key at its close button.
 void OpenAccessibilityPanel(host::GameObject* panel);
 
-// The interface size stored in the preferences, applied to every canvas.
+// The text size stored in the preferences, applied to every label.
 void ApplyInterfaceSize(host::Runtime& rt);
 
 }  // namespace scenes

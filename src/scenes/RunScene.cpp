@@ -1,5 +1,6 @@
 #include "driving/ControlMap.h"
 #include "scenes/AccessibilityPanel.h"
+#include "scenes/CaptionBuilder.h"
 #include "scenes/RunScene.h"
 
 #include "driving/BodyCollider.h"
@@ -471,6 +472,7 @@ void BuildRunScene(Runtime& rt) {
     screens.rig = rig;
     std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
     BuildMissionDashboard(rt, hud);
+    BuildCaptions(rt, hud);
 
     GameObject* wheelImage = BuildControlSets(rt, hud, ui);
 

@@ -109,8 +109,9 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
                                        {"ACCESSIBILITY", "AKSESIBILITAS"}, "settings");
     UiLabel(rt, access->gameObject(), "", 22)->text = ">";
     const AccessibilityParts accessParts = BuildAccessibilityPanel(rt, parent, panel);
-    access->onClick.AddPersistentListener([page = host::Ref<GameObject>(accessParts.panel)] {
+    access->onClick.AddPersistentListener([page = host::Ref<GameObject>(accessParts.panel), settings = host::Ref<GameObject>(panel)] {
         host::Audio::Play("BtnClick");
+        if (settings) settings->SetActive(false);  // one page at a time; its DONE brings this back
         OpenAccessibilityPanel(page.get());
     });
 

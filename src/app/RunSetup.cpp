@@ -219,5 +219,7 @@ void SceneTarget::Key(const std::string& key) {
     rt_.input.PressKey(name), rt_.input.ReleaseKey(name);
     for (const std::string& m : modifiers) rt_.input.ReleaseKey(m);
 }
+void SceneTarget::KeyDown(const std::string& key) { host::KeyboardKeyDown(rt_, key); }
+void SceneTarget::KeyUp(const std::string& key) { host::KeyboardKeyUp(rt_, key); }
 
 }  // namespace app

@@ -37,6 +37,9 @@ public:
 
     // ---- layout and drawing
     glm::vec2 screenSize() const;
+    // The player's text size (1, 1.25, 1.5): a label is drawn that much larger as far as its
+    // rectangle holds it, so the layout never changes.
+    float textScale = 1.0f;
     // Live, active root canvases in drawing order.
     void Canvases(std::vector<Canvas*>& out) const;
     void CollectDrawList(std::vector<UiDrawItem>& out) const;

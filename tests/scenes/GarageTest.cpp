@@ -149,8 +149,11 @@ TEST_F(MenuTest, UpgradesChargeTheTablePriceUpToTheMaximum) {
     EXPECT_FALSE(garage().strPrice->activeSelf());
     EXPECT_FLOAT_EQ(garage().strImage->fillAmount, 1.0f);
     const int balance = Balance();
+    audio().ClearHistory();
     Tap("upgrade-str");
     EXPECT_FALSE(Shown("UpgradePopup"));
+    EXPECT_FALSE(Contains(Played(), "BusUpgrade")) << "nothing bought: no success sound";
+    EXPECT_TRUE(Contains(Played(), "BtnClick"));
     garage().UpdateStr();
     EXPECT_EQ(Balance(), balance) << "a purchase at the maximum does nothing";
 }

@@ -63,7 +63,7 @@ public:
     // name, tapped as a finger would at its centre.
     std::string TapChecked(const std::string& b) override;
     std::string SceneName() const override;
-    // On screen, interactable and not covered: what a tap by name needs.
+    // A run control on screen, interactable and not covered: what a tap by name needs.
     bool Shown(const std::string& b) const override;
 
 private:

@@ -48,6 +48,7 @@ namespace {
 
 constexpr double kLongestRun = 3600.0;  // game time one scene may take when no limit is given
 constexpr double kOfferSeconds = 60.0;   // at most this long is waited for the offers after a game over
+constexpr int kSaveNotWritten = 4;       // exit code: the run's coins did not all reach the save file
 
 const char* ModeName(eGameMode m) {
     switch (m) {
@@ -152,6 +153,7 @@ public:
                               {"complete", m->isComplete},
                               {"prize", m->prize},
                               {"prize_paid", MissionManager::PrizePaid()}};
+        if (!MemoryManager::SaveError().empty()) out["save_error"] = MemoryManager::SaveError();
         if (pilot) pilot->Report(out);
         return out;
     }
@@ -207,7 +209,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     // state is still the previous run's, so nothing of the new run is read before it.
     std::unique_ptr<Autopilot> pilot;
     std::optional<RunSummary> current;
-    nlohmann::ordered_json last;  // the current run's figures after its latest frame
+    nlohmann::ordered_json last;  // the current run's figures, read when it ends or is left
     bool printed = false;
     const host::Scene* scene = nullptr;
     double sceneSince = 0.0;  // game time when the scene took over
@@ -225,6 +227,12 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         current.emplace(rt);
         if (run.autopilot) pilot = std::make_unique<Autopilot>(rt, ro.seed);
     };
+    // The figures are read when the run ends, when its scene is left and at the end, never
+    // during play: a run scene about to go is read while it is still there.
+    auto read = [&] {
+        if (current && !printed && sceneFrames > 0 && &rt.activeScene() == scene) last = current->Read(rt, pilot.get());
+    };
+    rt.SetSceneLeaveCallback([&](const host::Scene&) { read(); });
     auto print = [&] {
         if (!current || printed || sceneFrames == 0) return;
         std::printf("%s\n", last.dump().c_str());
@@ -272,10 +280,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
             beginScene();
         } else {
             ++sceneFrames;
-            if (current) {
-                current->Frame(dt);
-                last = current->Read(rt, pilot.get());
-            }
+            if (current) current->Frame(dt);
         }
         if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
         if (current && sceneFrames > 0 && RunState::GameState == eGameState::STATE_OVER && !printed) {
@@ -283,7 +288,10 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
             // run's line is written, for at most kOfferSeconds
             if (overAt < 0.0) overAt = rt.time();
             const bool waitOffers = (answers || script) && rt.time() - overAt < kOfferSeconds;
-            if (!waitOffers || OfferAnswers::Settled(rt)) print();
+            if (!waitOffers || OfferAnswers::Settled(rt)) {
+                read();
+                print();
+            }
         }
         if (rt.quitRequested) break;  // the garage's quit question answered yes
         if (!run.journey) {
@@ -297,7 +305,9 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
                              (rt.activeScene().name() == scenes::kMenuSceneName && sceneFrames > 0);
         if (scriptDone && resting && !playToLimit) break;
     }
+    read();
     print();
+    rt.SetSceneLeaveCallback(nullptr);
     if (run.journey && code == 0 && script && !script->Finished() && !rt.quitRequested) {
         std::fprintf(stderr, "parapap: --input: %s was never done: the journey stopped after %s\n",
                      script->Unfinished().c_str(), stopped.c_str());
@@ -307,9 +317,15 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         nlohmann::ordered_json end;
         end["scene"] = rt.activeScene().name();
         end["balance"] = SavedBalance(rt);
+        if (!MemoryManager::SaveError().empty()) end["save_error"] = MemoryManager::SaveError();
         std::printf("%s\n", end.dump().c_str());
     }
     rt.Quit();
+    if (!MemoryManager::SaveError().empty()) {
+        // the coins shown are not all on disk: no success
+        std::fprintf(stderr, "parapap: the save file could not be written: %s\n", MemoryManager::SaveError().c_str());
+        if (code == 0) code = kSaveNotWritten;
+    }
     MiscManager::KeepLogFile({});
     return code;
 }

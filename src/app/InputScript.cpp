@@ -88,8 +88,11 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         } else if (verb == "key") {
             a.verb = ScriptVerb::Key;
             a.name = arg;
+        } else if (verb == "key-down" || verb == "key-up") {
+            a.verb = verb == "key-down" ? ScriptVerb::KeyDown : ScriptVerb::KeyUp;
+            a.name = arg;
         } else {
-            return fail("unknown action '" + verb + "' (hold, release, tap, tap-shown, tilt, drag-wheel, key, wait-scene)");
+            return fail("unknown action '" + verb + "' (hold, release, tap, tap-shown, tilt, drag-wheel, key, key-down, key-up, wait-scene)");
         }
         if (!a.relative) last = a.time;
         script.actions_.push_back(std::move(a));
@@ -150,6 +153,8 @@ void InputScript::RunDue(double now, ScriptTarget& target) {
             case ScriptVerb::Tilt: target.Tilt(a.value); break;
             case ScriptVerb::DragWheel: target.DragWheel(a.value); break;
             case ScriptVerb::Key: target.Key(a.name); break;
+            case ScriptVerb::KeyDown: target.KeyDown(a.name); break;
+            case ScriptVerb::KeyUp: target.KeyUp(a.name); break;
             case ScriptVerb::TapShown:
                 if (target.Shown(a.name)) target.Tap(a.name);
                 else waiting_.push_back(a);

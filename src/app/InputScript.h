@@ -22,7 +22,7 @@
 
 namespace app {
 
-enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, WaitScene, TapShown };
+enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, WaitScene, TapShown, KeyDown, KeyUp };
 
 struct ScriptAction {
     double time = 0.0;  // absolute; or, when `relative`, seconds after the step before
@@ -44,6 +44,10 @@ public:
     virtual void Tilt(float x) = 0;
     virtual void DragWheel(float degrees) = 0;
     virtual void Key(const std::string& key) = 0;
+    // A keyboard key held down and let go, as the window's keyboard presses it: through the
+    // player's key map to the control it is bound to.
+    virtual void KeyDown(const std::string& key) { Key(key); }
+    virtual void KeyUp(const std::string& key) { (void)key; }
     // A tap by name that reports why it could not happen (empty: it did). The default
     // taps through Tap and never fails.
     virtual std::string TapChecked(const std::string& button) {

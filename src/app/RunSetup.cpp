@@ -26,6 +26,7 @@
 #include <thread>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -206,7 +207,19 @@ bool SceneTarget::Shown(const std::string& b) const {
 }
 void SceneTarget::Key(const std::string& key) {
     rt_.input.lastDevice = host::InputDevice::Keyboard;
-    rt_.input.PressKey(key), rt_.input.ReleaseKey(key);
+    // "Shift+Tab": the modifier goes down with the key, as a player's hand does
+    std::string name = key;
+    std::vector<std::string> modifiers;
+    for (size_t plus; name.size() > 1 && (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
+        const std::string mod = name.substr(0, plus);
+        modifiers.push_back(mod == "Shift" || mod == "Ctrl" || mod == "Alt" ? "Left " + mod : mod);
+        name = name.substr(plus + 1);
+    }
+    for (const std::string& m : modifiers) rt_.input.PressKey(m);
+    rt_.input.PressKey(name), rt_.input.ReleaseKey(name);
+    for (const std::string& m : modifiers) rt_.input.ReleaseKey(m);
 }
+void SceneTarget::KeyDown(const std::string& key) { host::KeyboardKeyDown(rt_, key); }
+void SceneTarget::KeyUp(const std::string& key) { host::KeyboardKeyUp(rt_, key); }
 
 }  // namespace app

@@ -59,6 +59,8 @@ public:
     void Tilt(float x) override;
     void DragWheel(float degrees) override;
     void Key(const std::string& key) override;
+    void KeyDown(const std::string& key) override;
+    void KeyUp(const std::string& key) override;
     // The run's controls by their names, otherwise any button of the scene by its object
     // name, tapped as a finger would at its centre.
     std::string TapChecked(const std::string& b) override;

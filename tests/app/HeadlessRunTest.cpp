@@ -15,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -136,7 +138,7 @@ TEST_F(HeadlessRunTest, ANewPlayerHoldingOnlyTheGasFinishesEachModesTutorial) {
         SCOPED_TRACE(c.mode);
         fs::remove_all(dir_ / "data");
         fs::remove_all(dir_ / "config");
-        const fs::path script = fs::path(__FILE__).parent_path() / "data" / ("gas-only-" + std::string(c.mode) + ".txt");
+        const fs::path script = fs::path(PARAPAP_SOURCE_DIR) / "tests" / "app" / "data" / ("gas-only-" + std::string(c.mode) + ".txt");
         const Result r = Run(std::string("--mode ") + c.mode + " --max-seconds 200 --input " + script.string());
         ASSERT_EQ(r.code, 0) << r.out;
         const nlohmann::json prefs = ReadJson(dir_ / "config" / "prefs.json");
@@ -144,6 +146,39 @@ TEST_F(HeadlessRunTest, ANewPlayerHoldingOnlyTheGasFinishesEachModesTutorial) {
         const nlohmann::json j = Summary(r);
         EXPECT_GT(j["distance"].get<double>(), 0.0) << "the run counted once the lessons were over";
         EXPECT_GT(j["money"]["total"].get<int>(), 0);
+    }
+}
+
+// The README's gas-only first run: the lessons end with the bus at speed and traffic right
+// ahead, so "GO!" must leave its lane clear, whatever the seed.
+TEST_F(HeadlessRunTest, TheGasOnlyFirstRunDoesNotCrashRightAfterTheLessons) {
+    const fs::path script = fs::path(PARAPAP_SOURCE_DIR) / "tests" / "app" / "data" / "gas-only-fuel.txt";
+    for (int seed = 1; seed <= 7; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        fs::remove_all(dir_ / "data");
+        fs::remove_all(dir_ / "config");
+        const fs::path trace = dir_ / "trace.jsonl";
+        const Result r = Run("--mode fuel --seed " + std::to_string(seed) + " --max-seconds 32 --input " +
+                             script.string() + " --trace " + trace.string());
+        ASSERT_EQ(r.code, 0) << r.out;
+        // "GO!": the last time the run goes from paused back to driving (the countdown after
+        // the last lesson); then no crash for three seconds
+        std::ifstream in(trace);
+        std::vector<std::pair<double, nlohmann::json>> frames;
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json j = nlohmann::json::parse(line);
+            frames.emplace_back(j["t"].get<double>(), std::move(j));
+        }
+        double go = -1.0;
+        for (size_t i = 1; i < frames.size(); ++i)
+            if (frames[i - 1].second["state"] == 1 && frames[i].second["state"] == 0) go = frames[i].first;
+        ASSERT_GT(go, 15.0) << "the lessons ended in the run";
+        for (const auto& [t, j] : frames) {
+            if (t < go || t >= go + 3.0) continue;
+            for (const auto& sound : j["audio"]) {
+                EXPECT_NE(sound.get<std::string>(), "Crash") << "at " << t << ", " << t - go << " s after GO!";
+            }
+        }
     }
 }
 

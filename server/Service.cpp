@@ -31,6 +31,13 @@ bool IsForm(const HttpRequest& req) {
     return req.contentType.rfind("application/x-www-form-urlencoded", 0) == 0;
 }
 
+// The form's "count" from 1 to `most`, `otherwise` when there is none; none when it is bad.
+std::optional<int64_t> Count(const Service::Request& req, int64_t otherwise, int64_t most) {
+    if (!req.form.Has("count")) return otherwise;
+    const auto text = req.Field("count");
+    return text ? Integer(*text, 1, most) : std::nullopt;
+}
+
 json TokenReply(const Auth::Token& token, const Account& a) {
     return json{{"token", token.text}, {"expires", token.expires}, {"email", a.email}, {"name", a.name}};
 }
@@ -359,13 +366,8 @@ void Service::SubmitScore(const Request& req, HttpResponse& res) {
 void Service::TopScores(const Request& req, HttpResponse& res) {
     const auto board = req.Field("board");
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
-    int64_t count = 10;
-    if (req.form.Has("count")) {
-        const auto cf = req.Field("count");
-        const auto c = cf ? Integer(*cf, 1, 100) : std::nullopt;
-        if (!c) return Text(res, 400, "count must be from 1 to 100");
-        count = *c;
-    }
+    const auto count = Count(req, 10, 100);
+    if (!count) return Text(res, 400, "count must be from 1 to 100");
     json player = nullptr;
     if (req.form.Has("token")) {
         const auto account = SignedIn(req, res);
@@ -374,7 +376,7 @@ void Service::TopScores(const Request& req, HttpResponse& res) {
             player = json{{"rank", mine->rank}, {"name", mine->name}, {"score", mine->score}};
     }
     json entries = json::array();
-    for (const BoardEntry& e : store_.TopScores(*board, static_cast<int>(count)))
+    for (const BoardEntry& e : store_.TopScores(*board, static_cast<int>(*count)))
         entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
     Json(res, json{{"board", *board}, {"entries", entries}, {"player", player}});
 }
@@ -382,17 +384,12 @@ void Service::TopScores(const Request& req, HttpResponse& res) {
 void Service::AroundPlayer(const Request& req, HttpResponse& res) {
     const auto board = req.Field("board");
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
-    int64_t count = 5;
-    if (req.form.Has("count")) {
-        const auto cf = req.Field("count");
-        const auto c = cf ? Integer(*cf, 1, 25) : std::nullopt;
-        if (!c) return Text(res, 400, "count must be from 1 to 25");
-        count = *c;
-    }
+    const auto count = Count(req, 5, 25);
+    if (!count) return Text(res, 400, "count must be from 1 to 25");
     const auto account = SignedIn(req, res);
     if (!account) return;
     json entries = json::array();
-    for (const BoardEntry& e : store_.AroundPlayer(*board, account->id, static_cast<int>(count)))
+    for (const BoardEntry& e : store_.AroundPlayer(*board, account->id, static_cast<int>(*count)))
         entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
     Json(res, json{{"board", *board}, {"entries", entries}});
 }

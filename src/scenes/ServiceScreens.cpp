@@ -135,10 +135,10 @@ void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host, host::Button
                                           T("SIGN OUT", "KELUAR"));
     sign->signOutButton->onClick.AddPersistentListener(sign, &SignInPopup::SignOut);
     sign->deleteButton = UiCaptionButton(rt, card, "sign-in-delete", {150, -125}, {270, 72}, kClose, "close",
-                                         T("DELETE ACCOUNT", "HAPUS AKUN"));
+                                         T("DELETE", "HAPUS"));
     sign->deleteButton->onClick.AddPersistentListener(sign, &SignInPopup::AskDelete);
     sign->confirmDeleteButton = UiCaptionButton(rt, card, "sign-in-delete-confirm", {-150, -125}, {270, 72}, kClose,
-                                                "check", T("DELETE", "HAPUS"));
+                                                "check", T("YES, DELETE", "YA, HAPUS"));
     sign->confirmDeleteButton->onClick.AddPersistentListener(sign, &SignInPopup::ConfirmDelete);
     sign->cancelDeleteButton = UiCaptionButton(rt, card, "sign-in-delete-cancel", {150, -125}, {270, 72}, kPlain,
                                                "arrow-left", T("KEEP IT", "JANGAN"));

@@ -1,6 +1,11 @@
 // One frame of a whole run at top speed, with the endless road laying and removing
 // pieces, the traffic, the kids and (FUEL) the barrel chain live:
-// BM_RunFrame/1 a RUSH run (the target), BM_RunFrame/0 a FUEL run with its barrels.
+// BM_RunFrame/1 a RUSH run (the target), BM_RunFrame/0 a FUEL run with its barrels;
+// BM_RunFrameKeyboard/1 the same RUSH run with the keyboard the device in use (its keys
+// steer the wheel every frame and tap the horn now and then, as the desktop does), and
+// BM_RunFrameAutopilot/1 with the autopilot driving (it presses the on-screen controls
+// before every frame, as in a headless run). Each should cost what the plain one does.
+#include "app/Autopilot.h"
 #include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
@@ -8,6 +13,7 @@
 #include "host/Log.h"
 #include "host/Physics.h"
 #include "host/PrefStore.h"
+#include "host/ControlPresser.h"
 #include "host/Runtime.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
@@ -67,21 +73,40 @@ struct Run {
     bool Over() const { return UIManager::GameState == eGameState::STATE_OVER; }
 };
 
-void BM_RunFrame(benchmark::State& state) {
+enum class Driver { Plain, Keyboard, Autopilot };
+
+void RunFrames(benchmark::State& state, Driver driver) {
     const int mode = static_cast<int>(state.range(0));
     auto run = std::make_unique<Run>(mode);
     if (!run->car || !RoadManager::instance()) {
         state.SkipWithError("the run scene has no bus or no road");
         return;
     }
+    std::unique_ptr<app::Autopilot> pilot;
+    if (driver == Driver::Autopilot) pilot = std::make_unique<app::Autopilot>(*run->rt, 7);
     int restarts = 0;
+    long long frame = 0;
     for (auto _ : state) {
         run->bus->health = run->bus->maxHealth;  // crashes and the fuel drain never end the run
+        if (driver == Driver::Keyboard) {
+            // what the desktop does for held steering keys and a horn key: the device in
+            // use is the keyboard, the wheel follows the keys every frame
+            run->rt->input.lastDevice = host::InputDevice::Keyboard;
+            run->rt->input.PressKey(frame % 120 < 60 ? "Left" : "Right");
+            if (host::ControlPresser* p = host::FindControlPresser()) {
+                p->Axis("wheel", frame % 120 < 60 ? -0.3f : 0.3f);
+                if (frame % 90 == 0) p->Tap("horn");
+            }
+        }
+        if (pilot) pilot->Tick();
         run->rt->Step(kFrame);
+        ++frame;
         if (run->Over()) {  // should not happen (see Run); a fresh run, off the clock, counted
             state.PauseTiming();
+            pilot.reset();
             run.reset();
             run = std::make_unique<Run>(mode);
+            if (driver == Driver::Autopilot) pilot = std::make_unique<app::Autopilot>(*run->rt, 7);
             ++restarts;
             state.ResumeTiming();
         }
@@ -94,6 +119,12 @@ void BM_RunFrame(benchmark::State& state) {
     state.counters["speed"] = run->car ? run->car->speed : 0.0f;
     state.counters["z"] = run->car ? run->car->transform().position().z : 0.0f;
 }
+
+void BM_RunFrame(benchmark::State& state) { RunFrames(state, Driver::Plain); }
+void BM_RunFrameKeyboard(benchmark::State& state) { RunFrames(state, Driver::Keyboard); }
+void BM_RunFrameAutopilot(benchmark::State& state) { RunFrames(state, Driver::Autopilot); }
 BENCHMARK(BM_RunFrame)->Arg(1)->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrameKeyboard)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrameAutopilot)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

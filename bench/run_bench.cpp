@@ -4,7 +4,8 @@
 // BM_RunFrameKeyboard/1 the same RUSH run with the keyboard the device in use (its keys
 // steer the wheel every frame and tap the horn now and then, as the desktop does), and
 // BM_RunFrameAutopilot/1 with the autopilot driving (it presses the on-screen controls
-// before every frame, as in a headless run). Each should cost what the plain one does.
+// before every frame, as in a headless run; `pilot_us` is the processor time of its own
+// choices and presses a frame). Each should cost what the plain one does.
 #include "app/Autopilot.h"
 #include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
@@ -27,6 +28,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,6 +77,13 @@ struct Run {
 
 enum class Driver { Plain, Keyboard, Autopilot };
 
+// Processor time of this thread (the benchmark's CPU column counts the same).
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void RunFrames(benchmark::State& state, Driver driver) {
     const int mode = static_cast<int>(state.range(0));
     auto run = std::make_unique<Run>(mode);
@@ -86,6 +95,7 @@ void RunFrames(benchmark::State& state, Driver driver) {
     if (driver == Driver::Autopilot) pilot = std::make_unique<app::Autopilot>(*run->rt, 7);
     int restarts = 0;
     long long frame = 0;
+    double pilotSeconds = 0.0;  // of the measured time, the autopilot's own choices and presses
     for (auto _ : state) {
         run->bus->health = run->bus->maxHealth;  // crashes and the fuel drain never end the run
         if (driver == Driver::Keyboard) {
@@ -98,7 +108,11 @@ void RunFrames(benchmark::State& state, Driver driver) {
                 if (frame % 90 == 0) p->Tap("horn");
             }
         }
-        if (pilot) pilot->Tick();
+        if (pilot) {
+            const double t0 = ThreadSeconds();
+            pilot->Tick();
+            pilotSeconds += ThreadSeconds() - t0;
+        }
         run->rt->Step(kFrame);
         ++frame;
         if (run->Over()) {  // should not happen (see Run); a fresh run, off the clock, counted
@@ -115,6 +129,7 @@ void RunFrames(benchmark::State& state, Driver driver) {
     state.counters["bpairs"] = static_cast<double>(run->rt->physics().broadphasePairCount());
     state.counters["colliders"] = static_cast<double>(run->rt->physics().colliderCount());
     state.counters["restarts"] = restarts;
+    if (driver == Driver::Autopilot && frame > 0) state.counters["pilot_us"] = pilotSeconds / static_cast<double>(frame) * 1e6;
     state.counters["t"] = run->rt->time();
     state.counters["speed"] = run->car ? run->car->speed : 0.0f;
     state.counters["z"] = run->car ? run->car->transform().position().z : 0.0f;

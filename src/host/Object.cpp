@@ -192,6 +192,12 @@ void GameObject::SetActive(bool active) {
     if (before != activeInHierarchy_ && IsLive()) Runtime::Current().OnActiveChanged(this);
 }
 
+void GameObject::SetAsLastSibling() {
+    auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+    const auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+}
+
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (GameObject* p = newParent; p; p = p->parent_)

@@ -317,6 +317,8 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
+    // Moves the object to the end of its parent's children (drawn over its siblings).
+    void SetAsLastSibling();
     GameObject* Find(std::string_view path) const;  // child path "a/b/c"
     GameObject* root();
     Scene* scene() const { return scene_; }

@@ -2,6 +2,7 @@
 // The runtime owns all host state: scenes, time, timers and routines, preferences, files,
 // input, physics, UI, audio and HTTP. Static facades (Time, Prefs, Random, Clock) read
 // the current runtime, so every test builds a fresh one.
+#include "host/ControlBindings.h"
 #include "host/Object.h"
 #include "host/Routine.h"
 
@@ -83,6 +84,7 @@ public:
 
     // Fed by the platform layer or a headless script before the frame runs.
     void PressKey(const std::string& key) {
+        if (OfferCapture(BindingDevice::Keyboard, key)) return;
         down_.insert(key);
         held_.insert(key);
     }
@@ -92,6 +94,27 @@ public:
     // Text typed since the last frame (UTF-8), for the focused text field.
     void TypeText(const std::string& utf8) { typed_ += utf8; }
     const std::string& typedText() const { return typed_; }
+    // A page that rebinds a control asks for the next key or pad button pressed: it reaches
+    // nothing else (no control, no popup, no back key) and waits in TakeCaptured().
+    struct Captured {
+        BindingDevice device;
+        std::string name;
+    };
+    void CaptureNext() {
+        capturing_ = true;
+        captured_.reset();
+    }
+    void CancelCapture() { capturing_ = false; }
+    bool capturing() const { return capturing_; }
+    // Every press of a key or pad button is offered here first; true when it was taken.
+    bool OfferCapture(BindingDevice device, const std::string& name) {
+        if (!capturing_ || name.empty()) return false;
+        capturing_ = false;
+        captured_ = Captured{device, name};
+        return true;
+    }
+    std::optional<Captured> TakeCaptured() { return std::exchange(captured_, std::nullopt); }
+
     void EndFrame() {
         down_.clear();
         typed_.clear();
@@ -99,6 +122,8 @@ public:
 
 private:
     std::set<std::string> down_, held_;
+    bool capturing_ = false;
+    std::optional<Captured> captured_;
     std::vector<PointerEvent> pointers_;
     std::string typed_;
 };
@@ -195,6 +220,8 @@ public:
 
     // ---- services
     Input input;
+    // The player's keys and pad buttons for the scene's controls (the game sets the map).
+    ControlBindings bindings;
     PrefStore& prefs();
     DataDir& data();
     PhysicsWorld& physics();

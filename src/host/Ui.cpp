@@ -1,10 +1,12 @@
 #include "host/Ui.h"
 
+#include "host/UiFocusNavigation.h"
 #include "host/UiInputField.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace host {
@@ -614,8 +616,10 @@ Button* UiSystem::FocusedButton() {
     if (focusGroup_.get() != group || !member || !Usable(focused_)) {
         focusGroup_ = group;
         focused_.reset();
+        // back to a screen that stayed open under a popup: where its focus was
+        if (Usable(group->remembered)) focused_ = group->remembered;
         for (const Ref<Button>& b : group->buttons)
-            if (Usable(b)) {
+            if (!focused_ && Usable(b)) {
                 focused_ = b;
                 break;
             }
@@ -637,22 +641,22 @@ bool UiSystem::ProcessKeys(const Input& input) {
         Tap(focused->gameObject());
         return true;
     }
-    int step = 0;
-    if (input.GetKeyDown("Tab") || input.GetKeyDown("Right") || input.GetKeyDown("Down")) step = 1;
-    else if (input.GetKeyDown("Left") || input.GetKeyDown("Up")) step = -1;
-    if (step == 0) return false;
-    const int n = static_cast<int>(group->buttons.size());
-    int at = 0;
-    for (int i = 0; i < n; ++i)
-        if (group->buttons[static_cast<size_t>(i)].get() == focused) at = i;
-    for (int k = 1; k <= n; ++k) {
-        const Ref<Button>& b = group->buttons[static_cast<size_t>(((at + step * k) % n + n) % n)];
-        if (Usable(b)) {
-            focused_ = b;
-            break;
-        }
-    }
-    return true;
+    const bool shift = input.GetKey("Left Shift") || input.GetKey("Right Shift") || input.GetKeyDown("Left Shift") ||
+                       input.GetKeyDown("Right Shift");
+    std::optional<FocusMove> move;
+    if (input.GetKeyDown("Tab")) move = shift ? FocusMove::Previous : FocusMove::Next;
+    else if (input.GetKeyDown("Left")) move = FocusMove::Left;
+    else if (input.GetKeyDown("Right")) move = FocusMove::Right;
+    else if (input.GetKeyDown("Up")) move = FocusMove::Up;
+    else if (input.GetKeyDown("Down")) move = FocusMove::Down;
+    if (!move) return false;
+    if (Button* to = FocusTarget(group->buttons, focused, *move, screenSize())) Focus(*group, to);
+    return true;  // at an edge the focus stays, and the key still belongs to the popup
+}
+
+void UiSystem::Focus(FocusGroup& group, Button* button) {
+    focused_ = button;
+    group.remembered = button;
 }
 
 }  // namespace host

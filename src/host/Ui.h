@@ -37,6 +37,9 @@ public:
 
     // ---- layout and drawing
     glm::vec2 screenSize() const;
+    // The player's text size (1, 1.25, 1.5): a label is drawn that much larger as far as its
+    // rectangle holds it, so the layout never changes.
+    float textScale = 1.0f;
     // Live, active root canvases in drawing order.
     void Canvases(std::vector<Canvas*>& out) const;
     void CollectDrawList(std::vector<UiDrawItem>& out) const;
@@ -84,11 +87,14 @@ public:
     FocusGroup* OpenFocusGroup() const;
     // Its focused button (the main one until the focus moves), or null.
     Button* FocusedButton();
-    // Input phase: Enter, Space, "Keypad Enter" press the focused button; the arrow keys
-    // and Tab move the focus. True when a key went to a popup.
+    // Input phase: Enter, Space, "Keypad Enter" press the focused button; Tab and Shift+Tab
+    // walk the buttons in order, the arrow keys go to the nearest one in that direction on
+    // screen. True when a key went to a popup.
     bool ProcessKeys(const Input& input);
     // The key names that work a popup.
     static bool IsPopupKey(const std::string& key);
+    // Moves the focus of the open popup `group` to `button` (and remembers it there).
+    void Focus(FocusGroup& group, Button* button);
 
     // ---- bookkeeping for canvases and focus groups: each is listed while it lives (a
     // canvas) or while it is active and enabled (a focus group), so finding the open

@@ -1,6 +1,7 @@
 // Desktop drawing under a display (Xvfb when there is none): screenshots of the showcase
 // road in every stage look, the HUD text drawn where its label is, and the keyboard,
 // pad, mouse and focus mapping of the window.
+#include "driving/ControlMap.h"
 #include "host/ControlPresser.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
@@ -227,6 +228,7 @@ public:
 
 TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     host::Runtime rt(Options());
+    rt.bindings.SetDefaults(ControlMap::Defaults());  // the keys and buttons of a new installation
     Recorder* rec = nullptr;
     {
         host::BuildScope build;

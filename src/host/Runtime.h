@@ -320,7 +320,7 @@ private:
     void Unregister(Component* c);
     void StopRoutinesInTree(GameObject* object);
     template <class F>
-    void ForEachLive(F&& f);
+    void ForEachHooked(int hook, F&& f);
 
     Options options_;
     Runtime* previous_ = nullptr;
@@ -339,6 +339,7 @@ private:
     Scene templates_{"Templates", -1, false};
     std::unique_ptr<Scene> activeScene_;
     std::vector<Component*> live_;  // registered components, in creation order; null = removed
+    std::vector<Component*> hooked_[3];  // those of live_ with FixedUpdate, Update, LateUpdate, in the same order
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingWake_;
     std::vector<GameObject*> pendingObjectDestroy_;

@@ -200,12 +200,16 @@ GameObject* Panel(Runtime& rt, GameObject* parent, const std::string& name, glm:
     return p;
 }
 
-// A coin icon and a price label side by side, centred in `parent`.
+// A coin icon and a price label side by side, the pair centred on `pos` for a price as
+// long as `price` (a longer one grows to the right, clear of the coin).
 host::Text* PriceTag(Runtime& rt, GameObject* parent, glm::vec2 pos, const std::string& price, int fontSize) {
     const float s = static_cast<float>(fontSize);
-    Picture(rt, parent, "Coin", {0.5f, 0.5f}, pos + glm::vec2(-s * 1.5f, 0.0f), {s * 1.1f, s * 1.1f}, "coin");
-    return Caption(rt, parent, "Price", {0.5f, 0.5f}, pos + glm::vec2(s * 0.6f, 0.0f), {s * 4.0f, s * 1.4f}, price,
-                   fontSize, TextAnchor::MiddleCenter, true, kAccent);
+    const float textWidth = 0.64f * s * static_cast<float>(std::max<size_t>(price.size(), 1));
+    const float coin = s * 1.1f, gap = s * 0.3f;
+    const float left = pos.x - (coin + gap + textWidth) * 0.5f;
+    Picture(rt, parent, "Coin", {0.5f, 0.5f}, {left + coin * 0.5f, pos.y}, {coin, coin}, "coin");
+    return UiText(UiRect(rt, "Price", parent, {0.5f, 0.5f}, {left + coin + gap, pos.y}, {s * 5.0f, s * 1.4f}, {0, 0.5f}),
+                  price, fontSize, TextAnchor::MiddleLeft, true, kAccent);
 }
 
 // A red "NEW" pill, hidden until its owner shows it.
@@ -371,6 +375,7 @@ void BuildFreeGift(Menu& m) {
     IconButtonParts b = UiIconButton(rt, m.canvas, "gift", {1, 1}, {-150, -50}, {72, 72}, "circle", "gift", 0.6f,
                                      kBuy);
     With<UIButton>(b.button);
+    b.button->interactable = false;  // FreeGift switches it on while the gift is due
     auto* gift = b.button->gameObject()->AddComponent<FreeGift>();
     gift->coinAmount = m.tuning.giftCoins;
     gift->giftBtn = b.button;
@@ -616,7 +621,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
         UiImage(go, "rounded", glm::vec4(1.0f, 1.0f, 1.0f, 0.12f));
         auto* b = go->AddComponent<host::Button>();
         Picture(rt, go, "Picture", {0.5f, 1}, {0, -30}, {76, 54}, stages[i].picture);
-        Caption(rt, go, "Name", {0.5f, 0}, {0, 13}, {84, 22}, stages[i].caption, 14);
+        Caption(rt, go, "Name", {0.5f, 0}, {0, 13}, {84, 22}, stages[i].caption, 12);  // "TOLL ROAD" on one line
         With<UIButton>(b);
         b->onClick.AddPersistentListener(g, &UIMenuManager::SetLocation, i);
         stageButtons.push_back(b);
@@ -653,19 +658,23 @@ void BuildTuneList(Menu& m, GameObject* panel) {
         With<UIButton>(choose);
         choose->onClick.AddPersistentListener(g, &UIMenuManager::ChooseParapap, i);
         GameObject* lock = UiFill(rt, "tune-" + number + "-lock", entry);
-        UiImage(lock, "rounded", kLock);
+        UiImage(lock, "rounded", glm::vec4(glm::vec3(kLock), 1.0f));  // the tune's number stays hidden under it
         auto* lockButton = lock->AddComponent<host::Button>();
         Picture(rt, lock, "Lock", {0.5f, 0.5f}, {0, 0}, {26, 26}, "lock", glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
         CoinCheck(lockButton, UIMenuManager::kParapapPrice);
         lockButton->onClick.AddPersistentListener(g, &UIMenuManager::ShowParapapConfirm, i);
         WirePopup(p.root, lockButton, p.close, g->quitBtn.get());
+        lock->SetActive(false);  // the garage shows the locks of the tunes not bought when it starts
         g->parapapLock.push_back(lock);
         m.overlays.push_back(lockButton);
     }
     GameObject* mark = UiRect(rt, "TuneChosen", panel, {0.5f, 0.5f}, {0, 0}, {64, 50});
     UiImage(UiFill(rt, "Frame", mark), "rounded-border", kAccent)->raycastTarget = false;
-    host::Image* tick = UiImage(UiRect(rt, "Tick", mark, {1, 1}, {-4, -4}, {22, 22}), "check", kAccent);
-    tick->raycastTarget = false;
+    // a round gold badge with the check, on the frame's corner
+    GameObject* badge = UiRect(rt, "Tick", mark, {1, 1}, {-3, -3}, {22, 22});
+    UiImage(badge, "circle", kAccent)->raycastTarget = false;
+    UiImage(UiRect(rt, "Check", badge, {0.5f, 0.5f}, {0, 0}, {14, 14}), "check", glm::vec4(0.06f, 0.07f, 0.1f, 1.0f))
+        ->raycastTarget = false;
     auto* markImage = mark->AddComponent<host::Image>();
     markImage->color = glm::vec4(0.0f);
     markImage->raycastTarget = false;

@@ -1,3 +1,6 @@
+#include "driving/ControlMap.h"
+#include "scenes/AccessibilityPanel.h"
+#include "scenes/CaptionBuilder.h"
 #include "scenes/RunScene.h"
 
 #include "driving/BodyCollider.h"
@@ -332,6 +335,8 @@ constexpr const char* kRunMusic = "RunMusic";
 // Process-wide services a run needs when the run scene is the first scene loaded.
 
 void EnsureServices(Runtime& rt) {
+    ControlMap::Load(rt);      // the player's keys, as stored
+    ApplyInterfaceSize(rt);    // and the interface size
     if (!MemoryManager::Instance) {
         GameObject* services = rt.CreateObject("MemoryManager");
         services->AddComponent<MemoryManager>();
@@ -508,6 +513,7 @@ void BuildRunScene(Runtime& rt) {
     screens.rig = rig;
     std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
     BuildMissionDashboard(rt, hud);
+    BuildCaptions(rt, hud);
 
     GameObject* wheelImage = BuildControlSets(rt, hud, ui);
 

@@ -621,7 +621,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
         UiImage(go, "rounded", glm::vec4(1.0f, 1.0f, 1.0f, 0.12f));
         auto* b = go->AddComponent<host::Button>();
         Picture(rt, go, "Picture", {0.5f, 1}, {0, -30}, {76, 54}, stages[i].picture);
-        Caption(rt, go, "Name", {0.5f, 0}, {0, 13}, {84, 22}, stages[i].caption, 12);  // "TOLL ROAD" on one line
+        Caption(rt, go, "Name", {0.5f, 0}, {0, 13}, {88, 22}, stages[i].caption, 13);  // "TOLL ROAD" on one line
         With<UIButton>(b);
         b->onClick.AddPersistentListener(g, &UIMenuManager::SetLocation, i);
         stageButtons.push_back(b);
@@ -636,11 +636,11 @@ void BuildTuneList(Menu& m, GameObject* panel) {
             TextAnchor::MiddleLeft, true, kAccent);
     PopupParts p = MenuPopup(rt, m.canvas, "TunePopup", "tune-close", {520, 360}, T("HORN TUNE", "KLAKSON"));
     g->parapapID = Caption(rt, p.card, "Tune", {0.5f, 0.5f}, {0, 50}, {200, 70}, "#1", 54);
-    host::Button* listen = UiCaptionButton(rt, p.card, "tune-listen", {-110, -60}, {190, 70}, kBlue, "sound",
+    host::Button* listen = UiCaptionButton(rt, p.card, "tune-listen", {-118, -60}, {216, 70}, kBlue, "sound",
                                            T("LISTEN", "DENGAR"));
     With<UIButton>(listen);
     listen->onClick.AddPersistentListener(g, &UIMenuManager::ListenToParapap);
-    host::Button* buy = UiCaptionButton(rt, p.card, "tune-buy", {110, -60}, {190, 70}, kGo, "", "");
+    host::Button* buy = UiCaptionButton(rt, p.card, "tune-buy", {118, -60}, {216, 70}, kGo, "", "");
     With<UIButton>(buy);
     buy->onClick.AddPersistentListener(g, &UIMenuManager::BuyParapap);
     PriceTag(rt, buy->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kParapapPrice), 28);
@@ -730,9 +730,9 @@ void BuildQuitQuestion(Menu& m) {
     GameObject* card = nullptr;
     GameObject* popup = Popup(rt, m.canvas, "QuitPopup", {500, 300}, &card);
     Title(rt, card, T("QUIT THE GAME?", "KELUAR DARI GAME?"), 80, 34);
-    host::Button* yes = UiCaptionButton(rt, card, "quit-yes", {-110, -50}, {190, 72}, kBlue, "power",
+    host::Button* yes = UiCaptionButton(rt, card, "quit-yes", {-118, -50}, {216, 72}, kBlue, "power",
                                         T("QUIT", "KELUAR"));
-    host::Button* no = UiCaptionButton(rt, card, "quit-no", {110, -50}, {190, 72}, kGo, "", T("STAY", "TETAP"));
+    host::Button* no = UiCaptionButton(rt, card, "quit-no", {118, -50}, {216, 72}, kGo, "", T("STAY", "TETAP"));
     With<UIButton>(yes);
     With<UIButtonClose>(no);
     yes->onClick.AddPersistentListener(m.navigation, &SceneNavigationManager::Quit);
@@ -808,8 +808,8 @@ void LayOutForShapes(Menu& m) {
     place("garage-next", sq, {0.5f, 1}, {180, -205});
     place("BusLocked", sq, {0.5f, 0}, {0, 150}, 0.9f);
     place("BodyChoice", sq, {0.5f, 0}, {0, 150}, 0.9f);
-    place("StatsPanel", sq, {0, 0.5f}, {16, -10}, 0.8f);
-    place("ChoicePanel", sq, {1, 0.5f}, {-16, -10}, 0.8f);
+    place("StatsPanel", sq, {0, 0.5f}, {16, -10}, 0.83f);
+    place("ChoicePanel", sq, {1, 0.5f}, {-16, -10}, 0.83f);
     place("garage-play", sq, {1, 0}, {-160, 60});
     place("garage-mission", sq, {0.5f, 0}, {0, 60}, 1.0f, glm::vec2(-1.0f), {320, 72});
 

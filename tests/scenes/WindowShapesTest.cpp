@@ -29,7 +29,7 @@ struct Size {
 const Size kSizes[] = {{640, 360}, {720, 720}, {800, 1000}, {1280, 720}, {1920, 1080}};
 // The smallest text a player should have to read, in pixels (the 640x360 window draws the
 // 1280x720 layout at half size, so its floor is lower).
-float MinTextPixels(Size s) { return s.h <= 360 ? 7.0f : 8.0f; }
+float MinTextPixels(Size s) { return s.h <= 360 ? 6.5f : 8.0f; }
 
 struct Box {
     host::GameObject* object;

@@ -78,6 +78,9 @@ public:
     bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
     bool AnyKeyDown() const { return !down_.empty(); }
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
+    // A motion sensor reports `acceleration` (a phone's, a controller's; a headless run's
+    // script stands for one): the game offers tilt steering only then.
+    bool motionSensor = false;
     glm::vec2 screenSize{1280.0f, 720.0f};
 
     // Fed by the platform layer or a headless script before the frame runs.

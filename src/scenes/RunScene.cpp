@@ -476,6 +476,19 @@ void BuildRunScene(Runtime& rt) {
         {"wheel", wheelImage},
     };
     for (const auto& [name, widget] : named) controls->widgets.emplace(name, widget);
+    // each control names its key or pad button while that device is in use
+    for (UIInput* gas : {ui->gasInput.get(), ui->gasInput2.get(), ui->gasInput3.get()})
+        UiDeviceKeyCap(rt, gas->gameObject(), "W", "RT");
+    for (UIInput* brake : {ui->brakeInput.get(), ui->brakeInput2.get(), ui->brakeInput3.get()})
+        UiDeviceKeyCap(rt, brake->gameObject(), "S", "LT");
+    UiDeviceKeyCap(rt, ui->leftInput->gameObject(), "A", "D-PAD");
+    UiDeviceKeyCap(rt, ui->rightInput->gameObject(), "D", "D-PAD");
+    UiDeviceKeyCap(rt, wheelImage->parent(), "A / D", "STICK");
+    const std::pair<const char*, std::pair<const char*, const char*>> keys[] = {
+        {"horn", {"H", "A"}},          {"camera", {"C", "Y"}},         {"pause", {"P", "START"}},
+        {"signal-left", {"Q", "LB"}}, {"signal-right", {"E", "RB"}}, {"hazard", {"Z", "X"}}};
+    for (const auto& [name, key] : keys)
+        if (GameObject* w = controls->Widget(name)) UiDeviceKeyCap(rt, w, key.first, key.second);
     // the lessons over the controls, and under the panels: pausing during a lesson shows
     // the pause panel on top, and it takes the presses
     BuildTutorial(rt, hud, world.tutorial, controls);

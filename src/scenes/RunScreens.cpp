@@ -12,6 +12,7 @@
 #include "host/PrefStore.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/UIDashBoard.h"
+#include "services/DeviceHint.h"
 #include "services/LocalizedText.h"
 #include "scenes/RunScene.h"
 #include "scenes/SettingsPanel.h"
@@ -127,6 +128,23 @@ void UiKeyboardPopup(Runtime& rt, GameObject* popup, const std::vector<host::But
     group->hint->raycastTarget = false;
     group->hintCap = cap;
     cap->SetActive(false);  // shown once a key or a pad button is used
+}
+
+void UiDeviceKeyCap(Runtime& rt, GameObject* control, const std::string& key, const std::string& padButton,
+                    glm::vec2 anchor) {
+    const size_t longest = std::max(key.size(), padButton.size());
+    const float width = std::max(30.0f, 10.5f * static_cast<float>(longest) + 14.0f);
+    GameObject* cap = UiRect(rt, "KeyCap", control, anchor, glm::vec2(0.0f), {width, 24});
+    UiImage(cap, "pill", glm::vec4(0.96f, 0.97f, 1.0f, 0.92f))->raycastTarget = false;
+    host::Text* label = UiText(UiFill(rt, "Key", cap), key, 14, host::TextAnchor::MiddleCenter, true,
+                               glm::vec4(0.07f, 0.08f, 0.12f, 1.0f));
+    label->raycastTarget = false;
+    auto* hint = control->AddComponent<DeviceHint>();
+    hint->label = label;
+    hint->shown = cap;
+    hint->keyboardText = {key};
+    hint->gamepadText = {padButton};
+    cap->SetActive(false);
 }
 
 namespace {
@@ -404,7 +422,9 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
         parts.cam.button->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
             r.ToggleCam();
             const bool cabin = r.ActiveIndex() == static_cast<int>(r.cam.size()) - 1;
-            if (notice && cabin && Runtime::Current().prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
+            // tilt steering needs a motion sensor: without one the cabin offers nothing
+            Runtime& rt = Runtime::Current();
+            if (notice && cabin && rt.input.motionSensor && rt.prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
         });
     }
 

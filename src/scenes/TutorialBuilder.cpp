@@ -8,6 +8,8 @@
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
+#include "services/DeviceHint.h"
+#include "services/LocalizedText.h"
 #include "world/TutorialManager.h"
 
 #include <initializer_list>
@@ -175,12 +177,27 @@ void BuildControlHints(Builder& b, TutorialManager* manager) {
         {"TutorialControlTilt", "tilt", {"Tilt your phone to steer.", "Miringkan ponselmu untuk berbelok."}},
         {"TutorialControlWheel", "steering-wheel", {"Turn the wheel to steer.", "Putar setir untuk berbelok."}},
     };
+    // the keys and the pad steer every control method alike
+    const Words keys{"Steer with A/D or Left/Right.\nHold W or Up for gas, S or Down to brake.",
+                     "Belok dengan A/D atau Kiri/Kanan.\nTahan W atau Atas untuk gas, S atau Bawah untuk mengerem."};
+    const Words pad{"Steer with the left stick or the D-pad.\nHold the right trigger for gas, the left trigger to brake.",
+                    "Belok dengan stik kiri atau D-pad.\nTahan pemicu kanan untuk gas, pemicu kiri untuk mengerem."};
     GameObject* hintCards[3] = {};
     for (int i = 0; i < 3; ++i) {
         GameObject* card = b.Card(hints[i].name, glm::vec2(0.5f), glm::vec2(0.0f, 70.0f), kCardSize, kSteerAccent);
         const Words text{hints[i].steer.en + "\n" + drive.en, hints[i].steer.id + "\n" + drive.id};
-        b.Content(std::string(hints[i].name) + "Content", card, kCardSize, hints[i].icon, kSteerAccent,
-                  {"LET'S DRIVE!", "AYO JALAN!"}, text);
+        const std::string name = std::string(hints[i].name) + "Content";
+        GameObject* content = b.Content(name, card, kCardSize, hints[i].icon, kSteerAccent, {"LET'S DRIVE!", "AYO JALAN!"}, text);
+        // the sentence names what the player holds: the keys, the pad, or the screen's controls
+        if (GameObject* body = content->Find(name + "Text")) {
+            if (auto* words = body->GetComponent<LocalizedText>()) words->SetEnabled(false);
+            auto* hint = card->AddComponent<DeviceHint>();
+            hint->label = body->GetComponent<host::Text>();
+            hint->shown = body;
+            hint->pointerText = {text.en, text.id};
+            hint->keyboardText = {keys.en, keys.id};
+            hint->gamepadText = {pad.en, pad.id};
+        }
         card->SetActive(false);
         hintCards[i] = card;
     }

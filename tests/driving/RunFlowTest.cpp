@@ -287,6 +287,7 @@ TEST_F(RunFlowTest, CoinBucketsOfTheGameOverEvent) {
 // Enter during a run presses the notice on screen: the mission banner's button first, then
 // the cabin's offer of tilt steering; with neither shown it presses nothing.
 TEST_F(RunFlowTest, TheNoticeKeyPressesTheBannerOnScreen) {
+    rt->input.motionSensor = true;  // the cabin offers tilt steering only with one
     Load(eGameMode::FUEL);
     EXPECT_EQ(controls().Widget("notice"), nullptr);
     controls().Tap("notice");

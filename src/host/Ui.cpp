@@ -61,18 +61,18 @@ bool HasCanvasAbove(const GameObject& g) {
 }
 
 bool ComponentHandles(Component& c, EventTriggerType type) {
-    if (dynamic_cast<Button*>(&c))
+    if (ComponentCast<Button>(&c))
         if (type == EventTriggerType::PointerDown || type == EventTriggerType::PointerUp ||
             type == EventTriggerType::PointerClick)
             return true;
-    if (auto* t = dynamic_cast<EventTrigger*>(&c); t && t->Handles(type)) return true;
+    if (auto* t = ComponentCast<EventTrigger>(&c); t && t->Handles(type)) return true;
     switch (type) {
-        case EventTriggerType::PointerDown: return dynamic_cast<IPointerDownHandler*>(&c) != nullptr;
-        case EventTriggerType::PointerUp: return dynamic_cast<IPointerUpHandler*>(&c) != nullptr;
-        case EventTriggerType::PointerClick: return dynamic_cast<IPointerClickHandler*>(&c) != nullptr;
-        case EventTriggerType::BeginDrag: return dynamic_cast<IBeginDragHandler*>(&c) != nullptr;
-        case EventTriggerType::Drag: return dynamic_cast<IDragHandler*>(&c) != nullptr;
-        case EventTriggerType::EndDrag: return dynamic_cast<IEndDragHandler*>(&c) != nullptr;
+        case EventTriggerType::PointerDown: return ComponentCast<IPointerDownHandler>(&c) != nullptr;
+        case EventTriggerType::PointerUp: return ComponentCast<IPointerUpHandler>(&c) != nullptr;
+        case EventTriggerType::PointerClick: return ComponentCast<IPointerClickHandler>(&c) != nullptr;
+        case EventTriggerType::BeginDrag: return ComponentCast<IBeginDragHandler>(&c) != nullptr;
+        case EventTriggerType::Drag: return ComponentCast<IDragHandler>(&c) != nullptr;
+        case EventTriggerType::EndDrag: return ComponentCast<IEndDragHandler>(&c) != nullptr;
     }
     return false;
 }
@@ -80,30 +80,30 @@ bool ComponentHandles(Component& c, EventTriggerType type) {
 // One event to one component. Any call may destroy the component, so it is looked at
 // again through its handle after each.
 void Deliver(const Ref<Component>& ref, EventTriggerType type, const PointerEventData& data) {
-    if (auto* b = dynamic_cast<Button*>(ref.get()); b && type == EventTriggerType::PointerClick) {
+    if (auto* b = ComponentCast<Button>(ref.get()); b && type == EventTriggerType::PointerClick) {
         if (b->IsInteractable()) b->onClick.Invoke();
     }
-    if (auto* t = dynamic_cast<EventTrigger*>(ref.get())) t->Dispatch(type, data);
+    if (auto* t = ComponentCast<EventTrigger>(ref.get())) t->Dispatch(type, data);
     Component* c = ref.get();
     if (!c) return;
     switch (type) {
         case EventTriggerType::PointerDown:
-            if (auto* h = dynamic_cast<IPointerDownHandler*>(c)) h->OnPointerDown(data);
+            if (auto* h = ComponentCast<IPointerDownHandler>(c)) h->OnPointerDown(data);
             break;
         case EventTriggerType::PointerUp:
-            if (auto* h = dynamic_cast<IPointerUpHandler*>(c)) h->OnPointerUp(data);
+            if (auto* h = ComponentCast<IPointerUpHandler>(c)) h->OnPointerUp(data);
             break;
         case EventTriggerType::PointerClick:
-            if (auto* h = dynamic_cast<IPointerClickHandler*>(c)) h->OnPointerClick(data);
+            if (auto* h = ComponentCast<IPointerClickHandler>(c)) h->OnPointerClick(data);
             break;
         case EventTriggerType::BeginDrag:
-            if (auto* h = dynamic_cast<IBeginDragHandler*>(c)) h->OnBeginDrag(data);
+            if (auto* h = ComponentCast<IBeginDragHandler>(c)) h->OnBeginDrag(data);
             break;
         case EventTriggerType::Drag:
-            if (auto* h = dynamic_cast<IDragHandler*>(c)) h->OnDrag(data);
+            if (auto* h = ComponentCast<IDragHandler>(c)) h->OnDrag(data);
             break;
         case EventTriggerType::EndDrag:
-            if (auto* h = dynamic_cast<IEndDragHandler*>(c)) h->OnEndDrag(data);
+            if (auto* h = ComponentCast<IEndDragHandler>(c)) h->OnEndDrag(data);
             break;
     }
 }
@@ -166,10 +166,12 @@ void UiSystem::RegisterCanvas(Canvas* canvas) {
         if (e.canvas.get() == canvas) return;
     canvas->order_ = nextCanvasOrder_++;
     canvases_.push_back({Ref<Canvas>(canvas), canvas->order_});
+    ++structureVersion_;
 }
 
 void UiSystem::UnregisterCanvas(Canvas* canvas) {
     std::erase_if(canvases_, [&](const CanvasEntry& e) { return !e.canvas || e.canvas.get() == canvas; });
+    ++structureVersion_;
 }
 
 void UiSystem::Canvases(std::vector<Canvas*>& out) const {
@@ -203,26 +205,26 @@ void UiSystem::CollectDrawList(glm::vec2 screen, std::vector<UiDrawItem>& out) c
         void Visit(GameObject* g, const UiFrame& frame, float alpha, bool blocks) {
             for (auto& c : g->components()) {
                 if (!c->isActiveAndEnabled()) continue;
-                if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) {
+                if (auto* group = ComponentCast<CanvasGroup>(c.get())) {
                     alpha *= group->alpha;
                     blocks = blocks && group->blocksRaycasts;
                 }
             }
             for (auto& c : g->components()) {
                 if (!c->isActiveAndEnabled()) continue;
-                if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+                if (auto* graphic = ComponentCast<Graphic>(c.get())) {
                     UiDrawItem item;
                     item.canvas = canvas;
                     item.object = g;
                     item.graphic = graphic;
-                    item.image = dynamic_cast<const Image*>(graphic);
-                    item.text = dynamic_cast<const Text*>(graphic);
+                    item.image = ComponentCast<const Image>(graphic);
+                    item.text = ComponentCast<const Text>(graphic);
                     item.frame = frame;
                     item.scale = scale;
                     item.alpha = alpha;
                     item.raycast = graphic->raycastTarget && blocks;
                     out.push_back(item);
-                } else if (auto* button = dynamic_cast<Button*>(c.get())) {
+                } else if (auto* button = ComponentCast<Button>(c.get())) {
                     if (button->transition == Button::Transition::ColorTint)
                         if (const Graphic* target = button->ResolvedTargetGraphic())
                             tints[target] = TintOf(*button, ui.IsPressed(g), ui.IsHovered(g));
@@ -522,21 +524,64 @@ GameObject* UiSystem::Tap(GameObject* widget) {
 namespace {
 bool Usable(const Ref<Button>& b) { return b && b->gameObject()->activeInHierarchy() && b->IsInteractable(); }
 
-void Groups(GameObject* g, std::vector<FocusGroup*>& out) {
-    if (!g->activeSelf()) return;
-    if (auto* f = g->GetComponent<FocusGroup>(); f && f->enabled()) out.push_back(f);
-    for (const auto& c : g->children()) Groups(c.get(), out);
-}
 }  // namespace
 
+void UiSystem::RegisterFocusGroup(FocusGroup* group) {
+    if (!group) return;
+    for (const Ref<FocusGroup>& g : groups_)
+        if (g.get() == group) return;
+    groups_.emplace_back(group);
+    ++structureVersion_;
+}
+
+void UiSystem::UnregisterFocusGroup(FocusGroup* group) {
+    std::erase_if(groups_, [&](const Ref<FocusGroup>& g) { return !g || g.get() == group; });
+    ++structureVersion_;
+}
+
+const std::vector<UiSystem::GroupPlace>& UiSystem::GroupPlaces() const {
+    if (placesVersion_ == structureVersion_) return places_;
+    placesVersion_ = structureVersion_;
+    places_.clear();
+    for (const Ref<FocusGroup>& ref : groups_) {
+        FocusGroup* group = ref.get();
+        if (!group) continue;
+        GroupPlace place;
+        place.group = group;
+        const GameObject* top = nullptr;  // the topmost object with a canvas
+        for (const GameObject* g = group->gameObject(); g; g = g->parent())
+            if (const Canvas* c = g->GetComponent<Canvas>()) {
+                top = g;
+                place.canvas = c;
+            }
+        if (!top) continue;  // not on a screen
+        for (const GameObject* g = group->gameObject(); g != top; g = g->parent()) {
+            const auto& siblings = g->parent()->children();
+            size_t at = 0;
+            while (at < siblings.size() && siblings[at].get() != g) ++at;
+            place.path.push_back(at);
+        }
+        std::reverse(place.path.begin(), place.path.end());
+        places_.push_back(std::move(place));
+    }
+    // a parent's group is drawn before its children's, earlier siblings before later ones
+    std::sort(places_.begin(), places_.end(), [](const GroupPlace& a, const GroupPlace& b) { return a.path < b.path; });
+    return places_;
+}
+
 FocusGroup* UiSystem::OpenFocusGroup() const {
+    const std::vector<GroupPlace>& places = GroupPlaces();
+    if (places.empty()) return nullptr;
     std::vector<Canvas*> canvases;
     Canvases(canvases);
-    std::vector<FocusGroup*> groups;
-    for (Canvas* c : canvases) Groups(c->gameObject(), groups);  // in drawing order
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-        for (const Ref<Button>& b : (*it)->buttons)
-            if (Usable(b)) return *it;  // a popup with nothing to press is not open
+    // the topmost: the last canvas drawn first, and in it the last group drawn
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c)
+        for (auto it = places.rbegin(); it != places.rend(); ++it) {
+            FocusGroup* group = it->group.get();
+            if (it->canvas != *c || !group) continue;
+            for (const Ref<Button>& b : group->buttons)
+                if (Usable(b)) return group;  // a popup with nothing to press is not open
+        }
     return nullptr;
 }
 

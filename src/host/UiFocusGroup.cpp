@@ -15,7 +15,10 @@ GameObject* FocusGroup::Cap() const {
     return hint ? hint->gameObject() : nullptr;
 }
 
+void FocusGroup::OnEnable() { Runtime::Current().ui().RegisterFocusGroup(this); }
+
 void FocusGroup::OnDisable() {
+    Runtime::Current().ui().UnregisterFocusGroup(this);
     remembered.reset();  // a popup opened again starts on its main button
     if (GameObject* cap = Cap()) cap->SetActive(false);
 }

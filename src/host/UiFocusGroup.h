@@ -26,6 +26,7 @@ public:
     std::string gamepadHint = "A";
     Ref<Button> remembered;  // where the focus was while this group was open
 
+    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
 

@@ -1,5 +1,6 @@
 #include "scenes/MenuScene.h"
 
+#include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 
 #include "host/Animator.h"
@@ -19,6 +20,7 @@
 #include "progress/UIButton.h"
 #include "progress/UIButtonClose.h"
 #include "progress/UIMenuManager.h"
+#include "scenes/DebugOverlayBuilder.h"
 #include "scenes/RunScene.h"
 #include "scenes/MissionPanels.h"
 #include "scenes/RunScreens.h"
@@ -67,6 +69,8 @@ MenuTuning MenuTuning::Load() {
 }
 
 namespace {
+
+constexpr const char* kMenuMusic = "MenuMusic";
 
 // ---------------------------------------------------------------- look
 
@@ -235,6 +239,7 @@ void BackTo(host::Button* b, host::Button* target) {
 // Opening and closing a popup: `open` shows it and points the back key at `close`;
 // `close` hides it and points the back key at the screen's back button.
 void WirePopup(GameObject* popup, host::Button* open, host::Button* close, host::Button* quit) {
+    ClosesWith(popup, close);
     if (open) {
         open->onClick.AddPersistentListener(popup, [](GameObject& p) { p.SetActive(true); });
         BackTo(open, close);
@@ -360,6 +365,7 @@ void BuildFreeGift(Menu& m) {
     IconButtonParts b = UiIconButton(rt, m.canvas, "gift", {1, 1}, {-150, -50}, {72, 72}, "circle", "gift", 0.6f,
                                      kBuy);
     With<UIButton>(b.button);
+    b.button->interactable = false;  // FreeGift switches it on while the gift is due
     auto* gift = b.button->gameObject()->AddComponent<FreeGift>();
     gift->coinAmount = m.tuning.giftCoins;
     gift->giftBtn = b.button;
@@ -648,6 +654,7 @@ void BuildTuneList(Menu& m, GameObject* panel) {
         CoinCheck(lockButton, UIMenuManager::kParapapPrice);
         lockButton->onClick.AddPersistentListener(g, &UIMenuManager::ShowParapapConfirm, i);
         WirePopup(p.root, lockButton, p.close, g->quitBtn.get());
+        lock->SetActive(false);  // the garage shows the locks of the tunes not bought when it starts
         g->parapapLock.push_back(lock);
         m.overlays.push_back(lockButton);
     }
@@ -764,6 +771,7 @@ void BuildAnnouncement(Menu& m) {
     With<UIButtonClose>(ok);
     ok->onClick.AddPersistentListener(popup, [](GameObject& p) { p.SetActive(false); });
     BackTo(ok, m.garage->quitBtn.get());
+    ClosesWith(popup, ok);
     news->anGO = popup;
     news->okBtn = ok;
     UiKeyboardPopup(rt, popup, {ok});
@@ -777,6 +785,8 @@ void BuildAnnouncement(Menu& m) {
 void BuildMenuScene(Runtime& rt) {
     host::BuildScope scope;
     EnsureServices(rt);
+    // the garage's music, taking over from the run's with a short crossfade
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kMenuMusic;
     Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}};
 
     m.canvas = rt.CreateObject("MenuCanvas");
@@ -812,6 +822,7 @@ void BuildMenuScene(Runtime& rt) {
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
+    BuildDebugOverlay(rt);
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }

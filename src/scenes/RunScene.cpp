@@ -1,3 +1,6 @@
+#include "driving/ControlMap.h"
+#include "scenes/AccessibilityPanel.h"
+#include "scenes/CaptionBuilder.h"
 #include "scenes/RunScene.h"
 
 #include "driving/BodyCollider.h"
@@ -34,6 +37,7 @@
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
 #include "scenes/SceneryBuilder.h"
+#include "scenes/DebugOverlayBuilder.h"
 #include "scenes/ShareBuilder.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/TutorialBuilder.h"
@@ -329,6 +333,8 @@ constexpr const char* kRunMusic = "RunMusic";
 // Process-wide services a run needs when the run scene is the first scene loaded.
 
 void EnsureServices(Runtime& rt) {
+    ControlMap::Load(rt);      // the player's keys, as stored
+    ApplyInterfaceSize(rt);    // and the interface size
     if (!MemoryManager::Instance) {
         GameObject* services = rt.CreateObject("MemoryManager");
         services->AddComponent<MemoryManager>();
@@ -467,6 +473,7 @@ void BuildRunScene(Runtime& rt) {
     screens.rig = rig;
     std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
     BuildMissionDashboard(rt, hud);
+    BuildCaptions(rt, hud);
 
     GameObject* wheelImage = BuildControlSets(rt, hud, ui);
 
@@ -478,17 +485,15 @@ void BuildRunScene(Runtime& rt) {
     for (const auto& [name, widget] : named) controls->widgets.emplace(name, widget);
     // each control names its key or pad button while that device is in use
     for (UIInput* gas : {ui->gasInput.get(), ui->gasInput2.get(), ui->gasInput3.get()})
-        UiDeviceKeyCap(rt, gas->gameObject(), "W", "RT");
+        UiDeviceKeyCap(rt, gas->gameObject(), "gas");
     for (UIInput* brake : {ui->brakeInput.get(), ui->brakeInput2.get(), ui->brakeInput3.get()})
-        UiDeviceKeyCap(rt, brake->gameObject(), "S", "LT");
-    UiDeviceKeyCap(rt, ui->leftInput->gameObject(), "A", "D-PAD");
-    UiDeviceKeyCap(rt, ui->rightInput->gameObject(), "D", "D-PAD");
-    UiDeviceKeyCap(rt, wheelImage->parent(), "A / D", "STICK");
-    const std::pair<const char*, std::pair<const char*, const char*>> keys[] = {
-        {"horn", {"H", "A"}},          {"camera", {"C", "Y"}},         {"pause", {"P", "START"}},
-        {"signal-left", {"Q", "LB"}}, {"signal-right", {"E", "RB"}}, {"hazard", {"Z", "X"}}};
-    for (const auto& [name, key] : keys)
-        if (GameObject* w = controls->Widget(name)) UiDeviceKeyCap(rt, w, key.first, key.second);
+        UiDeviceKeyCap(rt, brake->gameObject(), "brake");
+    UiDeviceKeyCap(rt, ui->leftInput->gameObject(), "left");
+    UiDeviceKeyCap(rt, ui->rightInput->gameObject(), "right");
+    UiDeviceKeyCap(rt, wheelImage->parent(), "left", {0.0f, 0.5f});
+    UiDeviceKeyCap(rt, wheelImage->parent(), "right", {1.0f, 0.5f});
+    for (const char* name : {"horn", "camera", "pause", "signal-left", "signal-right", "hazard"})
+        if (GameObject* w = controls->Widget(name)) UiDeviceKeyCap(rt, w, name);
     // the lessons over the controls, and under the panels: pausing during a lesson shows
     // the pause panel on top, and it takes the presses
     BuildTutorial(rt, hud, world.tutorial, controls);
@@ -502,7 +507,7 @@ void BuildRunScene(Runtime& rt) {
     // the keyboard and the pad reach it as well, after retry and the garage
     if (auto* keys = card->parent()->GetComponent<host::FocusGroup>())
         keys->buttons.emplace_back(share->GetComponent<host::Button>());
-    spawner->totalLabel = BuildDebugOverlay(rt, hud)->trafficLabel;
+    spawner->totalLabel = BuildDebugOverlay(rt)->trafficLabel;
 
     // the world bend over everything drawn but the cabin round the eye; the bus paints
     // are swapped onto renderers after they register, so they are bent from the start

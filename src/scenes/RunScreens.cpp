@@ -1,8 +1,11 @@
 #include "scenes/RunScreens.h"
 
+#include "host/UiModal.h"
+
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "driving/CameraFollow.h"
+#include "driving/DeviceHint.h"
 #include "driving/PlayerController.h"
 #include "driving/RunState.h"
 #include "driving/UIManager.h"
@@ -12,7 +15,6 @@
 #include "host/PrefStore.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/UIDashBoard.h"
-#include "services/DeviceHint.h"
 #include "services/LocalizedText.h"
 #include "scenes/RunScene.h"
 #include "scenes/SettingsPanel.h"
@@ -130,20 +132,17 @@ void UiKeyboardPopup(Runtime& rt, GameObject* popup, const std::vector<host::But
     cap->SetActive(false);  // shown once a key or a pad button is used
 }
 
-void UiDeviceKeyCap(Runtime& rt, GameObject* control, const std::string& key, const std::string& padButton,
-                    glm::vec2 anchor) {
-    const size_t longest = std::max(key.size(), padButton.size());
-    const float width = std::max(30.0f, 10.5f * static_cast<float>(longest) + 14.0f);
-    GameObject* cap = UiRect(rt, "KeyCap", control, anchor, glm::vec2(0.0f), {width, 24});
+void UiDeviceKeyCap(Runtime& rt, GameObject* control, const std::string& action, glm::vec2 anchor) {
+    GameObject* cap = UiRect(rt, "KeyCap", control, anchor, glm::vec2(0.0f), {40, 24});
     UiImage(cap, "pill", glm::vec4(0.96f, 0.97f, 1.0f, 0.92f))->raycastTarget = false;
-    host::Text* label = UiText(UiFill(rt, "Key", cap), key, 14, host::TextAnchor::MiddleCenter, true,
+    host::Text* label = UiText(UiFill(rt, "Key", cap), "", 14, host::TextAnchor::MiddleCenter, true,
                                glm::vec4(0.07f, 0.08f, 0.12f, 1.0f));
     label->raycastTarget = false;
     auto* hint = control->AddComponent<DeviceHint>();
+    hint->fitShown = true;
     hint->label = label;
     hint->shown = cap;
-    hint->keyboardText = {key};
-    hint->gamepadText = {padButton};
+    hint->action = action;
     cap->SetActive(false);
 }
 
@@ -451,10 +450,15 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
 GameObject* Popup(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 size, GameObject** card) {
     GameObject* dim = UiFill(rt, name, hud);
     UiImage(dim, "", kDim);
+    dim->AddComponent<host::UiModal>();  // over everything while open; it takes every press and key
     *card = UiRect(rt, name + "Card", dim, glm::vec2(0.5f), glm::vec2(0.0f), size);
     UiImage(*card, "panel", kPanelCard)->raycastTarget = false;
     UiImage(UiFill(rt, "Border", *card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
     return dim;
+}
+
+void ClosesWith(GameObject* popup, host::Button* close) {
+    if (auto* modal = popup ? popup->GetComponent<host::UiModal>() : nullptr) modal->closeButton = close;
 }
 
 host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float y, int size) {

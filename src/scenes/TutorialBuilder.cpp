@@ -1,5 +1,6 @@
 #include "scenes/TutorialBuilder.h"
 
+#include "driving/DeviceHint.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
@@ -8,7 +9,6 @@
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
-#include "services/DeviceHint.h"
 #include "services/LocalizedText.h"
 #include "world/TutorialManager.h"
 
@@ -178,10 +178,11 @@ void BuildControlHints(Builder& b, TutorialManager* manager) {
         {"TutorialControlWheel", "steering-wheel", {"Turn the wheel to steer.", "Putar setir untuk berbelok."}},
     };
     // the keys and the pad steer every control method alike
-    const Words keys{"Steer with A/D or Left/Right.\nHold W or Up for gas, S or Down to brake.",
-                     "Belok dengan A/D atau Kiri/Kanan.\nTahan W atau Atas untuk gas, S atau Bawah untuk mengerem."};
-    const Words pad{"Steer with the left stick or the D-pad.\nHold the right trigger for gas, the left trigger to brake.",
-                    "Belok dengan stik kiri atau D-pad.\nTahan pemicu kanan untuk gas, pemicu kiri untuk mengerem."};
+    // ("{gas}" and the like: the keys or pad buttons of the player's map)
+    const Words keys{"Steer with {left} and {right}.\nHold {gas} for gas, {brake} to brake.",
+                     "Belok dengan {left} dan {right}.\nTahan {gas} untuk gas, {brake} untuk mengerem."};
+    const Words pad{"Steer with the left stick, {left} and {right}.\nHold {gas} for gas, {brake} to brake.",
+                    "Belok dengan stik kiri, {left} dan {right}.\nTahan {gas} untuk gas, {brake} untuk mengerem."};
     GameObject* hintCards[3] = {};
     for (int i = 0; i < 3; ++i) {
         GameObject* card = b.Card(hints[i].name, glm::vec2(0.5f), glm::vec2(0.0f, 70.0f), kCardSize, kSteerAccent);

@@ -218,6 +218,14 @@ TEST_F(HeadlessRunTest, BadOptionsStopWithAClearError) {
         {"--seed 18446744073709551616", "is not a whole number"},
         {"--seed 12345678901234567890123", "is not a whole number"},
         {"--seed 1e3", "is not a whole number"},
+        // the clock counts nanoseconds: a later year would be stored as the 19th century
+        {"--clock 2262-06-01T00:00:00", "--clock: '2262-06-01T00:00:00' is after 2261"},
+        {"--clock 9999-12-31T23:59:59", "is after 2261"},
+        {"--clock 2026-02-30T10:00:00", "is not a local date-time"},
+        // an empty name is not the default directory
+        {"--data-dir ''", "--data-dir: an empty directory name"},
+        {"--config-dir ''", "--config-dir: an empty directory name"},
+        {"--data-dir=", "--data-dir: an empty directory name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -228,6 +236,33 @@ TEST_F(HeadlessRunTest, BadOptionsStopWithAClearError) {
     }
     // the largest seed is a seed
     EXPECT_EQ(Run("--seed 18446744073709551615 --frames 5").code, 0) << Stderr();
+    // the save tool refuses an empty directory too
+    for (const char* args : {"--data-dir ''", "--data-dir="}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Run(args, "save show").code, 2);
+        EXPECT_NE(Stderr().find("--data-dir: an empty directory name"), std::string::npos) << Stderr();
+    }
+    // the last year the clock keeps is stored as itself
+    ASSERT_EQ(Run("--clock 2261-12-31T22:00:00 --mode rush --skip-tutorials --frames 5").code, 0) << Stderr();
+    EXPECT_EQ(ReadJson(dir_ / "config" / "prefs.json").value("LastMission", ""), "2261-12-31T22:00:00");
+}
+
+// A hand-edited stage outside 0-3 drives as the nearest stage and is stored back in range.
+TEST_F(HeadlessRunTest, AStoredStageOutOfRangeIsBroughtIntoRange) {
+    struct Case {
+        long long stored;
+        int stage;
+    } cases[] = {{2147483647, 3}, {5, 3}, {-2147483648LL, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        fs::remove_all(dir_ / "config");
+        fs::create_directories(dir_ / "config");
+        std::ofstream(dir_ / "config" / "prefs.json") << "{\"StageID\": " << c.stored << "}";
+        const Result r = Run("--mode rush --skip-tutorials --frames 30");
+        ASSERT_EQ(r.code, 0) << Stderr();
+        EXPECT_EQ(Summary(r)["stage"], c.stage);
+        EXPECT_EQ(ReadJson(dir_ / "config" / "prefs.json").value("StageID", -1), c.stage);
+    }
 }
 
 // The save tool's directory options may stand before or after the sub-command.

@@ -16,12 +16,6 @@ namespace {
 
 class GaragePanelsTest : public MenuTest {
 protected:
-    void Key(const char* k) {
-        rt->input.PressKey(k);
-        Frames(1);
-        rt->input.ReleaseKey(k);
-        Frames(1);
-    }
     std::string Focused() {
         host::Button* b = rt->ui().FocusedButton();
         return b ? b->gameObject()->name : "";

@@ -251,9 +251,9 @@ TEST_F(TutorialRunTest, TheFirstLessonAndTheControlsNameTheDeviceInUse) {
         const char* pause;
     } cases[] = {
         {host::InputDevice::Pointer, 0, "Hold \u25C0 or \u25B6 to steer.", nullptr, nullptr},
-        {host::InputDevice::Keyboard, 0, "Steer with A/D or Left/Right.\nHold W or Up for gas", "W", "P"},
-        {host::InputDevice::Gamepad, 0, "the left stick or the D-pad.\nHold the right trigger for gas", "RT", "START"},
-        {host::InputDevice::Keyboard, 1, "Tahan W atau Atas untuk gas", "W", "P"},
+        {host::InputDevice::Keyboard, 0, "Steer with A or LEFT and D or RIGHT.\nHold W or UP for gas", "W", "P"},
+        {host::InputDevice::Gamepad, 0, "the left stick, D-PAD LEFT and D-PAD RIGHT.\nHold D-PAD UP or RT for gas", "RT", "START"},
+        {host::InputDevice::Keyboard, 1, "Tahan W atau UP untuk gas", "W", "P"},
         {host::InputDevice::Pointer, 1, "Tahan \u25C0 atau \u25B6", nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -271,6 +271,13 @@ TEST_F(TutorialRunTest, TheFirstLessonAndTheControlsNameTheDeviceInUse) {
             EXPECT_EQ(capText(pauseCap), c.pause);
         }
     }
+    // a key changed on the Controls page is the key named
+    rt->bindings.Assign("gas", host::BindingDevice::Keyboard, 0, "G");
+    rt->input.lastDevice = host::InputDevice::Keyboard;
+    LocalizationManager::SetLocalization(0);
+    Frames(1);
+    EXPECT_NE(sentence->text.find("Hold G or UP for gas"), std::string::npos) << sentence->text;
+    EXPECT_EQ(capText(gasCap), "G");
 }
 
 // The lesson's vehicles are ordinary cars: the fuel tanker would end a first run at the

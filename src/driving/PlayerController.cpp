@@ -110,7 +110,10 @@ void PlayerController::Update() {
         if (c->Speed() > kDriftSpeed && !isDrift && lastHori != sign) StartCoroutine(Drift());
     }
 
-    if (TutorialManager::finishTut && health > 0.0f && GameManager::MODE == eGameMode::FUEL) ReduceHealth(kFuelPerFrame);
+    if (TutorialManager::finishTut && health > 0.0f && GameManager::MODE == eGameMode::FUEL) {
+        crashedLast = false;
+        ReduceHealth(kFuelPerFrame);
+    }
 
     if (engine) {
         const float limit = c->GearLimit(c->currentGear);
@@ -171,6 +174,7 @@ void PlayerController::VehicleCrash(const host::Collision& collision, bool shake
     const std::string& other = collision.gameObject->name;
     if (c && c->Speed() > kCrashSpeed && other != crashName) {
         crashName = other;
+        crashedLast = true;
         if (other.find("Pertamina") != std::string::npos || health == 1.0f) {
             host::Audio::Play("Explode");
             ReduceHealth(maxHealth);
@@ -195,6 +199,7 @@ void PlayerController::OnCollisionEnter(const host::Collision& collision) {
             if (GameManager::MODE == eGameMode::TWO_WAY && collision.gameObject->transform().position().x > 0.0f &&
                 other != crashName) {
                 crashName = other;  // head-on: the health ends at any speed
+                crashedLast = true;
                 ReduceHealth(maxHealth);
             } else {
                 VehicleCrash(collision, true);

@@ -43,6 +43,7 @@ private:
 
 public:
     std::string crashName;                  // name of the last vehicle that counted as a crash
+    bool crashedLast = false;               // the last health lost was a crash's, not the fuel's
 
 private:
     float lastHori = 0.0f;                  // steering direction of the last drift

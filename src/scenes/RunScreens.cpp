@@ -510,11 +510,16 @@ static void BuildOfferPanels(Runtime& rt, GameObject* hud, UIManager* ui, std::m
     GameObject* card = nullptr;
     GameObject* revive = Popup(rt, hud, "ReviveOffer", {600, 420}, &card);
     Title(rt, card, T("DRIVE ON?", "LANJUT JALAN?"), 150);
-    UiImage(UiRect(rt, "Heart", card, {0.5f, 0.5f}, {0, 60}, {96, 96}), "heart", glm::vec4(0.95f, 0.3f, 0.3f, 1.0f))
+    // in the fuel mode the bar is the fuel: the offer speaks of fuel
+    const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
+    UiImage(UiRect(rt, "Heart", card, {0.5f, 0.5f}, {0, 60}, {96, 96}), fuelMode ? "fuel" : "heart",
+            fuelMode ? glm::vec4(0.95f, 0.55f, 0.2f, 1.0f) : glm::vec4(0.95f, 0.3f, 0.3f, 1.0f))
         ->raycastTarget = false;
     UiText(UiRect(rt, "Text", card, {0.5f, 0.5f}, {0, -20}, {540, 60}),
-           T("Watch a short video and drive on with half your health.",
-             "Tonton video singkat dan lanjutkan dengan setengah nyawa."),
+           fuelMode ? T("Watch a short video and drive on with half a tank of fuel.",
+                        "Tonton video singkat dan lanjutkan dengan setengah tangki bahan bakar.")
+                    : T("Watch a short video and drive on with half your health.",
+                        "Tonton video singkat dan lanjutkan dengan setengah nyawa."),
            22, TextAnchor::MiddleCenter, false, kSoft);
     host::Button* watch =
         UiCaptionButton(rt, card, "ReviveWatchButton", {-135, -130}, {250, 76}, kWatch, "video", T("WATCH", "TONTON"));
@@ -687,7 +692,10 @@ GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     const float h = twoWay ? 0.0f : 25.0f;  // half the row pitch: top items down, bottom items up
     GameObject* card = nullptr;
     GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);
-    Title(rt, card, T("GAME OVER", "TAMAT"), 262 - h, 48);
+    Title(rt, card, T("GAME OVER", "TAMAT"), 272 - h, 46);
+    // why the run ended, filled by the summary
+    ui->endReasonLabel = UiText(UiRect(rt, "EndReason", card, {0.5f, 0.5f}, {0, 229 - h}, {560, 28}), T("", ""), 21,
+                                TextAnchor::MiddleCenter, true, glm::vec4(1.0f, 0.55f, 0.45f, 1.0f));
     const Row dist = SummaryRow(rt, card, "DistanceRow", 190 - h, T("Distance (km)", "Jarak (km)"), true);
     const Row dur = SummaryRow(rt, card, "DurationRow", 140 - h, T("High speed (s)", "Kecepatan tinggi (dtk)"), true);
     const Row par = SummaryRow(rt, card, "ParapapRow", 90 - h, T("Parapap", "Parapap"), true);

@@ -8,6 +8,7 @@
 #include "host/Ui.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScreens.h"
+#include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 
 #include <string>
@@ -104,6 +105,7 @@ TEST_F(RunFlowTest, RushClockCountsOnlyUnpausedTimeAndEndsTheRunOnce) {
     EXPECT_NEAR(overAt - start, 30.0 + 5.0 + 3.0 + 60.0, 0.1) << "90 s of driving, plus the pause and the count";
     EXPECT_LE(ui().TimeLeft(), 0.0f);
     EXPECT_TRUE(ui().gameoverPopup->activeSelf());
+    EXPECT_EQ(ui().endReasonLabel->text, "Waktu habis!") << "the card says why, in the player's language";
     Seconds(2.0f);
     EXPECT_EQ(overs, 1);
     EXPECT_EQ(Events().size(), 2u) << "one summary";
@@ -273,6 +275,43 @@ TEST_F(RunFlowTest, OnlyAHigherScoreIsANewBestOfItsMode) {
             if (std::string(other) != c.key) {
                 EXPECT_FALSE(prefs().HasKey(other)) << other;
             }
+    }
+}
+
+// The game-over card says why the run ended: the fuel ran out, or a crash wrecked the bus
+// (in TWO_WAY the bar is the bus's health), in the language the player reads.
+TEST_F(RunFlowTest, TheGameOverCardSaysWhyTheRunEnded) {
+    struct Case {
+        eGameMode mode;
+        const char* other;  // the vehicle crashed into; null: the fuel runs out
+        float x;
+        const char* english;
+    } cases[] = {{eGameMode::FUEL, nullptr, 0.0f, "Out of fuel!"},
+                 {eGameMode::FUEL, "Pertamina", -3.5f, "Crashed! The bus is wrecked."},
+                 {eGameMode::TWO_WAY, "Car", 3.5f, "Crashed! The bus is wrecked."}};
+    prefs().SetInt("GiveRateRelease", 1);  // the card itself at every game over, no rate request
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        LocalizationManager::SetLocalization(0);
+        Load(c.mode);
+        PlayerController& bus = *PlayerController::_Instance;
+        if (c.other) {
+            host::GameObject* v = rt->CreateObject(c.other);
+            v->tag = "Vehicle";
+            v->transform().localPosition = {c.x, 0.0f, 12.0f};
+            host::Collision hit;
+            hit.gameObject = v;
+            hit.contacts.emplace_back();
+            PlayerController::Car()->speed = 90.0f;
+            bus.OnCollisionEnter(hit);
+        } else {
+            bus.health = 0.0001f;  // the last drop of fuel
+        }
+        Frames(2);
+        ASSERT_EQ(UIManager::GameState, eGameState::STATE_OVER);
+        EXPECT_EQ(ui().endReasonLabel->text, c.english);
+        LocalizationManager::SetLocalization(1);
+        EXPECT_NE(ui().endReasonLabel->text, c.english) << "it follows the language";
     }
 }
 

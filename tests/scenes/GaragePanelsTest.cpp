@@ -54,6 +54,12 @@ TEST_F(GaragePanelsTest, TheMissionButtonShowsTodaysMission) {
     EXPECT_EQ(TextOf("Prize"), std::to_string(today->prize));
     Back();
     EXPECT_FALSE(Shown("MissionPopup"));
+    // the progress as a player reads it: kilometres with two decimals, counts whole
+    MissionManager::Progress(12.3456f);
+    Tap("garage-mission");
+    const bool km = MissionManager::Type == eMissionType::TOTAL_DISTANCE ||
+                    MissionManager::Type == eMissionType::TOTAL_OPPOSITE_WAY;
+    EXPECT_EQ(TextOf("Progress"), km ? "12.35" : "12") << ToString(MissionManager::Type);
 }
 
 TEST_F(GaragePanelsTest, TheKeyboardReachesEveryGarageButtonAndPlays) {

@@ -101,6 +101,8 @@ public:
     // The rule shared with the body and bumper colliders: a vehicle contact above crash
     // speed costs 1 health (all of it for a tanker or the last point), otherwise it scrapes.
     // `shake` plays the bar's "Shaking" on a crash. Reads the bus's speed once.
+    // A crash shakes the camera a moment (drawing only).
+    static void ShakeCamera();
     void VehicleCrash(const host::Collision& collision, bool shake);
 
 private:

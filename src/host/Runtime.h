@@ -185,6 +185,8 @@ public:
     void DestroyImmediate(GameObject* object);
     void DontDestroyOnLoad(GameObject* object);
     Scene& activeScene() { return *activeScene_; }
+    // Scenes loaded so far (a run loaded again counts again): a change is a scene change.
+    uint64_t sceneLoads() const { return sceneLoads_; }
     Scene& persistentScene() { return persistent_; }
     Scene& templateScene() { return templates_; }
     const std::vector<Component*>& liveComponents() const { return live_; }
@@ -341,6 +343,7 @@ private:
     Scene persistent_{"DontDestroyOnLoad", -1, true};
     Scene templates_{"Templates", -1, false};
     std::unique_ptr<Scene> activeScene_;
+    uint64_t sceneLoads_ = 0;
     std::vector<Component*> live_;  // registered components, in creation order; null = removed
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingWake_;

@@ -5,6 +5,7 @@
 
 #include "driving/CameraFollow.h"
 #include "host/Analytics.h"
+#include "host/Render.h"
 #include "host/Ui.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScreens.h"
@@ -310,6 +311,8 @@ TEST_F(RunFlowTest, TheGameOverCardSaysWhyTheRunEnded) {
         Frames(2);
         ASSERT_EQ(UIManager::GameState, eGameState::STATE_OVER);
         EXPECT_EQ(ui().endReasonLabel->text, c.english);
+        // a crash asks the renderer for a shake of the camera (drawing only)
+        EXPECT_EQ(host::RenderSettings::Current().cameraShake, c.other ? 1.0f : 0.0f);
         LocalizationManager::SetLocalization(1);
         EXPECT_NE(ui().endReasonLabel->text, c.english) << "it follows the language";
     }

@@ -398,7 +398,8 @@ void Desktop::HandleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_)
+            // a mouse moving without a button held tells the buttons under it (their tips)
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
                 Pointer(0, host::PointerPhase::Move, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_MOUSEBUTTONUP:

@@ -75,6 +75,15 @@ TEST_F(GaragePanelsTest, TheKeyboardReachesEveryGarageButtonAndPlays) {
         EXPECT_TRUE(reached.count(name)) << name << " is not reached by Tab";
     EXPECT_FALSE(reached.count("tune-2-lock")) << "a lock is pressed through the button it covers";
 
+    // a service button says what it is while it has the focus
+    rt->input.lastDevice = host::InputDevice::Keyboard;
+    for (int i = 0; i < 80 && Focused() != "services-cloud"; ++i) Key("Tab");
+    ASSERT_EQ(Focused(), "services-cloud");
+    EXPECT_TRUE(Shown("services-cloud-tip"));
+    EXPECT_FALSE(Shown("services-leaderboard-tip"));
+    Key("Tab");
+    EXPECT_FALSE(Shown("services-cloud-tip")) << "gone with the focus";
+
     // Enter on a locked tune presses its lock, as a finger there would
     for (int i = 0; i < 80 && Focused() != "tune-2"; ++i) Key("Tab");
     ASSERT_EQ(Focused(), "tune-2");

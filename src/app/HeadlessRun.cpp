@@ -196,6 +196,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
 
     const host::Runtime::Options ro = RuntimeOptions(common, true);
     host::Runtime rt(ro);
+    rt.input.motionSensor = true;  // the script's "tilt" lines are its readings
     SetUpRun(rt, run);
     SceneTarget target(rt);
     // the offers are declined unless asked otherwise, or left to the script that plays

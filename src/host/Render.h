@@ -156,6 +156,9 @@ struct RenderSettings {
     float fogStartDistance = 250.0f;
     float fogEndDistance = 1100.0f;
     MaterialRef skybox;  // null: a plain day sky
+    // A crash's shake of the camera, 1 at its start: drawing only (the renderer shakes the
+    // view and lets it die away in a third of a second; the game never reads it).
+    float cameraShake = 0.0f;
 
     // Debug lines over the scene; each is drawn in the frame it was added in.
     struct DebugLine {

@@ -765,6 +765,7 @@ void Runtime::DoLoadScene(const SceneEntry& entry) {
         if (t) DestroyImmediate(t.get());
     FlushDestroyed();
     activeScene_ = std::make_unique<Scene>(entry.name, entry.buildIndex, true);
+    ++sceneLoads_;
     BeginBuild();
     buildingScene_ = true;
     entry.builder(*this);

@@ -80,6 +80,9 @@ public:
     bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
     bool AnyKeyDown() const { return !down_.empty(); }
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
+    // A motion sensor reports `acceleration` (a phone's, a controller's; a headless run's
+    // script stands for one): the game offers tilt steering only then.
+    bool motionSensor = false;
     glm::vec2 screenSize{1280.0f, 720.0f};
 
     // Fed by the platform layer or a headless script before the frame runs.
@@ -182,6 +185,8 @@ public:
     void DestroyImmediate(GameObject* object);
     void DontDestroyOnLoad(GameObject* object);
     Scene& activeScene() { return *activeScene_; }
+    // Scenes loaded so far (a run loaded again counts again): a change is a scene change.
+    uint64_t sceneLoads() const { return sceneLoads_; }
     Scene& persistentScene() { return persistent_; }
     Scene& templateScene() { return templates_; }
     const std::vector<Component*>& liveComponents() const { return live_; }
@@ -338,6 +343,7 @@ private:
     Scene persistent_{"DontDestroyOnLoad", -1, true};
     Scene templates_{"Templates", -1, false};
     std::unique_ptr<Scene> activeScene_;
+    uint64_t sceneLoads_ = 0;
     std::vector<Component*> live_;  // registered components, in creation order; null = removed
     std::vector<Component*> hooked_[3];  // those of live_ with FixedUpdate, Update, LateUpdate, in the same order
     std::vector<Component*> pendingStart_;

@@ -86,6 +86,8 @@ private:
     void Pointer(int id, host::PointerPhase phase, glm::vec2 windowPoint);
     void ToggleFullscreen();
     void UpdateSize();
+    // The game offers tilt steering while a connected controller has an accelerometer.
+    void CountMotionSensors();
     bool WriteScreenshot();
     friend class FrameReader;
     // The frame just drawn (before it is shown), rows from the top.
@@ -212,6 +214,12 @@ void Desktop::UpdateSize() {
         SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
     }
     rt_.input.screenSize = glm::vec2(static_cast<float>(std::max(drawW_, 1)), static_cast<float>(std::max(drawH_, 1)));
+}
+
+void Desktop::CountMotionSensors() {
+    bool any = false;
+    for (auto& [id, pad] : pads_) any = any || SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL);
+    rt_.input.motionSensor = any;
 }
 
 void Desktop::ToggleFullscreen() {
@@ -407,13 +415,20 @@ void Desktop::HandleEvent(const SDL_Event& e) {
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 mouseDown_ = true;
                 Pointer(0, host::PointerPhase::Down, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            } else if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT) {
+                // one mouse drives: the right button holds the gas while the left steers
+                rt_.input.lastDevice = host::InputDevice::Pointer;
+                rt_.bindings.Hold(control::Gas, "mouse:right");
             }
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_)
+            // a mouse moving without a button held tells the buttons under it (their tips)
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
                 Pointer(0, host::PointerPhase::Move, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT)
+                rt_.bindings.Release(control::Gas, "mouse:right");
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
                 Pointer(0, host::PointerPhase::Up, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
@@ -446,6 +461,7 @@ void Desktop::HandleEvent(const SDL_Event& e) {
                 pads_[id] = pad;
                 if (SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL))
                     SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE);
+                CountMotionSensors();
                 host::Log::Info(std::string("game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
             }
             break;
@@ -453,6 +469,7 @@ void Desktop::HandleEvent(const SDL_Event& e) {
             if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
                 SDL_GameControllerClose(it->second);
                 pads_.erase(it);
+                CountMotionSensors();
                 rt_.bindings.ReleaseAll();
                 stickX_ = 0.0f;
                 stickHeld_[0] = stickHeld_[1] = false;

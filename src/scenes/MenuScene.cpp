@@ -18,6 +18,7 @@
 #include "progress/ButtonUpgrade.h"
 #include "progress/FreeGift.h"
 #include "progress/GarageCamera.h"
+#include "progress/NotEnoughNotice.h"
 #include "progress/PrefBasedElement.h"
 #include "progress/SceneNavigationManager.h"
 #include "progress/UIButton.h"
@@ -770,6 +771,24 @@ void BuildMission(Menu& m) {
     UiKeyboardPopup(rt, p.root, {p.close});
 }
 
+// "Not enough coins" with the amount missing, on a canvas of its own over every popup.
+void BuildNotEnoughNotice(Menu& m) {
+    Runtime& rt = m.rt;
+    GameObject* canvas = rt.CreateObject("NoticeCanvas");
+    auto* c = canvas->AddComponent<host::Canvas>();
+    c->matchWidthOrHeight = 0.5f;
+    c->sortingOrder = 40;
+    auto* notice = canvas->AddComponent<NotEnoughNotice>();
+    // under the popup it answers (the popups stand in the middle), clear of their buttons
+    GameObject* panel = UiRect(rt, "NotEnoughPanel", canvas, {0.5f, 0}, {0, 138}, {600, 56});
+    UiImage(panel, "pill", glm::vec4(0.55f, 0.08f, 0.08f, 0.95f))->raycastTarget = false;
+    Picture(rt, panel, "Coin", {0, 0.5f}, {36, 0}, {34, 34}, "coin");
+    notice->label = Caption(rt, panel, "NotEnoughText", {0.5f, 0.5f}, {20, 0}, {520, 50}, "", 23);
+    notice->label->raycastTarget = false;
+    notice->panel = panel;
+    panel->SetActive(false);
+}
+
 void BuildAnnouncement(Menu& m) {
     Runtime& rt = m.rt;
     GameObject* card = nullptr;
@@ -873,6 +892,7 @@ void BuildMenuScene(Runtime& rt) {
     BuildQuitQuestion(m);
     BuildSettings(m);
     BuildAnnouncement(m);
+    BuildNotEnoughNotice(m);
 
     // the keyboard and the pad reach every button of the garage; the play button first
     host::Button* play = m.canvas->Find("garage-play")->GetComponent<host::Button>();
@@ -892,6 +912,7 @@ void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuScen
 
 void ResetMenuStatics() {
     UIMenuManager::ResetStatics();
+    NotEnoughNotice::ResetStatics();
     AndroidBackButtonHandler::ResetStatics();
 }
 

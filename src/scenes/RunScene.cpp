@@ -523,6 +523,17 @@ void BuildRunScene(Runtime& rt) {
         {"wheel", wheelImage},
     };
     for (const auto& [name, widget] : named) controls->widgets.emplace(name, widget);
+    // each control names its key or pad button while that device is in use
+    for (UIInput* gas : {ui->gasInput.get(), ui->gasInput2.get(), ui->gasInput3.get()})
+        UiDeviceKeyCap(rt, gas->gameObject(), "gas");
+    for (UIInput* brake : {ui->brakeInput.get(), ui->brakeInput2.get(), ui->brakeInput3.get()})
+        UiDeviceKeyCap(rt, brake->gameObject(), "brake");
+    UiDeviceKeyCap(rt, ui->leftInput->gameObject(), "left");
+    UiDeviceKeyCap(rt, ui->rightInput->gameObject(), "right");
+    UiDeviceKeyCap(rt, wheelImage->parent(), "left", {0.0f, 0.5f});
+    UiDeviceKeyCap(rt, wheelImage->parent(), "right", {1.0f, 0.5f});
+    for (const char* name : {"horn", "camera", "pause", "signal-left", "signal-right", "hazard"})
+        if (GameObject* w = controls->Widget(name)) UiDeviceKeyCap(rt, w, name);
     // the lessons over the controls, and under the panels: pausing during a lesson shows
     // the pause panel on top, and it takes the presses
     BuildTutorial(rt, hud, world.tutorial, controls);

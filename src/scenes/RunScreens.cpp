@@ -5,6 +5,7 @@
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "driving/CameraFollow.h"
+#include "driving/DeviceHint.h"
 #include "driving/PlayerController.h"
 #include "driving/RunState.h"
 #include "driving/UIManager.h"
@@ -129,6 +130,20 @@ void UiKeyboardPopup(Runtime& rt, GameObject* popup, const std::vector<host::But
     group->hint->raycastTarget = false;
     group->hintCap = cap;
     cap->SetActive(false);  // shown once a key or a pad button is used
+}
+
+void UiDeviceKeyCap(Runtime& rt, GameObject* control, const std::string& action, glm::vec2 anchor) {
+    GameObject* cap = UiRect(rt, "KeyCap", control, anchor, glm::vec2(0.0f), {40, 24});
+    UiImage(cap, "pill", glm::vec4(0.96f, 0.97f, 1.0f, 0.92f))->raycastTarget = false;
+    host::Text* label = UiText(UiFill(rt, "Key", cap), "", 14, host::TextAnchor::MiddleCenter, true,
+                               glm::vec4(0.07f, 0.08f, 0.12f, 1.0f));
+    label->raycastTarget = false;
+    auto* hint = control->AddComponent<DeviceHint>();
+    hint->fitShown = true;
+    hint->label = label;
+    hint->shown = cap;
+    hint->action = action;
+    cap->SetActive(false);
 }
 
 namespace {
@@ -387,7 +402,9 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
         parts.cam.button->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
             r.ToggleCam();
             const bool cabin = r.ActiveIndex() == static_cast<int>(r.cam.size()) - 1;
-            if (notice && cabin && Runtime::Current().prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
+            // tilt steering needs a motion sensor: without one the cabin offers nothing
+            Runtime& rt = Runtime::Current();
+            if (notice && cabin && rt.input.motionSensor && rt.prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
         });
     }
 
@@ -474,11 +491,16 @@ static void BuildOfferPanels(Runtime& rt, GameObject* hud, UIManager* ui, std::m
     GameObject* card = nullptr;
     GameObject* revive = Popup(rt, hud, "ReviveOffer", {600, 420}, &card);
     Title(rt, card, T("DRIVE ON?", "LANJUT JALAN?"), 150);
-    UiImage(UiRect(rt, "Heart", card, {0.5f, 0.5f}, {0, 60}, {96, 96}), "heart", glm::vec4(0.95f, 0.3f, 0.3f, 1.0f))
+    // in the fuel mode the bar is the fuel: the offer speaks of fuel
+    const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
+    UiImage(UiRect(rt, "Heart", card, {0.5f, 0.5f}, {0, 60}, {96, 96}), fuelMode ? "fuel" : "heart",
+            fuelMode ? glm::vec4(0.95f, 0.55f, 0.2f, 1.0f) : glm::vec4(0.95f, 0.3f, 0.3f, 1.0f))
         ->raycastTarget = false;
     UiText(UiRect(rt, "Text", card, {0.5f, 0.5f}, {0, -20}, {540, 60}),
-           T("Watch a short video and drive on with half your health.",
-             "Tonton video singkat dan lanjutkan dengan setengah nyawa."),
+           fuelMode ? T("Watch a short video and drive on with half a tank of fuel.",
+                        "Tonton video singkat dan lanjutkan dengan setengah tangki bahan bakar.")
+                    : T("Watch a short video and drive on with half your health.",
+                        "Tonton video singkat dan lanjutkan dengan setengah nyawa."),
            22, TextAnchor::MiddleCenter, false, kSoft);
     host::Button* watch =
         UiCaptionButton(rt, card, "ReviveWatchButton", {-135, -130}, {250, 76}, kWatch, "video", T("WATCH", "TONTON"));
@@ -653,7 +675,10 @@ GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);
     // a little under the middle: the advert banner at the top stays clear of the share button
     card->GetComponent<host::RectTransform>()->anchoredPosition.y = -26.0f;
-    Title(rt, card, T("GAME OVER", "TAMAT"), 262 - h, 48);
+    Title(rt, card, T("GAME OVER", "TAMAT"), 272 - h, 46);
+    // why the run ended, filled by the summary
+    ui->endReasonLabel = UiText(UiRect(rt, "EndReason", card, {0.5f, 0.5f}, {0, 229 - h}, {560, 28}), T("", ""), 21,
+                                TextAnchor::MiddleCenter, true, glm::vec4(1.0f, 0.55f, 0.45f, 1.0f));
     const Row dist = SummaryRow(rt, card, "DistanceRow", 190 - h, T("Distance (km)", "Jarak (km)"), true);
     const Row dur = SummaryRow(rt, card, "DurationRow", 140 - h, T("High speed (s)", "Kecepatan tinggi (dtk)"), true);
     const Row par = SummaryRow(rt, card, "ParapapRow", 90 - h, T("Parapap", "Parapap"), true);

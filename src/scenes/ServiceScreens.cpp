@@ -5,6 +5,7 @@
 #include "host/UiModal.h"
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "progress/ButtonTooltip.h"
 #include "scenes/RunScreens.h"
 #include "services/AchievementScreen.h"
 #include "services/CheckInternetConnection.h"
@@ -255,6 +256,11 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
         if (c.debug) c.debug->text.clear();
     });
     check->onClick.AddPersistentListener(cloud, [confirm](CloudDataManager& c) {
+        // not signed in: the cloud screen says so, and no confirmation card covers it
+        if (!CloudDataManager::LoggedIn()) {
+            c.RetrieveData();
+            return;
+        }
         confirm->SetActive(true);
         if (c.cloudSaveNotif) c.cloudSaveNotif->gameObject()->SetActive(false);
         if (c.serverDataLabel) c.serverDataLabel->text.clear();
@@ -281,6 +287,25 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
     host::Button* achievements = opener("services-achievements", 125, "star");
     host::Button* cloud = opener("services-cloud", 210, "arrow-up");
     host::Button* accountButton = opener("services-account", 295, "lock");
+    // what each is, and what it does offline, on hover or focus (above the row)
+    const std::pair<host::Button*, Words> tips[] = {
+        {leaderboard, T("Leaderboards: the best ten of each mode and your place. Offline they cannot open.",
+                        "Papan peringkat: sepuluh terbaik tiap mode dan peringkatmu. Saat offline tidak bisa dibuka.")},
+        {achievements, T("Achievements: what you have done so far. Offline they cannot open.",
+                         "Pencapaian: apa saja yang sudah kamu raih. Saat offline tidak bisa dibuka.")},
+        {cloud, T("Cloud save: upload your save or restore it. Offline nothing is sent or replaced.",
+                  "Simpan di cloud: unggah atau pulihkan datamu. Saat offline tidak ada yang dikirim atau diganti.")}};
+    for (const auto& [button, words] : tips) {
+        GameObject* tip = UiRect(rt, button->gameObject()->name + "-tip", services, {0, 1}, {0, 14}, {420, 64}, {0, 0});
+        UiImage(tip, "rounded", glm::vec4(0.05f, 0.07f, 0.12f, 0.95f))->raycastTarget = false;
+        host::Text* text = UiText(UiRect(rt, "Text", tip, {0.5f, 0.5f}, {0, 0}, {396, 56}), words, 17,
+                                  TextAnchor::MiddleLeft, false);
+        text->raycastTarget = false;
+        tip->SetActive(false);
+        auto* hint = button->gameObject()->AddComponent<ButtonTooltip>();
+        hint->btn = button;
+        hint->tip = tip;
+    }
     leaderboard->onClick.AddPersistentListener(account, &GooglePlayGameServices::ShowLeaderboard);
     achievements->onClick.AddPersistentListener(account, &GooglePlayGameServices::ShowAchievements);
 

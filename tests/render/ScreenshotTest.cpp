@@ -202,10 +202,16 @@ public:
                 e.button.x = 100;
                 e.button.y = 20;  // window y grows downwards
                 SDL_PushEvent(&e);
+                e.button.button = SDL_BUTTON_RIGHT;  // the mouse's right button holds the gas
+                SDL_PushEvent(&e);
                 Key(SDLK_d, true);
                 break;
             }
             case 6: {
+                SDL_Event up{};
+                up.type = SDL_MOUSEBUTTONUP;
+                up.button.button = SDL_BUTTON_RIGHT;
+                SDL_PushEvent(&up);
                 // losing focus lets go of everything held
                 SDL_Event e{};
                 e.type = SDL_WINDOWEVENT;
@@ -258,7 +264,8 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     }
     const std::vector<std::string> expected = {"hold gas",     "hold left",     "tap camera", "release left",
                                                "release gas",  "hold brake",    "hold left",  "release brake",
-                                               "hold right",   "release left",  "release right"};
+                                               "hold gas",     "hold right",    "release gas", "release left",
+                                               "release right"};
     EXPECT_EQ(buttons, expected);
     // the wheel, every frame while steering (frame times vary here, so the ramp's steps do):
     // A ramps it to the left, the stick turns it fully, D eases the stick's lock, and losing
@@ -272,7 +279,7 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     EXPECT_EQ(wheel.back(), 0.0f);
     EXPECT_TRUE(rec->escapeSeen);
     EXPECT_TRUE(rec->mSeen);
-    ASSERT_EQ(rec->pointerDowns.size(), 1u);
+    ASSERT_EQ(rec->pointerDowns.size(), 1u) << "the right button is no pointer: it holds the gas";
     EXPECT_NEAR(rec->pointerDowns[0].x, 100.0f, 1.0f);
     EXPECT_NEAR(rec->pointerDowns[0].y, 360.0f - 20.0f, 1.0f);
     EXPECT_NE(std::find(rec->focus.begin(), rec->focus.end(), false), rec->focus.end());

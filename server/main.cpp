@@ -3,6 +3,7 @@
 #include "Auth.h"
 #include "Clock.h"
 #include "Config.h"
+#include "RunVerifier.h"
 #include "Service.h"
 #include "Store.h"
 
@@ -92,6 +93,8 @@ int Serve(const Config& config, Store& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // a child the service starts to play one replay (see RunVerifier.h)
+    if (argc == 2 && std::string(argv[1]) == "verify-replay") return server::RunVerifier::VerifyReplayMain();
     // Blocked in every thread; the stopper thread waits for them.
     sigset_t set;
     sigemptyset(&set);

@@ -3,6 +3,7 @@
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "app/OfferAnswers.h"
+#include "app/ReplayHooks.h"
 #include "app/RunSetup.h"
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
@@ -165,6 +166,9 @@ bool InRunScene(host::Runtime& rt) { return rt.activeScene().name() == scenes::k
 }  // namespace
 
 int RunHeadlessGame(const Options& common, const RunOptions& run) {
+    std::optional<replay::Replay> watched;
+    if (!run.replayPath.empty())
+        if (const int refused = ReplayHooks::Load(run.replayPath, watched)) return refused;
     std::optional<InputScript> script;
     if (!LoadInputScript(run, script)) return 2;
     std::ofstream trace;
@@ -172,11 +176,18 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
 
     const host::Runtime::Options ro = RuntimeOptions(common, true);
     host::Runtime rt(ro);
-    SetUpRun(rt, run);
+    RunOptions setup = run;
+    if (watched) setup.selfClosingAdverts = watched->selfClosingAdverts;
+    ReplayHooks replays(rt, run, std::move(watched), false);
+    if (!replays.Prepare()) return 1;
+    replays.Install(ro.seed, setup.selfClosingAdverts.value_or(true));
+    SetUpRun(rt, setup);
     SceneTarget target(rt);
-    // the offers are declined unless asked otherwise, or left to the script that plays
+    // the offers are declined unless asked otherwise, or left to the script that plays (or
+    // to the replay)
     std::unique_ptr<OfferAnswers> answers;
-    if (const auto a = ParseOfferAnswer(run.offers)) answers = std::make_unique<OfferAnswers>(rt, *a);
+    if (replays.Playing()) {
+    } else if (const auto a = ParseOfferAnswer(run.offers)) answers = std::make_unique<OfferAnswers>(rt, *a);
     else if (!script) answers = std::make_unique<OfferAnswers>(rt, OfferAnswer::Decline);
 
     // Each run scene that takes over is one run: its own autopilot and its summary line,
@@ -207,7 +218,12 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     const float dt = 1.0f / static_cast<float>(UIManager::kFrameRate);
     host::VoiceId lastVoice = 0;
     int code = 0;
-    while (rt.time() < limit - 1e-9 && (run.maxFrames < 0 || rt.frameCount() < run.maxFrames)) {
+    auto going = [&] {
+        if (replays.Playing()) return !replays.Finished();
+        return rt.time() < limit - 1e-9 && (run.maxFrames < 0 || rt.frameCount() < run.maxFrames);
+    };
+    while (going()) {
+        replays.BeforeStep();
         if (script) {
             script->RunDue(rt.time(), target);
             if (script->Failed()) {
@@ -228,10 +244,12 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         }
         if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
         const bool over = current && RunState::GameState == eGameState::STATE_OVER;
-        if (over && !printed && (answers || script)) {
+        if (over && !printed && (answers || script || replays.Playing())) {
             // the end-of-run offers are answered before the run's line is written
             const double until = rt.time() + kOfferSeconds;
-            while (!OfferAnswers::Settled(rt) && rt.time() < until && &rt.activeScene() == scene) {
+            while (!OfferAnswers::Settled(rt) && rt.time() < until && &rt.activeScene() == scene &&
+                   !replays.Finished()) {
+                replays.BeforeStep();
                 if (script) script->RunDue(rt.time(), target);
                 if (answers) answers->Tick();
                 rt.Step(dt);
@@ -249,6 +267,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         }
     }
     print();
+    if (!replays.End()) code = 2;
     if (run.journey) {
         nlohmann::ordered_json end;
         end["scene"] = rt.activeScene().name();

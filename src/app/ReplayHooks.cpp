@@ -1,0 +1,125 @@
+#include "app/ReplayHooks.h"
+
+#include "app/OfferAnswers.h"
+#include "driving/RunState.h"
+#include "driving/UIManager.h"
+#include "host/Files.h"
+#include "host/Log.h"
+#include "progress/ScoreManager.h"
+#include "replay/ReplayShelf.h"
+#include "scenes/RunScene.h"
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+std::filesystem::path g_replayDir;
+void RemoveReplayDir() {
+    std::error_code ec;
+    if (!g_replayDir.empty()) std::filesystem::remove_all(g_replayDir, ec);
+}
+}  // namespace
+
+bool MakeReplayDirs(Options& common, std::string* error) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "parapap-replay-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+        if (error) *error = "cannot make a temporary folder to play in";
+        return false;
+    }
+    g_replayDir = pattern;
+    std::atexit(RemoveReplayDir);
+    common.dataDir = g_replayDir / "data";
+    common.configDir = g_replayDir / "config";
+    std::filesystem::create_directories(common.dataDir, ec);
+    std::filesystem::create_directories(common.configDir, ec);
+    return !ec;
+}
+
+int ReplayHooks::Load(const std::string& path, std::optional<replay::Replay>& out) {
+    std::string error;
+    out = replay::Replay::Load(path, &error);
+    if (!out) {
+        std::fprintf(stderr, "parapap: --replay: %s\n", error.c_str());
+        return 1;
+    }
+    if (const std::string why = replay::Playable(*out); !why.empty()) {
+        std::fprintf(stderr, "parapap: --replay: cannot play '%s': %s\n", path.c_str(), why.c_str());
+        out.reset();
+        return 1;
+    }
+    return 0;
+}
+
+ReplayHooks::ReplayHooks(host::Runtime& rt, const RunOptions& run, std::optional<replay::Replay> watched, bool keep)
+    : rt_(rt), recordPath_(run.recordPath), keep_(keep) {
+    if (watched) player_ = std::make_unique<replay::ReplayPlayer>(rt, std::move(*watched));
+    else if (keep_ || !recordPath_.empty()) recorder_ = std::make_unique<replay::ReplayRecorder>(rt);
+}
+
+ReplayHooks::~ReplayHooks() {
+    rt_.beforeSceneBuild = nullptr;
+}
+
+bool ReplayHooks::Prepare() {
+    if (!player_) return true;
+    std::string error;
+    if (player_->Prepare(&error)) return true;
+    std::fprintf(stderr, "parapap: --replay: %s\n", error.c_str());
+    return false;
+}
+
+void ReplayHooks::Install(uint64_t seed, bool selfClosingAdverts) {
+    seed_ = seed;
+    selfClosing_ = selfClosingAdverts;
+    rt_.beforeSceneBuild = [this](const std::string& scene) { BeforeScene(scene); };
+}
+
+void ReplayHooks::BeforeScene(const std::string& scene) {
+    if (recorder_ && recorder_->Recording()) FinishRun();  // the run scene was left or reloaded
+    if (scene != scenes::kRunSceneName) return;
+    if (player_) {
+        if (!player_->Begun()) player_->BeginRun();
+        return;
+    }
+    if (!recorder_ || (recordedOne_ && !keep_)) return;
+    uint64_t seed = seed_;
+    if (!seed || recordedOne_) seed = static_cast<uint64_t>(rt_.RandomRange(1, INT_MAX));
+    recorder_->BeginRun(seed, selfClosing_);
+}
+
+void ReplayHooks::BeforeStep() {
+    if (player_) player_->BeforeStep();
+}
+
+void ReplayHooks::AfterFrame() {
+    if (!recorder_ || !recorder_->Recording()) return;
+    if (RunState::GameState == eGameState::STATE_OVER && OfferAnswers::Settled(rt_)) FinishRun();
+}
+
+void ReplayHooks::FinishRun() {
+    const float seconds = static_cast<float>(recorder_->Frames()) / static_cast<float>(UIManager::kFrameRate);
+    const replay::Replay r = recorder_->EndRun(ScoreManager::TotalScore(), UIManager::TotalMoney(), seconds,
+                                               RunState::GameState == eGameState::STATE_OVER);
+    std::string error;
+    if (!recordPath_.empty() && !recordedOne_) {
+        if (!r.Save(recordPath_, &error)) {
+            std::fprintf(stderr, "parapap: --record: %s\n", error.c_str());
+            recordFailed_ = true;
+        }
+    }
+    recordedOne_ = true;
+    if (keep_ && !replay::ReplayShelf(rt_.data().path()).Keep(r, &error)) host::Log::Warning(error);
+}
+
+bool ReplayHooks::End() {
+    if (recorder_ && recorder_->Recording()) FinishRun();
+    rt_.beforeSceneBuild = nullptr;
+    return !recordFailed_;
+}
+
+}  // namespace app

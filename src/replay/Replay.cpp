@@ -238,6 +238,7 @@ std::vector<uint8_t> Replay::Encode() const {
                 break;
             case EventKind::Device:
             case EventKind::Focus: w.U8(static_cast<uint8_t>(e.id)); break;
+            case EventKind::Controls: break;
         }
     }
     w.Fixed(Fnv(kFnvBasis, w.out.data(), w.out.size()), 8);
@@ -316,7 +317,7 @@ std::optional<Replay> Replay::Decode(std::span<const uint8_t> bytes, std::string
         const uint8_t k = r.U8("event kind");
         e.beforeStep = (k & kBeforeStep) != 0;
         const uint8_t kind = k & 0x1f;
-        if (kind > static_cast<uint8_t>(EventKind::Focus)) {
+        if (kind > static_cast<uint8_t>(EventKind::Controls)) {
             r.Fail("event kind", "unknown kind " + std::to_string(kind));
             break;
         }
@@ -352,7 +353,7 @@ std::optional<Replay> Replay::Decode(std::span<const uint8_t> bytes, std::string
         } else if (e.kind == EventKind::Device) {
             e.id = r.U8("device");
             if (r.ok() && e.id > 2) r.Fail("device", "unknown device");
-        } else {
+        } else if (e.kind == EventKind::Focus) {
             e.id = r.U8("focus");
             if (r.ok() && e.id > 1) r.Fail("focus", "neither 0 nor 1");
         }

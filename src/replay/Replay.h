@@ -38,6 +38,7 @@ enum class EventKind : uint8_t {
     Screen = 7,   // width, height
     Device = 8,   // host::InputDevice as a number
     Focus = 9,    // 1 gained, 0 lost
+    Controls = 10,  // the run's control set made ready before its first frame (a press by name)
 };
 
 struct Event {

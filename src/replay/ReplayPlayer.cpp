@@ -1,5 +1,7 @@
 #include "replay/ReplayPlayer.h"
 
+#include "driving/UIInput.h"
+#include "driving/UIManager.h"
 #include "host/ControlPresser.h"
 #include "host/Files.h"
 #include "host/PrefStore.h"
@@ -102,6 +104,9 @@ void ReplayPlayer::Apply(const Event& e) {
             break;
         case EventKind::Device: in.lastDevice = static_cast<host::InputDevice>(e.id); break;
         case EventKind::Focus: rt_.Focus(e.id != 0); break;
+        case EventKind::Controls:
+            if (UIManager* ui = UIManager::Instance.get(); ui && !ui->gas) ui->ToggleControl();
+            break;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "replay/ReplayRecorder.h"
 
+#include "driving/UIInput.h"
+#include "driving/UIManager.h"
 #include "host/Files.h"
 #include "host/PrefStore.h"
 #include "services/save/GameDataText.h"
@@ -71,6 +73,7 @@ void ReplayRecorder::BeginRun(uint64_t seed, bool selfClosingAdverts) {
     tilt_ = rt_.input.acceleration.x;
     screen_ = rt_.input.screenSize;
     device_ = static_cast<int>(rt_.input.lastDevice);
+    controlsReady_ = false;
     // the state the run starts in, as its first events
     current_->events.push_back({1, true, EventKind::Screen, 0, screen_.x, screen_.y, {}});
     current_->events.push_back({1, true, EventKind::Tilt, 0, tilt_, 0.0f, {}});
@@ -105,6 +108,11 @@ Event ReplayRecorder::Next(EventKind kind) {
 
 void ReplayRecorder::NoteState() {
     if (!current_ || current_->events.size() >= Replay::kMaxEvents) return;
+    // a press by name before the run's first frame readies the stored control set itself
+    const UIManager* ui = UIManager::Instance.get();
+    const bool ready = ui && ui->gas;
+    if (ready && !controlsReady_ && !rt_.inFrame()) current_->events.push_back(Next(EventKind::Controls));
+    controlsReady_ = ready;
     if (rt_.input.screenSize != screen_) {
         screen_ = rt_.input.screenSize;
         Event e = Next(EventKind::Screen);

@@ -47,6 +47,7 @@ private:
     float tilt_ = 0.0f;
     glm::vec2 screen_{0.0f};
     int device_ = -1;
+    bool controlsReady_ = false;
 };
 
 }  // namespace replay

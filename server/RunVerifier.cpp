@@ -1,6 +1,7 @@
 #include "RunVerifier.h"
 
 #include "replay/Replay.h"
+#include "replay/ReplayIdentity.h"
 #include "replay/ReplayCheck.h"
 #include "scenes/StartScene.h"
 
@@ -203,8 +204,11 @@ int RunVerifier::VerifyReplayMain() {
     if (!r) {
         out = {{"played", false}, {"error", error}};
     } else {
-        char dir[] = "/tmp/parapap-verify-XXXXXX";
-        if (!mkdtemp(dir)) {
+        // in memory when the machine has a memory-backed folder: the run's saves cost no disk
+        std::error_code shm;
+        std::string dir = std::filesystem::is_directory("/dev/shm", shm) ? "/dev/shm/parapap-verify-XXXXXX"
+                                                                          : "/tmp/parapap-verify-XXXXXX";
+        if (!mkdtemp(dir.data())) {
             out = {{"played", false}, {"error", "no temporary folder"}};
         } else {
             // the game's own lines (its log) stay out of the answer

@@ -7,6 +7,7 @@
 #include "host/Log.h"
 #include "progress/ScoreManager.h"
 #include "replay/ReplayShelf.h"
+#include "replay/ReplayIdentity.h"
 #include "scenes/RunScene.h"
 
 #include <climits>

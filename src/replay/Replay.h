@@ -27,6 +27,11 @@
 
 namespace replay {
 
+// The 64-bit FNV-1a of `n` bytes, continuing from `h` (the file's checksum, the data digest).
+constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull;
+constexpr uint64_t kFnvPrime = 0x100000001b3ull;
+uint64_t Fnv(uint64_t h, const void* data, size_t n);
+
 enum class EventKind : uint8_t {
     PointerDown = 0,  // id, x, y (screen pixels, origin bottom-left)
     PointerMove = 1,
@@ -100,12 +105,5 @@ struct Replay {
     // Writes the file whole (a temporary file renamed over it). False with `error`.
     bool Save(const std::string& path, std::string* error) const;
 };
-
-// The version of the game that writes and plays replays, and a digest of its data files
-// (a replay plays only on the same game and data).
-const std::string& GameVersion();
-uint64_t DataDigest();
-// Why this game cannot play `r` (empty: it can).
-std::string Playable(const Replay& r);
 
 }  // namespace replay

@@ -1,4 +1,5 @@
 #include "replay/ReplayCheck.h"
+#include "replay/ReplayIdentity.h"
 
 #include "driving/RunState.h"
 #include "driving/UIManager.h"

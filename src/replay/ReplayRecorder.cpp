@@ -1,4 +1,5 @@
 #include "replay/ReplayRecorder.h"
+#include "replay/ReplayIdentity.h"
 
 #include "driving/UIInput.h"
 #include "driving/UIManager.h"

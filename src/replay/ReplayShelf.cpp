@@ -1,4 +1,5 @@
 #include "replay/ReplayShelf.h"
+#include "replay/ReplayIdentity.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The replay file: what is written is read back exactly, and a damaged, truncated,
 // oversized or foreign file is refused with a message.
 #include "replay/Replay.h"
+#include "replay/ReplayIdentity.h"
 #include "replay/ReplayShelf.h"
 #include "services/SaveTestUtil.h"
 

@@ -4,12 +4,14 @@
 #include "app/InputScript.h"
 #include "app/ReplayHooks.h"
 #include "driving/CameraFollow.h"
+#include "replay/ReplayListPanel.h"
 #include "app/RunSetup.h"
 #include "audio/OpenAlBackend.h"
 #include "host/Audio.h"
 #include "host/Files.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "platform/ChildProcesses.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/DesktopShare.h"
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -57,6 +60,17 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     ReplayHooks replays(rt, run, std::move(watched), !check && !watching);
     if (!replays.Prepare()) return 1;
     replays.Install(run.recordPath.empty() ? 0 : o.seed, setup.selfClosingAdverts.value_or(false));
+    // the garage's replay list opens each replay in a window of its own: this program again
+    platform::ChildProcesses watchers;
+    ReplayListPanel::watch = [&watchers](const std::filesystem::path& file, std::string* error) {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) {
+            if (error) *error = "the game's own program cannot be found";
+            return false;
+        }
+        return watchers.Start(self.string(), {"--replay", file.string()}, error);
+    };
     SetUpRun(rt, setup);
     // a check only records the addresses the game opens, like a headless run
     if (!check) rt.SetWebAddressOpener(std::make_unique<platform::SystemWebAddressOpener>());
@@ -129,6 +143,7 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     int code = platform::RunDesktop(rt, d);
     traceFrame();
     if (!replays.End() && code == 0) code = 2;
+    ReplayListPanel::watch = nullptr;
     if (scriptFailed) code = 1;
     if (sound.valid()) sound.wait();  // the device is closed with its backend, not mid-way
     if (!rt.quitRequested) rt.Quit();

@@ -59,6 +59,7 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     if (watched) setup.selfClosingAdverts = watched->selfClosingAdverts;
     ReplayHooks replays(rt, run, std::move(watched), !check && !watching);
     if (!replays.Prepare()) return 1;
+    replays.ShowGhost(run.ghost && !watching);
     replays.Install(run.recordPath.empty() ? 0 : o.seed, setup.selfClosingAdverts.value_or(false));
     // the garage's replay list opens each replay in a window of its own: this program again
     platform::ChildProcesses watchers;

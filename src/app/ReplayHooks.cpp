@@ -1,11 +1,17 @@
 #include "app/ReplayHooks.h"
 
 #include "app/OfferAnswers.h"
+#include "driving/CarControl.h"
+#include "driving/PlayerController.h"
 #include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Files.h"
 #include "host/Log.h"
+#include "host/PrefStore.h"
+#include "host/Render.h"
 #include "progress/ScoreManager.h"
+#include "replay/GhostBus.h"
+#include "scenes/PlayerBusBuilder.h"
 #include "replay/ReplayShelf.h"
 #include "replay/ReplayIdentity.h"
 #include "scenes/RunScene.h"
@@ -87,7 +93,9 @@ void ReplayHooks::BeforeScene(const std::string& scene) {
         if (!player_->Begun()) player_->BeginRun();
         return;
     }
+    ghostDue_ = ghost_ || (keep_ && rt_.prefs().GetInt(kGhostKey, 1) != 0);
     if (!recorder_ || (recordedOne_ && !keep_)) return;
+    track_.frames.clear();
     uint64_t seed = seed_;
     if (!seed || recordedOne_) seed = static_cast<uint64_t>(rt_.RandomRange(1, INT_MAX));
     recorder_->BeginRun(seed, selfClosing_);
@@ -98,7 +106,13 @@ void ReplayHooks::BeforeStep() {
 }
 
 void ReplayHooks::AfterFrame() {
+    if (ghostDue_) AddGhost();
     if (!recorder_ || !recorder_->Recording()) return;
+    if (keep_ && track_.frames.size() < replay::GhostTrack::kMaxFrames)
+        if (CarControl* car = PlayerController::Car()) {
+            const host::Transform& body = car->chassis ? car->chassis->transform() : car->transform();
+            track_.frames.push_back({body.position(), body.rotation()});
+        }
     if (RunState::GameState == eGameState::STATE_OVER && OfferAnswers::Settled(rt_)) FinishRun();
 }
 
@@ -114,7 +128,41 @@ void ReplayHooks::FinishRun() {
         }
     }
     recordedOne_ = true;
-    if (keep_ && !replay::ReplayShelf(rt_.data().path()).Keep(r, &error)) host::Log::Warning(error);
+    if (!keep_) return;
+    replay::ReplayShelf shelf(rt_.data().path());
+    bool best = false;
+    if (!shelf.Keep(r, &error, &best)) host::Log::Warning(error);
+    else if (best && !track_.frames.empty() && !track_.Save(shelf.TrackPath(r.mode, r.stage), &error))
+        host::Log::Warning(error);
+}
+
+void ReplayHooks::AddGhost() {
+    ghostDue_ = false;
+    if (rt_.activeScene().name() != scenes::kRunSceneName) return;
+    const replay::ReplayShelf shelf(rt_.data().path());
+    const int mode = rt_.prefs().GetInt("Mode", 0), stage = rt_.prefs().GetInt("StageID", 0);
+    const auto best = shelf.Best(mode, stage);
+    if (!best) return;
+    std::string error;
+    auto track = replay::GhostTrack::Load(shelf.TrackPath(mode, stage), &error);
+    if (!track) return;
+    host::GameObject* root = rt_.CreateObject("Ghost");
+    host::GameObject* look = rt_.CreateObject("GhostBody", root);
+    const scenes::BusModel model = scenes::AddBusModel(rt_, look, best->body, glm::vec4(0.75f, 0.9f, 1.0f, 1.0f));
+    // see-through and unlit by its own lamps
+    if (model.body) {
+        host::Material& m = model.body->material();
+        m.blend = host::BlendMode::Alpha;
+        m.color = glm::vec4(0.7f, 0.88f, 1.0f, 0.38f);
+        m.paint = glm::vec4(0.7f, 0.88f, 1.0f, 0.38f);
+    }
+    for (host::GameObject* lamp : {model.brakeLamps, model.signal[0], model.signal[1], model.headLights})
+        if (lamp) lamp->SetActive(false);
+    auto* ghost = root->AddComponent<GhostBus>();
+    ghost->track = std::move(*track);
+    ghost->startFrame = rt_.frameCount();
+    ghost->body = look;
+    look->SetActive(false);
 }
 
 bool ReplayHooks::End() {

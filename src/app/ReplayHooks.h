@@ -7,6 +7,8 @@
 #include "host/Runtime.h"
 #include "replay/Replay.h"
 #include "replay/ReplayPlayer.h"
+#include "replay/GhostTrack.h"
+#include "replay/ReplayListPanel.h"
 #include "replay/ReplayRecorder.h"
 
 #include <memory>
@@ -27,6 +29,11 @@ public:
 
     // `keep`: every run goes onto the shelf of the data directory.
     ReplayHooks(host::Runtime& rt, const RunOptions& run, std::optional<replay::Replay> watched, bool keep);
+    // The player's best run of the mode and stage drives beside them: always (`on`), else
+    // in a window run that keeps its runs while the setting is on.
+    void ShowGhost(bool on) { ghost_ = on; }
+    // The setting that switches the ghost ("Ghost", 1 unless switched off).
+    static constexpr const char* kGhostKey = ReplayListPanel::kGhostKey;
     ~ReplayHooks();
 
     // Before the first scene loads: the watched replay's setup in place. False with a line
@@ -48,6 +55,7 @@ public:
 private:
     void BeforeScene(const std::string& scene);
     void FinishRun();
+    void AddGhost();
 
     host::Runtime& rt_;
     std::string recordPath_;
@@ -58,6 +66,9 @@ private:
     bool selfClosing_ = false;
     bool recordedOne_ = false;  // --record takes the first run
     bool recordFailed_ = false;
+    bool ghost_ = false;         // the ghost asked for (--ghost), whatever the setting
+    bool ghostDue_ = false;      // a run scene was built: its ghost comes before its first frame
+    replay::GhostTrack track_;   // where the bus of the run being recorded was
 };
 
 }  // namespace app

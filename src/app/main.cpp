@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
     cli.add_option("--record", run.recordPath, "write the run as a replay to this file");
     cli.add_option("--replay", run.replayPath, "play a recorded run back (headless: its summary line; in a window: "
                                                "watch it, Space pauses, 1/2/4 set the speed, C the camera, Escape leaves)");
+    cli.add_flag("--ghost", run.ghost, "(window) the best kept run of the mode and stage drives beside the bus as a "
+                                       "see-through ghost, also in --screenshot (a played run: the REPLAYS setting)");
     cli.add_option("--trace", run.tracePath, "write one JSON object per frame to this file");
     cli.add_option("--server", run.serverUrl, "the game's service for sign-in, leaderboards and the cloud copy, "
                                               "e.g. http://127.0.0.1:8080 (default: service.json in the config dir)");

@@ -1,6 +1,7 @@
 #include "replay/ReplayListPanel.h"
 
 #include "host/Files.h"
+#include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "replay/ReplayShelf.h"
 #include "services/LocalizationManager.h"
@@ -80,7 +81,21 @@ void ReplayListPanel::Status(const std::string& english, const std::string& indo
     if (statusLabel) statusLabel->text = LocalizationManager::Localization() != 0 ? indonesian : english;
 }
 
+void ReplayListPanel::ToggleGhost() {
+    host::PrefStore& prefs = host::Runtime::Current().prefs();
+    prefs.SetInt(kGhostKey, prefs.GetInt(kGhostKey, 1) != 0 ? 0 : 1);
+    ShowGhostState();
+}
+
+void ReplayListPanel::ShowGhostState() {
+    if (!ghostLabel) return;
+    const bool on = host::Runtime::Current().prefs().GetInt(kGhostKey, 1) != 0;
+    const bool indonesian = LocalizationManager::Localization() != 0;
+    ghostLabel->text = indonesian ? (on ? "BAYANGAN: NYALA" : "BAYANGAN: MATI") : (on ? "GHOST: ON" : "GHOST: OFF");
+}
+
 void ReplayListPanel::Refresh() {
+    ShowGhostState();
     const bool indonesian = LocalizationManager::Localization() != 0;
     const auto entries = replay::ReplayShelf(host::Runtime::Current().data().path()).List();
     shown_.clear();

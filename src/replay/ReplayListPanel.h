@@ -21,10 +21,14 @@ public:
     std::vector<host::Ref<host::Button>> rows;
     std::vector<host::Ref<host::Text>> rowLabels;
     host::Ref<host::Text> statusLabel;
+    host::Ref<host::Text> ghostLabel;  // on the ghost switch
+    static constexpr const char* kGhostKey = "Ghost";  // 1 (default): the best run drives beside the bus
 
     void Open();
     void Close();
     void Play(int row);
+    // Switches the ghost of the best run on or off for the next runs.
+    void ToggleGhost();
     // The files shown, row by row (tests).
     const std::vector<std::filesystem::path>& Shown() const { return shown_; }
 
@@ -34,6 +38,7 @@ public:
 
 private:
     void Refresh();
+    void ShowGhostState();
     void Status(const std::string& english, const std::string& indonesian);
     std::vector<std::filesystem::path> shown_;
     std::string statusEn_, statusId_;

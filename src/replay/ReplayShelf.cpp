@@ -21,7 +21,12 @@ std::optional<Replay> ReplayShelf::Best(int mode, int stage) const {
     return r;
 }
 
-bool ReplayShelf::Keep(const Replay& r, std::string* error) {
+std::filesystem::path ReplayShelf::TrackPath(int mode, int stage) const {
+    return dir_ / ("best-" + std::to_string(mode) + "-" + std::to_string(stage) + ".track");
+}
+
+bool ReplayShelf::Keep(const Replay& r, std::string* error, bool* becameBest) {
+    if (becameBest) *becameBest = false;
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
     if (ec) {
@@ -46,7 +51,10 @@ bool ReplayShelf::Keep(const Replay& r, std::string* error) {
     if (!r.gameOver) return true;
     const auto best = Best(r.mode, r.stage);
     if (best && best->totalScore >= r.totalScore) return true;
-    return r.Save(BestPath(r.mode, r.stage).string(), error);
+    if (!r.Save(BestPath(r.mode, r.stage).string(), error)) return false;
+    std::filesystem::remove(TrackPath(r.mode, r.stage), ec);  // the old best's
+    if (becameBest) *becameBest = true;
+    return true;
 }
 
 std::vector<ShelfEntry> ReplayShelf::List() const {

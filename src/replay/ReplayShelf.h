@@ -32,11 +32,14 @@ public:
 
     // Keeps a finished run: as one of the last runs, and as the best of its mode and stage
     // when it beats the kept one. False with `error` when it cannot be written.
-    bool Keep(const Replay& r, std::string* error);
+    // `becameBest` (optional): the run is now the best of its mode and stage.
+    bool Keep(const Replay& r, std::string* error, bool* becameBest = nullptr);
     // The best runs (mode, then stage), then the last runs, newest first. Files that
     // cannot be read are left out.
     std::vector<ShelfEntry> List() const;
     std::filesystem::path BestPath(int mode, int stage) const;
+    // Where the ghost's track of that best run is kept.
+    std::filesystem::path TrackPath(int mode, int stage) const;
     std::optional<Replay> Best(int mode, int stage) const;
 
 private:

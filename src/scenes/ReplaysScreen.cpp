@@ -41,11 +41,19 @@ void BuildReplaysScreen(Runtime& rt, GameObject* canvas) {
                                             "", 24, host::TextAnchor::MiddleLeft, false, glm::vec4(1.0f)));
         keys.push_back(row);
     }
-    host::Button* close = UiCaptionButton(rt, card, "replays-close", glm::vec2(0, -283), glm::vec2(240, 60), kClose,
+    host::Button* close = UiCaptionButton(rt, card, "replays-close", glm::vec2(150, -283), glm::vec2(240, 60), kClose,
                                           "close", T("CLOSE", "TUTUP"));
+    // the ghost of the best run, on or off: a setting of the replays
+    host::Button* ghost = UiCaptionButton(rt, card, "replays-ghost", glm::vec2(-150, -283), glm::vec2(300, 60), kRow,
+                                          "", "");
+    list->ghostLabel = UiText(UiRect(rt, "Text", ghost->gameObject(), glm::vec2(0.5f), glm::vec2(0.0f),
+                                     glm::vec2(280, 50)),
+                              "", 24, host::TextAnchor::MiddleCenter, false, glm::vec4(1.0f));
+    ghost->onClick.AddPersistentListener(list, &ReplayListPanel::ToggleGhost);
     close->onClick.AddPersistentListener(list, &ReplayListPanel::Close);
     opener->onClick.AddPersistentListener(list, &ReplayListPanel::Open);
     keys.insert(keys.begin(), close);
+    keys.push_back(ghost);
     UiKeyboardPopup(rt, popup, keys);
     ClosesWith(popup, close);
     popup->SetActive(false);

@@ -2,6 +2,7 @@
 // recording played headless, write the same per-frame trace.
 #include "common/Command.h"
 #include "render/DrawingTest.h"
+#include "replay/GhostTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,31 @@ TEST_F(ReplayShotTest, AReplayPlaysTheSameFramesInAWindowAsHeadless) {
                                           drawnRec + shot);
     ASSERT_EQ(drawn.size(), 500u);
     ExpectSame(drawn, Trace("played", "--headless --replay " + drawnRec));
+}
+
+}  // namespace
+
+namespace {
+
+// The ghost of the best run drives in a drawn run and changes nothing of the game: the
+// trace is the headless run's. The picture shows the ghost (PARAPAP_KEEP_SHOTS keeps it).
+TEST_F(ReplayShotTest, TheGhostOfTheBestRunChangesNothingOfTheGame) {
+    // a best run of rush on the coast, and a track for its ghost: a lane to the right of the player's
+    const std::string best = (dir_ / "best.ppr").string();
+    Trace("best", "--headless --seed 3 --mode rush --skip-tutorials --autopilot --max-seconds 10 --record " + best);
+    const fs::path shelf = dir_ / "ghost-data" / "replays";
+    fs::create_directories(shelf);
+    fs::copy_file(best, shelf / "best-1-0.ppr");
+    replay::GhostTrack track;
+    for (int i = 0; i < 2000; ++i)
+        track.frames.push_back({glm::vec3(3.5f, 0.0f, 1.0f + 0.3f * i), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
+    std::string error;
+    ASSERT_TRUE(track.Save(shelf / "best-1-0.track", &error)) << error;
+    const std::string run = " --seed 9 --mode rush --stage 0 --skip-tutorials --autopilot --sky 0 --frames 240";
+    const auto headless = Trace("plain", "--headless" + run);
+    const auto drawn = Trace("ghost", "--ghost --screenshot " + (dir_ / "ghost.png").string() + run);
+    ASSERT_EQ(headless.size(), 240u);
+    ExpectSame(headless, drawn);
 }
 
 }  // namespace

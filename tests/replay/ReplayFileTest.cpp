@@ -1,5 +1,6 @@
 // The replay file: what is written is read back exactly, and a damaged, truncated,
 // oversized or foreign file is refused with a message.
+#include "replay/GhostTrack.h"
 #include "replay/Replay.h"
 #include "replay/ReplayIdentity.h"
 #include "replay/ReplayShelf.h"
@@ -150,6 +151,32 @@ TEST(ReplayShelfTest, KeepsTheBestOfEachModeAndStageAndTheLastTenRuns) {
     ASSERT_TRUE(shelf.Best(1, 0));
     EXPECT_EQ(shelf.Best(1, 0)->totalScore, 900);
     EXPECT_FALSE(shelf.Best(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GhostTrackTest, ATrackReadsBackAndADamagedOneIsRefused) {
+    savetest::ScratchDir dir;
+    replay::GhostTrack t;
+    for (int i = 0; i < 300; ++i)
+        t.frames.push_back({glm::vec3(-3.5f + 0.01f * i, 0.0f, 0.4f * i), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
+    const auto file = dir.path() / "best-1-0.track";
+    std::string error;
+    ASSERT_TRUE(t.Save(file, &error)) << error;
+    const auto back = replay::GhostTrack::Load(file, &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->frames.size(), 300u);
+    EXPECT_EQ(back->frames[299].position, t.frames[299].position);
+    // cut short, or a frame that is not a number
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 4);
+    EXPECT_FALSE(replay::GhostTrack::Load(file, &error));
+    EXPECT_NE(error.find("damaged"), std::string::npos);
+    t.frames[5].position.x = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(t.Save(file, &error));
+    EXPECT_FALSE(replay::GhostTrack::Load(file, &error));
+    EXPECT_FALSE(replay::GhostTrack::Load(dir.path() / "none.track", &error));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "progress/ScoreManager.h"
 #include "replay/GhostBus.h"
 #include "scenes/PlayerBusBuilder.h"
+#include "services/GameServices.h"
 #include "replay/ReplayShelf.h"
 #include "replay/ReplayIdentity.h"
 #include "scenes/RunScene.h"
@@ -25,6 +26,28 @@ namespace app {
 
 namespace {
 std::filesystem::path g_replayDir;
+
+// The board each mode's total score is ranked on.
+const char* BoardOfMode(int mode) {
+    return mode == 1 ? GPGSIds::leaderboard_rush_hour_2
+           : mode == 2 ? GPGSIds::leaderboard_two_way_2
+                       : GPGSIds::leaderboard_one_way_2;
+}
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
+        out += abc[(n >> 18) & 63];
+        out += abc[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? abc[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? abc[n & 63] : '=';
+    }
+    return out;
+}
 void RemoveReplayDir() {
     std::error_code ec;
     if (!g_replayDir.empty()) std::filesystem::remove_all(g_replayDir, ec);
@@ -98,6 +121,16 @@ void ReplayHooks::BeforeScene(const std::string& scene) {
     track_.frames.clear();
     uint64_t seed = seed_;
     if (!seed || recordedOne_) seed = static_cast<uint64_t>(rt_.RandomRange(1, INT_MAX));
+    // a run the service handed out for this mode: played on its seed, its score proven
+    serviceRun_.reset();
+    if (keep_) {
+        serviceBoard_ = BoardOfMode(rt_.prefs().GetInt("Mode", 0));
+        if (auto it = readyRuns_.find(serviceBoard_); it != readyRuns_.end()) {
+            serviceRun_ = it->second;
+            seed = it->second.seed;
+            readyRuns_.erase(it);
+        }
+    }
     recorder_->BeginRun(seed, selfClosing_);
 }
 
@@ -105,8 +138,36 @@ void ReplayHooks::BeforeStep() {
     if (player_) player_->BeforeStep();
 }
 
+void ReplayHooks::AskForRuns() {
+    host::PlayGamesClient& games = rt_.playGames();
+    if (!games.Available() || !games.IsAuthenticated()) return;
+    for (int mode = 0; mode < 3; ++mode) {
+        const std::string board = BoardOfMode(mode);
+        if (readyRuns_.count(board) || askingFor_.count(board)) continue;
+        askingFor_.insert(board);
+        games.StartRun(board, [this, alive = std::weak_ptr<bool>(alive_), board](std::optional<host::ServiceRun> run) {
+            if (!alive.lock()) return;
+            askingFor_.erase(board);
+            if (run) readyRuns_[board] = *run;
+        });
+    }
+}
+
+void ReplayHooks::SubmitProven(const replay::Replay& r) {
+    if (!serviceRun_ || !r.gameOver) return;
+    const std::string board = serviceBoard_;
+    rt_.playGames().ReportProvenScore(r.totalScore, board, serviceRun_->id, Base64(r.Encode()),
+                                      [board](bool ok, const std::string& why) {
+                                          if (ok) host::Log::Info("The service proved the score on " + board + ".");
+                                          else host::Log::Warning("The service refused the run: " + why);
+                                      });
+    serviceRun_.reset();
+}
+
 void ReplayHooks::AfterFrame() {
     if (ghostDue_) AddGhost();
+    // asked only where the player's runs are kept: a window game
+    if (keep_ && !rt_.activeScene().name().empty() && askingFor_.size() + readyRuns_.size() < 3) AskForRuns();
     if (!recorder_ || !recorder_->Recording()) return;
     if (keep_ && track_.frames.size() < replay::GhostTrack::kMaxFrames)
         if (CarControl* car = PlayerController::Car()) {
@@ -129,6 +190,7 @@ void ReplayHooks::FinishRun() {
     }
     recordedOne_ = true;
     if (!keep_) return;
+    SubmitProven(r);
     replay::ReplayShelf shelf(rt_.data().path());
     bool best = false;
     if (!shelf.Keep(r, &error, &best)) host::Log::Warning(error);

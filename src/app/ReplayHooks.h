@@ -11,7 +11,11 @@
 #include "replay/ReplayListPanel.h"
 #include "replay/ReplayRecorder.h"
 
+#include "host/PlayGames.h"
+
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 
@@ -56,6 +60,9 @@ private:
     void BeforeScene(const std::string& scene);
     void FinishRun();
     void AddGhost();
+    // Signed in to a service: a run of each mode's board waits for the next run to play.
+    void AskForRuns();
+    void SubmitProven(const replay::Replay& r);
 
     host::Runtime& rt_;
     std::string recordPath_;
@@ -69,6 +76,11 @@ private:
     bool ghost_ = false;         // the ghost asked for (--ghost), whatever the setting
     bool ghostDue_ = false;      // a run scene was built: its ghost comes before its first frame
     replay::GhostTrack track_;   // where the bus of the run being recorded was
+    std::map<std::string, host::ServiceRun> readyRuns_;  // by board, handed out by the service
+    std::set<std::string> askingFor_;                    // boards asked for, no answer yet
+    std::optional<host::ServiceRun> serviceRun_;         // the run being played, when it is one
+    std::string serviceBoard_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the service's late answers
 };
 
 }  // namespace app

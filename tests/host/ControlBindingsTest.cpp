@@ -93,6 +93,8 @@ TEST(ControlBindingsTest, TheStoredMapSurvivesARoundTripAndDamageCannotBreakIt) 
 class Presser : public host::Behaviour<Presser>, public host::ControlPresser {
 public:
     std::vector<std::string> log;
+    void OnEnable() override { host::Runtime::Current().AddControlPresser(this, this); }
+    void OnDisable() override { host::Runtime::Current().RemoveControlPresser(this); }
     void Hold(std::string_view n) override { log.push_back("hold " + std::string(n)); }
     void Release(std::string_view n) override { log.push_back("release " + std::string(n)); }
     void Tap(std::string_view n) override { log.push_back("tap " + std::string(n)); }

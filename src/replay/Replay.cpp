@@ -4,10 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace replay {
 
@@ -139,13 +139,29 @@ bool IsPointer(EventKind k) { return k <= EventKind::PointerUp; }
 
 // The kind byte: the kind in its low five bits, and three flags.
 constexpr uint8_t kBeforeStep = 0x80;
-constexpr uint8_t kSamePlace = 0x40;  // a pointer where its last event left it
+constexpr uint8_t kSamePlace = 0x40;  // a place of a recent pointer event, by its index
 constexpr uint8_t kSameId = 0x20;     // the pointer of the event before
 
-// What pointer events refer back to.
+// What pointer events refer back to: the pointer of the event before, and the places of
+// the last kPlaces pointer events, the latest first (a finger presses the same few
+// controls again and again).
 struct PointerMemory {
+    static constexpr size_t kPlaces = 32;
     int64_t lastId = 0;
-    std::map<int, std::pair<float, float>> at;
+    std::vector<std::pair<uint32_t, uint32_t>> places;  // float bits, so -0 and 0 differ
+    static std::pair<uint32_t, uint32_t> Bits(float x, float y) {
+        return {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y)};
+    }
+    int Find(float x, float y) const {
+        const auto it = std::find(places.begin(), places.end(), Bits(x, y));
+        return it == places.end() ? -1 : static_cast<int>(it - places.begin());
+    }
+    void Use(float x, float y) {
+        const auto b = Bits(x, y);
+        std::erase(places, b);
+        places.insert(places.begin(), b);
+        if (places.size() > kPlaces) places.pop_back();
+    }
 };
 
 }  // namespace
@@ -200,8 +216,8 @@ std::vector<uint8_t> Replay::Encode() const {
         uint8_t kind = static_cast<uint8_t>(static_cast<uint8_t>(e.kind) | (e.beforeStep ? kBeforeStep : 0));
         const bool pointer = IsPointer(e.kind);
         const bool sameId = pointer && e.id == memory.lastId;
-        const auto at = memory.at.find(e.id);
-        const bool samePlace = pointer && at != memory.at.end() && at->second.first == e.x && at->second.second == e.y;
+        const int place = pointer ? memory.Find(e.x, e.y) : -1;
+        const bool samePlace = place >= 0;
         if (sameId) kind |= kSameId;
         if (samePlace) kind |= kSamePlace;
         w.U8(kind);
@@ -210,12 +226,14 @@ std::vector<uint8_t> Replay::Encode() const {
             case EventKind::PointerMove:
             case EventKind::PointerUp:
                 if (!sameId) w.Zigzag(static_cast<int64_t>(e.id) - memory.lastId);
-                if (!samePlace) {
+                if (samePlace) {
+                    w.U8(static_cast<uint8_t>(place));
+                } else {
                     w.Coordinate(e.x);
                     w.Coordinate(e.y);
                 }
                 memory.lastId = e.id;
-                memory.at[e.id] = {e.x, e.y};
+                memory.Use(e.x, e.y);
                 break;
             case EventKind::KeyDown:
             case EventKind::KeyUp: w.Str(e.name); break;
@@ -320,16 +338,19 @@ std::optional<Replay> Replay::Decode(std::span<const uint8_t> bytes, std::string
             if (id < -1000000 || id > 1000000) r.Fail("pointer id", "out of range");
             e.id = static_cast<int>(id);
             if (k & kSamePlace) {
-                const auto at = memory.at.find(e.id);
-                if (at == memory.at.end()) r.Fail("pointer", "refers to a place it never was");
-                else e.x = at->second.first, e.y = at->second.second;
+                const size_t place = r.U8("pointer place");
+                if (place >= memory.places.size()) {
+                    r.Fail("pointer place", "refers to a place no pointer was");
+                } else {
+                    e.x = std::bit_cast<float>(memory.places[place].first);
+                    e.y = std::bit_cast<float>(memory.places[place].second);
+                }
             } else {
                 e.x = r.Coordinate("pointer x");
                 e.y = r.Coordinate("pointer y");
             }
-            if (r.ok() && memory.at.size() > 4096 && !memory.at.count(e.id)) r.Fail("pointer", "too many pointers");
             memory.lastId = e.id;
-            memory.at[e.id] = {e.x, e.y};
+            memory.Use(e.x, e.y);
         } else if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
             e.name = r.Str("key", kMaxText);
         } else if (e.kind == EventKind::Axis) {

@@ -48,6 +48,10 @@ TEST(ReplayRunTest, ARecordedRunReplaysToTheSameFiguresAndTrace) {
         const auto recorded = dirs.Game("--headless " + c.args + " --record " + rec.string() + " --trace " + t1.string());
         ASSERT_EQ(recorded.code, 0) << dirs.Stderr();
         const int balance = dirs.Balance();
+        // a 90-s run of the autopilot that presses a few times a second fits in 8 KB
+        if (std::string(c.name) == "autopilot rush") {
+            EXPECT_LE(std::filesystem::file_size(rec), 8192u);
+        }
         const auto replayed = dirs.Game("--headless --replay " + rec.string() + " --trace " + t2.string());
         ASSERT_EQ(replayed.code, 0) << dirs.Stderr();
         EXPECT_EQ(Figures(SummaryOf(replayed.out)), Figures(SummaryOf(recorded.out)));

@@ -91,7 +91,6 @@ TEST_F(RunProofTest, AnHonestRunIsAcceptedAndEveryCheatIsRefusedWithItsReason) {
     const replay::Replay honest = Play(seed);
     ASSERT_TRUE(honest.gameOver);
     ASSERT_GT(honest.totalScore, 0);
-    EXPECT_LE(honest.Encode().size(), 8192u) << "a 90-s run's replay";
     const auto ok = Submit(token, honest.totalScore, run, honest);
     ASSERT_EQ(ok.first, 200) << ok.second;
     EXPECT_EQ(json::parse(ok.second).at("best"), honest.totalScore);

@@ -66,7 +66,11 @@ const std::vector<Service::Endpoint>& Service::Endpoints() {
         {"POST", "/cloud/upload", "email, data, token -> \"Saved\"; keeps the last ten uploads", &Service::CloudUpload},
         {"POST", "/cloud/download",
          "email, token -> \"Data not found\" or {player_email, player_data, player_last_save}", &Service::CloudDownload},
-        {"POST", "/leaderboards/submit", "token, board, score -> {board, best, rank}", &Service::SubmitScore},
+        {"POST", "/leaderboards/submit",
+         "token, board, score[, run, replay] -> {board, best, rank}; with a run, 422 and why unless its replay "
+         "(base64) plays to the score",
+         &Service::SubmitScore},
+        {"POST", "/runs/start", "token, board -> {run, seed}: a run for one proven submit", &Service::StartRun},
         {"POST", "/leaderboards/top", "board[, count][, token] -> {board, entries:[{rank, name, score}], player}",
          &Service::TopScores},
         {"POST", "/leaderboards/around",
@@ -188,6 +192,7 @@ void Service::MetricsText(const Request&, HttpResponse& res) {
     res.status = 200;
     res.contentType = "text/plain; version=0.0.4";
     res.body = metrics_.Text();
+    if (runChecks_) res.body += runChecks_->MetricsText();
 }
 
 // One line per request: time, method, endpoint, status, milliseconds. No address, no
@@ -356,11 +361,28 @@ void Service::SubmitScore(const Request& req, HttpResponse& res) {
     const auto score = scoreText ? Integer(*scoreText, 0, int64_t{1} << 53) : std::nullopt;
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
     if (!score) return Text(res, 400, "The score must be a whole number from 0");
+    const int64_t points = *score;
     const auto account = SignedIn(req, res);
     if (!account) return;
-    const int64_t best = store_.SubmitScore(*board, account->id, *score, NowText());
+    if (req.form.Has("run") || req.form.Has("replay")) {
+        if (!runChecks_) return Text(res, 503, "This service proves no runs");
+        const ProofResult proof = runChecks_->Prove(account->id, *board, points, req.Field("run").value_or(""),
+                                                    req.Field("replay").value_or(""), UnixNow());
+        if (proof.status != 200) return Text(res, proof.status, proof.reason);
+    }
+    const int64_t best = store_.SubmitScore(*board, account->id, points, NowText());
     const auto mine = store_.PlayerScore(*board, account->id);
     Json(res, json{{"board", *board}, {"best", best}, {"rank", mine ? mine->rank : 0}});
+}
+
+void Service::StartRun(const Request& req, HttpResponse& res) {
+    const auto board = req.Field("board");
+    if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
+    const auto account = SignedIn(req, res);
+    if (!account) return;
+    if (!runChecks_ || !BoardMode(*board)) return Text(res, 422, "This leaderboard takes no runs");
+    const IssuedRun run = runChecks_->Start(account->id, *board, UnixNow());
+    Json(res, json{{"run", run.id}, {"seed", run.seed}});
 }
 
 void Service::TopScores(const Request& req, HttpResponse& res) {

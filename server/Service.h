@@ -8,6 +8,7 @@
 #include "HttpServer.h"
 #include "Metrics.h"
 #include "RateLimiter.h"
+#include "RunChecks.h"
 #include "Store.h"
 
 #include <mutex>
@@ -43,6 +44,8 @@ public:
         bool onNetworkThread = false;  // quick, no database work
     };
     static const std::vector<Endpoint>& Endpoints();
+    // Proven scores: /runs/start and the run and replay of a submit (none: refused with 503).
+    void SetRunChecks(RunChecks* checks) { runChecks_ = checks; }
 
 private:
     void Register(const Request& req, HttpResponse& res);
@@ -54,6 +57,7 @@ private:
     void CloudUpload(const Request& req, HttpResponse& res);
     void CloudDownload(const Request& req, HttpResponse& res);
     void SubmitScore(const Request& req, HttpResponse& res);
+    void StartRun(const Request& req, HttpResponse& res);
     void TopScores(const Request& req, HttpResponse& res);
     void AroundPlayer(const Request& req, HttpResponse& res);
     void UnlockAchievement(const Request& req, HttpResponse& res);
@@ -82,6 +86,7 @@ private:
     RateLimiter limiter_;
     RateLimiter signInLimiter_;
     std::mutex logMutex_;
+    RunChecks* runChecks_ = nullptr;
     std::string dummyHash_;  // checked for unknown e-mail addresses, so they take as long as known ones
 };
 

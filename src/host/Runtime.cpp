@@ -168,6 +168,7 @@ void Runtime::Step(float dt) {
 
     if (http_) http_->Poll();
     if (mainThread_) mainThread_->Drain();
+    if (input.observer) input.observer->InputPhase();
     if (ui_) ui_->ProcessPointers(input.TakePointerEvents());
     else input.TakePointerEvents();
     if (ui_ && !(adverts_ && adverts_->FullScreenShown())) ui_->ProcessKeys(input);  // an advert takes the keys
@@ -225,6 +226,7 @@ void Runtime::RunStarts() {
 }
 
 void Runtime::Focus(bool hasFocus) {
+    if (input.observer) input.observer->Focus(hasFocus);
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = live_[i]; c && c->enabledCalled_ && !c->destroyed_) c->OnApplicationFocus(hasFocus);
@@ -766,6 +768,7 @@ void Runtime::DoLoadScene(const SceneEntry& entry) {
     FlushDestroyed();
     activeScene_ = std::make_unique<Scene>(entry.name, entry.buildIndex, true);
     ++sceneLoads_;
+    if (beforeSceneBuild) beforeSceneBuild(entry.name);
     BeginBuild();
     buildingScene_ = true;
     entry.builder(*this);

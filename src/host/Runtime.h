@@ -3,6 +3,7 @@
 // input, physics, UI, audio and HTTP. Static facades (Time, Prefs, Random, Clock) read
 // the current runtime, so every test builds a fresh one.
 #include "host/ControlBindings.h"
+#include "host/InputObserver.h"
 #include "host/Object.h"
 #include "host/Routine.h"
 
@@ -76,6 +77,7 @@ enum class InputDevice { Pointer, Keyboard, Gamepad };
 class Input {
 public:
     InputDevice lastDevice = InputDevice::Pointer;
+    InputObserver* observer = nullptr;  // a replay's recorder or player, if any
     bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
     bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
     bool AnyKeyDown() const { return !down_.empty(); }
@@ -87,11 +89,15 @@ public:
 
     // Fed by the platform layer or a headless script before the frame runs.
     void PressKey(const std::string& key) {
+        if (observer) observer->Key(key, true);
         if (OfferCapture(BindingDevice::Keyboard, key)) return;
         down_.insert(key);
         held_.insert(key);
     }
-    void ReleaseKey(const std::string& key) { held_.erase(key); }
+    void ReleaseKey(const std::string& key) {
+        if (observer) observer->Key(key, false);
+        held_.erase(key);
+    }
     void QueuePointer(const PointerEvent& e) { pointers_.push_back(e); }
     std::vector<PointerEvent> TakePointerEvents() { return std::exchange(pointers_, {}); }
     // Text typed since the last frame (UTF-8), for the focused text field.
@@ -170,6 +176,19 @@ public:
     double time() const { return time_; }
     double fixedTime() const { return fixedTime_; }
     long long frameCount() const { return frameCount_; }
+    bool inFrame() const { return inFrame_; }
+    // The game clock as a replay restores it: a run recorded after other scenes replays
+    // from the same times, physics phase and frame number.
+    struct ClockState {
+        double time = 0.0, fixedTime = 0.0, accumulator = 0.0;
+        float frameDelta = 0.0f;
+        long long frameCount = 0;
+    };
+    ClockState SaveClock() const { return {time_, fixedTime_, accumulator_, frameDelta_, frameCount_}; }
+    void RestoreClock(const ClockState& c) {
+        time_ = c.time, fixedTime_ = c.fixedTime, accumulator_ = c.accumulator;
+        frameDelta_ = c.frameDelta, frameCount_ = c.frameCount;
+    }
     int targetFrameRate = 60;
 
     // ---- objects
@@ -215,6 +234,9 @@ public:
 
     // ---- scenes
     void RegisterScene(const std::string& name, int buildIndex, SceneBuilder builder);
+    // Called with a scene's name once the scene before it is gone, just before it is built
+    // (a replay recorder notes the run's setup and seeds the run there).
+    std::function<void(const std::string& scene)> beforeSceneBuild;
     // Replaces the current scene at the end of this frame (or now, outside a frame).
     void LoadScene(const std::string& name);
     void LoadScene(int buildIndex);

@@ -372,6 +372,7 @@ void ReleaseDisabled(std::vector<Ref<Component>>& held, EventTriggerType type, c
 }  // namespace
 
 GameObject* UiSystem::Down(int id, glm::vec2 p) {
+    if (InputObserver* o = runtime_.input.observer) o->Pointer({id, PointerPhase::Down, p});
     if (auto it = held_.find(id); it != held_.end()) {
         // the release of the earlier press never came: end it without a click
         PointerState old = it->second;
@@ -424,6 +425,7 @@ void UiSystem::Move(int id, glm::vec2 p) {
         hover_[id] = PressTargetOf(Raycast(p));  // a mouse moving without a button held
         return;
     }
+    if (InputObserver* o = runtime_.input.observer) o->Pointer({id, PointerPhase::Move, p});
     PointerState& s = it->second;
     const glm::vec2 delta = p - s.position;
     s.position = p;
@@ -440,6 +442,7 @@ void UiSystem::Move(int id, glm::vec2 p) {
 GameObject* UiSystem::Up(int id, glm::vec2 p) {
     auto it = held_.find(id);
     if (it == held_.end()) return nullptr;
+    if (InputObserver* o = runtime_.input.observer) o->Pointer({id, PointerPhase::Up, p});
     PointerState s = it->second;
     held_.erase(it);
     ForgetScripted(id);

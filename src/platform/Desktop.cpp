@@ -77,6 +77,8 @@ public:
 private:
     bool Open();
     void HandleEvent(const SDL_Event& e);
+    // While a replay is watched: true when the event stays out of the game.
+    bool Watch(const SDL_Event& e);
     void Key(const SDL_KeyboardEvent& k, bool down);
     void PadAxis(const SDL_ControllerAxisEvent& a);
     // Holds a control while `amount` is above `on`, lets go below `off`.
@@ -375,6 +377,7 @@ void Desktop::Steer(float dt) {
 }
 
 void Desktop::HandleEvent(const SDL_Event& e) {
+    if (o_.watchKey && Watch(e)) return;
     switch (e.type) {
         case SDL_QUIT:
             running_ = false;
@@ -496,6 +499,28 @@ void Desktop::HandleEvent(const SDL_Event& e) {
     }
 }
 
+bool Desktop::Watch(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                return true;
+            return false;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))
+                return false;
+            if (!e.key.repeat)
+                if (const char* name = SDL_GetKeyName(e.key.keysym.sym); name && *name) o_.watchKey(name);
+            return true;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            return false;
+        default:
+            return true;  // the watcher's mouse, fingers, pads and text stay out of the replay
+    }
+}
+
 bool FrameReader::Capture(host::RgbImage& out, std::string* error) { return desktop_.ReadFrame(out, error); }
 
 bool Desktop::ReadFrame(host::RgbImage& out, std::string* error) {
@@ -536,7 +561,8 @@ bool Desktop::WriteScreenshot() {
 int Desktop::Run() {
     offscreen_ = !o_.screenshotPath.empty();
     if (!Open()) return 1;
-    const bool fixedStep = offscreen_ || o_.benchFrames > 0;
+    const bool fixedStep = offscreen_ || o_.benchFrames > 0 || o_.fixedFrameTime;
+    const bool paced = !offscreen_ && o_.benchFrames <= 0;
     long long limit = o_.frames;
     if (o_.benchFrames > 0) limit = o_.benchFrames;
     if (offscreen_ && limit < 0) limit = 1;
@@ -557,9 +583,18 @@ int Desktop::Run() {
         float dt = fixedStep ? target : static_cast<float>(Seconds(start - last));
         dt = std::clamp(dt, 0.0f, 0.1f);
         last = start;
-        Steer(dt);
-        if (o_.beforeFrame && !o_.beforeFrame()) break;
-        rt_.Step(dt);
+        const int steps = o_.stepsPerFrame ? std::max(o_.stepsPerFrame(), 0) : 1;
+        bool stop = false;
+        if (!o_.watchKey) Steer(dt);
+        for (int i = 0; i < steps && !stop; ++i) {
+            if (o_.beforeFrame && !o_.beforeFrame()) stop = true;
+            else rt_.Step(dt);
+        }
+        if (stop) break;
+        if (steps == 0) {  // paused: the same frame again
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            renderer_->Draw(rt_, drawW_, drawH_);
+        }
         const Clock::time_point stepped = Clock::now();
         if (!offscreen_) SDL_GL_SwapWindow(window_);
         else glFinish();
@@ -569,7 +604,7 @@ int Desktop::Run() {
         if (o_.benchFrames > 0) frameMs.push_back(Seconds(end - start) * 1000.0);
         ++frame;
         // hold the frame rate when the swap does not wait for the display
-        if (!fixedStep) {
+        if (paced) {
             const double spent = Seconds(Clock::now() - start);
             if (spent < target - 0.0015) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
         }

@@ -27,6 +27,7 @@
 #include "scenes/DebugOverlayBuilder.h"
 #include "scenes/RunScene.h"
 #include "scenes/MissionPanels.h"
+#include "scenes/ReplaysScreen.h"
 #include "scenes/RunScreens.h"
 #include "scenes/ServiceScreens.h"
 #include "scenes/SettingsPanel.h"
@@ -887,6 +888,7 @@ void BuildMenuScene(Runtime& rt) {
     BuildPlayButton(m);
     BuildMission(m);
     BuildServiceScreens(rt, m.canvas, m.garage->quitBtn.get());
+    BuildReplaysScreen(rt, m.canvas);
     BuildUpgradePopup(m);
     BuildPurchasePopups(m);
     BuildQuitQuestion(m);

@@ -33,6 +33,13 @@ std::string Config::LoadFile(const std::string& path) {
         signInBurst = j.value("sign_in_burst", signInBurst);
         threads = j.value("threads", threads);
         dbConnections = j.value("db_connections", dbConnections);
+        networkThreads = j.value("network_threads", networkThreads);
+        maxConnections = j.value("max_connections", maxConnections);
+        maxConnectionsPerAddress = j.value("max_connections_per_address", maxConnectionsPerAddress);
+        requestMilliseconds = j.value("request_ms", requestMilliseconds);
+        idleMilliseconds = j.value("idle_ms", idleMilliseconds);
+        drainMilliseconds = j.value("drain_ms", drainMilliseconds);
+        if (j.contains("trusted_proxies")) trustedProxies = j.at("trusted_proxies").get<std::vector<std::string>>();
         logRequests = j.value("log_requests", logRequests);
         db = j.value("db", db);
         bind = j.value("bind", bind);
@@ -41,7 +48,11 @@ std::string Config::LoadFile(const std::string& path) {
         return "a value in " + path + " has the wrong type";
     }
     if (tokenSeconds <= 0) return "token_seconds must be positive";
-    if (threads < 1 || dbConnections < 1) return "threads and db_connections must be at least 1";
+    if (threads < 1 || dbConnections < 1 || networkThreads < 1)
+        return "threads, network_threads and db_connections must be at least 1";
+    if (maxConnections < 1 || maxConnectionsPerAddress < 1 || requestMilliseconds < 1 || idleMilliseconds < 1 ||
+        drainMilliseconds < 1)
+        return "the connection limits and times must be positive";
     return {};
 }
 

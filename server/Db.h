@@ -20,8 +20,17 @@ using Value = std::optional<std::string>;  // a column as text; empty for NULL
 using Row = std::vector<Value>;
 using Rows = std::vector<Row>;
 
+// What kind of failure: the service answers each in its own way.
+enum class DbFault {
+    Other,
+    Unavailable,  // the connection is lost or the server is not up (yet): try again shortly
+    Full,         // no space left for the database
+    ReadOnly,     // the database cannot be written
+};
+
 struct DbError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit DbError(const std::string& what, DbFault f = DbFault::Other) : std::runtime_error(what), fault(f) {}
+    DbFault fault;
 };
 
 class Connection {
@@ -32,6 +41,9 @@ public:
     // Plain SQL without parameters: schema changes and transaction control.
     virtual void Exec(const std::string& sql) = 0;
     virtual void Begin() = 0;  // a write transaction
+    // Why writes would fail although queries answer ("the disk is full", "the database is
+    // read-only"); empty when nothing is known to be wrong.
+    virtual std::string StorageProblem() { return {}; }
     void Commit() { Exec("COMMIT"); }
     void Rollback() { Exec("ROLLBACK"); }
 };
@@ -46,7 +58,9 @@ struct DbTarget {
 };
 
 // Opens one connection and prepares `statements` on it (written with "?" placeholders).
-std::unique_ptr<Connection> OpenSqlite(const std::string& file, const std::vector<std::string>& statements);
+// `create`: a missing SQLite file is made; otherwise opening it fails.
+std::unique_ptr<Connection> OpenSqlite(const std::string& file, const std::vector<std::string>& statements,
+                                       bool create = true);
 std::unique_ptr<Connection> OpenPostgres(const std::string& conninfo, const std::vector<std::string>& statements);
 
 // "?" placeholders numbered "$1", "$2"... for PostgreSQL (no "?" occurs inside our literals).

@@ -2,6 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
 namespace server {
 namespace {
 
@@ -23,6 +27,7 @@ public:
     ~PostgresConnection() override { PQfinish(conn_); }
 
     Rows Run(size_t index, const Params& params) override {
+        EnsureConnected();
         const std::string name = "s" + std::to_string(index);
         if (!prepared_.at(index)) {
             PGresult* p = PQprepare(conn_, name.c_str(), NumberPlaceholders(sql_[index]).c_str(), 0, nullptr);
@@ -62,6 +67,7 @@ public:
     }
 
     void Exec(const std::string& sql) override {
+        EnsureConnected();
         PGresult* r = PQexec(conn_, sql.c_str());
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_TUPLES_OK) Check(r, PGRES_COMMAND_OK);
@@ -70,14 +76,56 @@ public:
     void Begin() override { Exec("BEGIN"); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // A connection the server dropped (a restart, pg_terminate_backend) is opened again,
+    // at most once per backoff interval (0.1 s doubling to 2 s while it keeps failing);
+    // between attempts it fails at once, so requests are answered instead of queueing.
+    void EnsureConnected() {
+        if (PQstatus(conn_) == CONNECTION_OK) return;
+        const auto now = Clock::now();
+        if (now < nextAttempt_) throw DbError("postgresql: database unavailable: " + lastWhy_, DbFault::Unavailable);
+        PQreset(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            lastWhy_ = FirstLine(PQerrorMessage(conn_));
+            nextAttempt_ = now + backoff_;
+            backoff_ = std::min(backoff_ * 2, std::chrono::milliseconds(2000));
+            throw DbError("postgresql: database unavailable: " + lastWhy_, DbFault::Unavailable);
+        }
+        backoff_ = std::chrono::milliseconds(100);
+        prepared_.assign(prepared_.size(), false);
+        PQclear(PQexec(conn_, "SET client_min_messages TO WARNING"));
+    }
+
+    static std::string FirstLine(const char* text) {
+        std::string s = text ? text : "";
+        if (const size_t nl = s.find('\n'); nl != std::string::npos) s.resize(nl);
+        return s;
+    }
+
     void Check(PGresult* r, ExecStatusType want) {
         if (PQresultStatus(r) == want) return;
         // The primary message only: the detail lines may quote the values of a row.
         const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        const std::string why = primary ? primary : PQerrorMessage(conn_);
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string why = primary ? primary : FirstLine(PQerrorMessage(conn_));
         PQclear(r);
-        throw DbError("postgresql: " + why);
+        DbFault fault = DbFault::Other;
+        // class 08: connection exceptions; 57P01-57P03: shut down, crashed, starting up
+        if (PQstatus(conn_) != CONNECTION_OK || (state && (std::strncmp(state, "08", 2) == 0 ||
+                                                           std::strncmp(state, "57P0", 4) == 0)))
+            fault = DbFault::Unavailable;
+        else if (state && std::strcmp(state, "53100") == 0)
+            fault = DbFault::Full;
+        else if (state && std::strcmp(state, "25006") == 0)
+            fault = DbFault::ReadOnly;
+        if (fault == DbFault::Unavailable) lastWhy_ = why;
+        throw DbError("postgresql: " + why, fault);
     }
+
+    Clock::time_point nextAttempt_{};
+    std::chrono::milliseconds backoff_{100};
+    std::string lastWhy_;
 
     PGconn* conn_ = nullptr;
     std::vector<std::string> sql_;

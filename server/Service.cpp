@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Clock.h"
+#include "Input.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,90 +15,20 @@ namespace {
 using json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-struct Endpoint {
-    const char* method;
-    const char* path;
-    const char* help;
-};
-
-const Endpoint kEndpoints[] = {
-    {"POST", "/accounts/register", "email, password[, name] -> {token, expires, email, name}; 409 when taken"},
-    {"POST", "/accounts/signin", "email, password -> {token, expires, email, name}; 401 when wrong"},
-    {"POST", "/accounts/me", "token -> {email, name}; 401 when the sign-in expired"},
-    {"POST", "/cloud/upload", "email, data, token -> \"Saved\"; keeps the last ten uploads"},
-    {"POST", "/cloud/download", "email, token -> \"Data not found\" or {player_email, player_data, player_last_save}"},
-    {"POST", "/leaderboards/submit", "token, board, score -> {board, best, rank}"},
-    {"POST", "/leaderboards/top", "board[, count][, token] -> {board, entries:[{rank, name, score}], player}"},
-    {"POST", "/achievements/unlock", "token, id -> {id, steps, unlocked}"},
-    {"POST", "/achievements/increment", "token, id, steps -> {id, steps, unlocked}"},
-    {"POST", "/achievements/list", "token -> {achievements:[{id, steps, total, unlocked}]}"},
-    {"GET", "/health", "\"ok\", or 503 when the database does not answer"},
-    {"GET", "/metrics", "request counts, errors and latency by endpoint (Prometheus text format)"},
-};
-
-std::vector<std::string> EndpointPaths() {
-    std::vector<std::string> paths;
-    for (const Endpoint& e : kEndpoints) paths.emplace_back(e.path);
-    return paths;
-}
-
-// When the current request started, and the limiter's answer (each request is handled
-// from start to log line on one worker thread).
-thread_local Clock::time_point requestStart;
-
-void Text(httplib::Response& res, int status, const std::string& text) {
+void Text(HttpResponse& res, int status, const std::string& text) {
     res.status = status;
-    res.set_content(text, "text/plain; charset=utf-8");
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = text;
 }
 
-void Json(httplib::Response& res, const json& body) {
+void Json(HttpResponse& res, const json& body) {
     res.status = 200;
-    res.set_content(body.dump(), "application/json");
+    res.contentType = "application/json";
+    res.body = body.dump();
 }
 
-// A form field given exactly once; none when missing or repeated.
-std::optional<std::string> Field(const httplib::Request& req, const char* name) {
-    if (req.get_param_value_count(name) != 1) return std::nullopt;
-    return req.get_param_value(name);
-}
-
-bool IsForm(const httplib::Request& req) {
-    return req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
-}
-
-bool Printable(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7f) return false;
-    return true;
-}
-
-// A lower-case e-mail address, or none when `text` is not one.
-std::optional<std::string> NormalEmail(const std::string& text) {
-    if (text.size() < 3 || text.size() > 254 || !Printable(text) || text.find(' ') != std::string::npos)
-        return std::nullopt;
-    const size_t at = text.find('@');
-    if (at == 0 || at == std::string::npos || at + 1 == text.size() || text.find('@', at + 1) != std::string::npos)
-        return std::nullopt;
-    std::string out = text;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::optional<int64_t> Integer(const std::string& text, int64_t lo, int64_t hi) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    int64_t v = 0;
-    size_t i = 0;
-    const bool negative = text[0] == '-';
-    if (negative) i = 1;
-    if (i == text.size()) return std::nullopt;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        v = v * 10 + (text[i] - '0');
-    }
-    if (negative) v = -v;
-    if (v < lo || v > hi) return std::nullopt;
-    return v;
+bool IsForm(const HttpRequest& req) {
+    return req.contentType.rfind("application/x-www-form-urlencoded", 0) == 0;
 }
 
 json TokenReply(const Auth::Token& token, const Account& a) {
@@ -108,6 +39,44 @@ json AchievementReply(Store& store, int64_t account, const std::string& id) {
     for (const AchievementState& s : store.Achievements(account))
         if (s.id == id) return json{{"id", id}, {"steps", s.steps}, {"unlocked", s.unlocked}};
     return json{{"id", id}, {"steps", 0}, {"unlocked", false}};
+}
+
+}  // namespace
+
+const std::vector<Service::Endpoint>& Service::Endpoints() {
+    // Every endpoint, once: a new one is a line here and a handler method.
+    static const std::vector<Endpoint> endpoints = {
+        {"POST", "/accounts/register", "email, password[, name] -> {token, expires, email, name}; 409 when taken",
+         &Service::Register},
+        {"POST", "/accounts/signin", "email, password -> {token, expires, email, name}; 401 when wrong", &Service::SignIn},
+        {"POST", "/accounts/me", "token -> {email, name}; 401 when the sign-in expired", &Service::Me},
+        {"POST", "/cloud/upload", "email, data, token -> \"Saved\"; keeps the last ten uploads", &Service::CloudUpload},
+        {"POST", "/cloud/download",
+         "email, token -> \"Data not found\" or {player_email, player_data, player_last_save}", &Service::CloudDownload},
+        {"POST", "/leaderboards/submit", "token, board, score -> {board, best, rank}", &Service::SubmitScore},
+        {"POST", "/leaderboards/top", "board[, count][, token] -> {board, entries:[{rank, name, score}], player}",
+         &Service::TopScores},
+        {"POST", "/leaderboards/around",
+         "token, board[, count] -> {board, entries:[{rank, name, score}]}: the player and up to count (1-25, default 5)"
+         " players above and below",
+         &Service::AroundPlayer},
+        {"POST", "/achievements/unlock", "token, id -> {id, steps, unlocked}", &Service::UnlockAchievement},
+        {"POST", "/achievements/increment", "token, id, steps -> {id, steps, unlocked}", &Service::IncrementAchievement},
+        {"POST", "/achievements/list", "token -> {achievements:[{id, steps, total, unlocked}]}",
+         &Service::ListAchievements},
+        {"GET", "/health", "\"ok\", or 503 and what is wrong when the database does not answer", &Service::Health, true},
+        {"GET", "/metrics", "request counts, errors and latency by endpoint (Prometheus text format)",
+         &Service::MetricsText, true},
+    };
+    return endpoints;
+}
+
+namespace {
+
+std::vector<std::string> EndpointPaths() {
+    std::vector<std::string> paths;
+    for (const Service::Endpoint& e : Service::Endpoints()) paths.emplace_back(e.path);
+    return paths;
 }
 
 }  // namespace
@@ -123,7 +92,7 @@ Service::Service(const Config& config, Store& store, Auth& auth)
 
 std::string Service::EndpointHelp() {
     std::string out = "Endpoints (every POST takes a URL-encoded form):\n";
-    for (const Endpoint& e : kEndpoints) {
+    for (const Endpoint& e : Endpoints()) {
         char line[256];
         std::snprintf(line, sizeof line, "  %-4s %-24s %s\n", e.method, e.path, e.help);
         out += line;
@@ -131,39 +100,52 @@ std::string Service::EndpointHelp() {
     return out;
 }
 
-void Service::Install(httplib::Server& http) {
-    http.set_payload_max_length(config_.maxBodyBytes);
-    http.set_keep_alive_max_count(10000);
-    http.set_keep_alive_timeout(5);
-    http.set_read_timeout(5, 0);
-    http.set_write_timeout(5, 0);
-    const int threads = config_.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    // Replies go out as they are written: without TCP_NODELAY the body waits behind the
-    // headers for the client's delayed acknowledgement, some 40 ms a request.
-    http.set_tcp_nodelay(true);
+HttpLimits Service::Limits(const Config& config) {
+    HttpLimits l;
+    l.maxBodyBytes = config.maxBodyBytes;
+    l.workerThreads = config.threads;
+    l.networkThreads = config.networkThreads;
+    l.maxConnections = config.maxConnections;
+    l.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    l.requestTime = std::chrono::milliseconds(config.requestMilliseconds);
+    l.idleTime = std::chrono::milliseconds(config.idleMilliseconds);
+    l.drainTime = std::chrono::milliseconds(config.drainMilliseconds);
+    l.trustedProxies = config.trustedProxies;
+    return l;
+}
 
-    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        requestStart = Clock::now();
+void Service::Install(HttpServer& http) {
+    http.SetFilter([this](const HttpRequest& req, HttpResponse& res) {
         const bool signIn = req.path == "/accounts/signin" || req.path == "/accounts/register";
-        if (!limiter_.Allow(req.remote_addr) || (signIn && !signInLimiter_.Allow(req.remote_addr))) {
-            res.set_header("Retry-After", "1");
+        if (!limiter_.Allow(req.client) || (signIn && !signInLimiter_.Allow(req.client))) {
+            res.headers.emplace_back("Retry-After", "1");
             Text(res, 429, "Too many requests");
-            return httplib::Server::HandlerResponse::Handled;
+            return true;
         }
         if (req.method == "POST" && !IsForm(req)) {
             Text(res, 415, "Expected a URL-encoded form");
-            return httplib::Server::HandlerResponse::Handled;
+            return true;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
+        return false;
     });
-    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        Log(req, res, std::chrono::duration<double>(Clock::now() - requestStart).count());
-    });
-    http.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+    http.SetLogger([this](const HttpRequest& req, const HttpResponse& res, double seconds) { Log(req, res, seconds); });
+    http.SetFailure([this](const HttpRequest&, HttpResponse& res, std::exception_ptr ep) {
         std::string what = "unknown failure";
         try {
             std::rethrow_exception(ep);
+        } catch (const DbError& e) {
+            what = e.what();
+            switch (e.fault) {
+                case DbFault::Unavailable:
+                    res.headers.emplace_back("Retry-After", "2");
+                    Text(res, 503, "The database is unavailable for a moment; try again shortly");
+                    break;
+                case DbFault::Full: Text(res, 507, "The service has no room left to store this; nothing was saved"); break;
+                case DbFault::ReadOnly:
+                    Text(res, 507, "The service's database cannot be written now; nothing was saved");
+                    break;
+                case DbFault::Other: Text(res, 500, "Internal error"); break;
+            }
         } catch (const std::exception& e) {
             what = e.what();
         } catch (...) {
@@ -172,84 +154,81 @@ void Service::Install(httplib::Server& http) {
             std::lock_guard lock(logMutex_);
             std::fprintf(stderr, "%s error: %s\n", NowText().c_str(), what.c_str());
         }
-        Text(res, 500, "Internal error");
+        if (res.status < 500) Text(res, 500, "Internal error");
     });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* text = res.status == 404   ? "Not found"
-                           : res.status == 413 ? "Request too large"
-                           : res.status == 405 ? "Method not allowed"
-                                               : "Bad request";
-        Text(res, res.status, text);
-    });
+    for (const Endpoint& e : Endpoints()) {
+        const Handler handler = e.handler;
+        http.Route(
+            e.method, e.path,
+            [this, handler](const HttpRequest& http, HttpResponse& res) {
+                auto form = Form::Parse(http.method == "POST" ? std::string_view(http.body) : std::string_view());
+                if (!form) return Text(res, 400, "The form is not well-formed");
+                (this->*handler)(Request{http, std::move(*form)}, res);
+            },
+            e.onNetworkThread);
+    }
+}
 
-    auto bind = [this](void (Service::*method)(const httplib::Request&, httplib::Response&)) {
-        return [this, method](const httplib::Request& req, httplib::Response& res) { (this->*method)(req, res); };
-    };
-    http.Post("/accounts/register", bind(&Service::Register));
-    http.Post("/accounts/signin", bind(&Service::SignIn));
-    http.Post("/accounts/me", bind(&Service::Me));
-    http.Post("/cloud/upload", bind(&Service::CloudUpload));
-    http.Post("/cloud/download", bind(&Service::CloudDownload));
-    http.Post("/leaderboards/submit", bind(&Service::SubmitScore));
-    http.Post("/leaderboards/top", bind(&Service::TopScores));
-    http.Post("/achievements/unlock", bind(&Service::UnlockAchievement));
-    http.Post("/achievements/increment", bind(&Service::IncrementAchievement));
-    http.Post("/achievements/list", bind(&Service::ListAchievements));
-    http.Get("/health", bind(&Service::Health));
-    http.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(metrics_.Text(), "text/plain; version=0.0.4");
-    });
+void Service::MetricsText(const Request&, HttpResponse& res) {
+    res.status = 200;
+    res.contentType = "text/plain; version=0.0.4";
+    res.body = metrics_.Text();
 }
 
 // One line per request: time, method, endpoint, status, milliseconds. No address, no
 // form field, no path that is not one of ours (a path may carry anything).
-void Service::Log(const httplib::Request& req, const httplib::Response& res, double seconds) {
+void Service::Log(const HttpRequest& req, const HttpResponse& res, double seconds) {
     const size_t endpoint = metrics_.Index(req.path);
     metrics_.Record(endpoint, res.status, seconds);
     if (!config_.logRequests) return;
-    const std::string path = endpoint < std::size(kEndpoints) ? req.path : "-";
-    const std::string method = req.method.size() <= 7 ? req.method : "-";
+    const std::string path = endpoint < Endpoints().size() ? req.path : "-";
+    const std::string method = !req.method.empty() && req.method.size() <= 7 ? req.method : "-";
     std::lock_guard lock(logMutex_);
     std::fprintf(stderr, "%s %s %s %d %.2fms\n", NowText().c_str(), method.c_str(), path.c_str(), res.status,
                  seconds * 1000.0);
 }
 
-void Service::Register(const httplib::Request& req, httplib::Response& res) {
-    const auto emailField = Field(req, "email");
-    const auto password = Field(req, "password");
-    const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
-    if (!email) return Text(res, 400, "A valid e-mail address is needed");
-    if (!password || password->size() < 8 || password->size() > 1024)
+void Service::Register(const Request& req, HttpResponse& res) {
+    const auto emailField = req.Field("email");
+    const auto password = req.Field("password");
+    if (!emailField) return Text(res, 400, "A valid e-mail address is needed");
+    const EmailCheck email = NormalEmail(*emailField);
+    if (!email.email) return Text(res, 400, email.error);
+    if (!password || !ValidUtf8(*password)) return Text(res, 400, "The password needs 8 to 1024 characters");
+    if (const size_t n = CharacterCount(*password); n < 8 || n > 1024)
         return Text(res, 400, "The password needs 8 to 1024 characters");
-    std::string name = Field(req, "name").value_or("");
+    std::string name = req.Field("name").value_or("");
     if (name.empty()) name = "Player " + RandomHex(3);
-    if (name.size() > 32 || !Printable(name)) return Text(res, 400, "The name needs at most 32 printable characters");
-    if (store_.FindAccount(*email)) return Text(res, 409, "An account with this e-mail address exists");
+    if (!ValidUtf8(name)) return Text(res, 400, "The name is not valid UTF-8 text");
+    if (CharacterCount(name) > 32 || !PlainText(name))
+        return Text(res, 400, "The name needs at most 32 printable characters");
+    if (store_.FindAccount(*email.email)) return Text(res, 409, "An account with this e-mail address exists");
     const std::string hash = auth_.HashPassword(*password);
-    const auto id = store_.CreateAccount(*email, hash, name, NowText());
+    const auto id = store_.CreateAccount(*email.email, hash, name, NowText());
     if (!id) return Text(res, 409, "An account with this e-mail address exists");
-    Json(res, TokenReply(auth_.Issue(*email, UnixNow()), Account{*id, *email, hash, name}));
+    Json(res, TokenReply(auth_.Issue(*email.email, UnixNow()), Account{*id, *email.email, hash, name}));
 }
 
-void Service::SignIn(const httplib::Request& req, httplib::Response& res) {
-    const auto emailField = Field(req, "email");
-    const auto password = Field(req, "password");
-    const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
-    if (!email || !password) return Text(res, 400, "E-mail address and password are needed");
+void Service::SignIn(const Request& req, HttpResponse& res) {
+    const auto emailField = req.Field("email");
+    const auto password = req.Field("password");
+    if (!emailField || !password) return Text(res, 400, "E-mail address and password are needed");
+    const EmailCheck check = NormalEmail(*emailField);
+    if (!check.email) return Text(res, 400, check.error);
+    const auto& email = check.email;
     const auto account = store_.FindAccount(*email);
     const bool ok = auth_.CheckPassword(account ? account->passwordHash : dummyHash_, *password);
     if (!account || !ok) return Text(res, 401, "Wrong e-mail address or password");
     Json(res, TokenReply(auth_.Issue(account->email, UnixNow()), *account));
 }
 
-void Service::Me(const httplib::Request& req, httplib::Response& res) {
+void Service::Me(const Request& req, HttpResponse& res) {
     const auto account = SignedIn(req, res);
     if (account) Json(res, json{{"email", account->email}, {"name", account->name}});
 }
 
-std::optional<Account> Service::SignedIn(const httplib::Request& req, httplib::Response& res) {
-    const auto token = Field(req, "token");
+std::optional<Account> Service::SignedIn(const Request& req, HttpResponse& res) {
+    const auto token = req.Field("token");
     if (!token) {
         Text(res, 401, "Sign-in needed");
         return std::nullopt;
@@ -264,14 +243,15 @@ std::optional<Account> Service::SignedIn(const httplib::Request& req, httplib::R
     return account;
 }
 
-std::optional<std::string> Service::SignedEmail(const httplib::Request& req, httplib::Response& res) {
-    const auto emailField = Field(req, "email");
-    const auto email = emailField ? NormalEmail(*emailField) : std::nullopt;
-    if (!email) {
-        Text(res, 400, "A valid e-mail address is needed");
+std::optional<std::string> Service::SignedEmail(const Request& req, HttpResponse& res) {
+    const auto emailField = req.Field("email");
+    const EmailCheck check = emailField ? NormalEmail(*emailField) : EmailCheck{};
+    if (!check.email) {
+        Text(res, 400, emailField ? check.error : "A valid e-mail address is needed");
         return std::nullopt;
     }
-    const auto token = Field(req, "token");
+    const auto& email = check.email;
+    const auto token = req.Field("token");
     const auto signedEmail = token ? auth_.EmailOf(*token, UnixNow()) : std::nullopt;
     if (!signedEmail) {
         Text(res, 401, token ? "Sign-in expired or not valid" : "Sign-in needed");
@@ -284,7 +264,7 @@ std::optional<std::string> Service::SignedEmail(const httplib::Request& req, htt
     return email;
 }
 
-std::optional<Account> Service::SignedInAs(const httplib::Request& req, httplib::Response& res) {
+std::optional<Account> Service::SignedInAs(const Request& req, HttpResponse& res) {
     const auto email = SignedEmail(req, res);
     if (!email) return std::nullopt;
     auto account = store_.FindAccount(*email);
@@ -292,18 +272,21 @@ std::optional<Account> Service::SignedInAs(const httplib::Request& req, httplib:
     return account;
 }
 
-void Service::CloudUpload(const httplib::Request& req, httplib::Response& res) {
-    const auto data = Field(req, "data");
+void Service::CloudUpload(const Request& req, HttpResponse& res) {
+    const auto data = req.Field("data");
     // Check the form before the sign-in, so a malformed request is told what is wrong.
     if (!data || data->empty() || data->front() != '{' || !json::accept(*data))
         return Text(res, 400, "The data field must hold the record as a JSON object");
+    // JSON lets no control character stand in a string; between values only white space
+    if (!PlainText(*data, true))
+        return Text(res, 400, "The data field holds a control character or text that is not UTF-8");
     const auto account = SignedInAs(req, res);
     if (!account) return;
     store_.SaveUpload(account->id, *data, NowText());
     Text(res, 200, "Saved");
 }
 
-void Service::CloudDownload(const httplib::Request& req, httplib::Response& res) {
+void Service::CloudDownload(const Request& req, HttpResponse& res) {
     const auto email = SignedEmail(req, res);
     if (!email) return;
     // The account and its newest upload in one query: this is the busiest endpoint.
@@ -313,9 +296,9 @@ void Service::CloudDownload(const httplib::Request& req, httplib::Response& res)
     Json(res, json{{"player_email", *email}, {"player_data", (*upload)->data}, {"player_last_save", (*upload)->savedAt}});
 }
 
-void Service::SubmitScore(const httplib::Request& req, httplib::Response& res) {
-    const auto board = Field(req, "board");
-    const auto scoreText = Field(req, "score");
+void Service::SubmitScore(const Request& req, HttpResponse& res) {
+    const auto board = req.Field("board");
+    const auto scoreText = req.Field("score");
     const auto score = scoreText ? Integer(*scoreText, 0, int64_t{1} << 53) : std::nullopt;
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
     if (!score) return Text(res, 400, "The score must be a whole number from 0");
@@ -326,17 +309,18 @@ void Service::SubmitScore(const httplib::Request& req, httplib::Response& res) {
     Json(res, json{{"board", *board}, {"best", best}, {"rank", mine ? mine->rank : 0}});
 }
 
-void Service::TopScores(const httplib::Request& req, httplib::Response& res) {
-    const auto board = Field(req, "board");
+void Service::TopScores(const Request& req, HttpResponse& res) {
+    const auto board = req.Field("board");
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
     int64_t count = 10;
-    if (req.has_param("count")) {
-        const auto c = Integer(req.get_param_value("count"), 1, 100);
+    if (req.form.Has("count")) {
+        const auto cf = req.Field("count");
+        const auto c = cf ? Integer(*cf, 1, 100) : std::nullopt;
         if (!c) return Text(res, 400, "count must be from 1 to 100");
         count = *c;
     }
     json player = nullptr;
-    if (req.has_param("token")) {
+    if (req.form.Has("token")) {
         const auto account = SignedIn(req, res);
         if (!account) return;
         if (const auto mine = store_.PlayerScore(*board, account->id))
@@ -348,8 +332,26 @@ void Service::TopScores(const httplib::Request& req, httplib::Response& res) {
     Json(res, json{{"board", *board}, {"entries", entries}, {"player", player}});
 }
 
-void Service::UnlockAchievement(const httplib::Request& req, httplib::Response& res) {
-    const auto id = Field(req, "id");
+void Service::AroundPlayer(const Request& req, HttpResponse& res) {
+    const auto board = req.Field("board");
+    if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
+    int64_t count = 5;
+    if (req.form.Has("count")) {
+        const auto cf = req.Field("count");
+        const auto c = cf ? Integer(*cf, 1, 25) : std::nullopt;
+        if (!c) return Text(res, 400, "count must be from 1 to 25");
+        count = *c;
+    }
+    const auto account = SignedIn(req, res);
+    if (!account) return;
+    json entries = json::array();
+    for (const BoardEntry& e : store_.AroundPlayer(*board, account->id, static_cast<int>(count)))
+        entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
+    Json(res, json{{"board", *board}, {"entries", entries}});
+}
+
+void Service::UnlockAchievement(const Request& req, HttpResponse& res) {
+    const auto id = req.Field("id");
     const AchievementDef* def = id ? FindAchievement(*id) : nullptr;
     if (!def) return Text(res, 404, "No such achievement");
     const auto account = SignedIn(req, res);
@@ -358,12 +360,12 @@ void Service::UnlockAchievement(const httplib::Request& req, httplib::Response& 
     Json(res, AchievementReply(store_, account->id, def->id));
 }
 
-void Service::IncrementAchievement(const httplib::Request& req, httplib::Response& res) {
-    const auto id = Field(req, "id");
+void Service::IncrementAchievement(const Request& req, HttpResponse& res) {
+    const auto id = req.Field("id");
     const AchievementDef* def = id ? FindAchievement(*id) : nullptr;
     if (!def) return Text(res, 404, "No such achievement");
     if (def->steps == 0) return Text(res, 400, "This achievement has no steps");
-    const auto stepsText = Field(req, "steps");
+    const auto stepsText = req.Field("steps");
     const auto steps = stepsText ? Integer(*stepsText, 0, 1000000) : std::nullopt;
     if (!steps) return Text(res, 400, "steps must be a whole number from 0 to 1000000");
     const auto account = SignedIn(req, res);
@@ -372,7 +374,7 @@ void Service::IncrementAchievement(const httplib::Request& req, httplib::Respons
     Json(res, AchievementReply(store_, account->id, def->id));
 }
 
-void Service::ListAchievements(const httplib::Request& req, httplib::Response& res) {
+void Service::ListAchievements(const Request& req, HttpResponse& res) {
     const auto account = SignedIn(req, res);
     if (!account) return;
     const auto states = store_.Achievements(account->id);
@@ -389,11 +391,13 @@ void Service::ListAchievements(const httplib::Request& req, httplib::Response& r
     Json(res, json{{"achievements", list}});
 }
 
-void Service::Health(const httplib::Request&, httplib::Response& res) {
-    if (store_.Healthy())
+void Service::Health(const Request&, HttpResponse& res) {
+    // from the store's last check: the network thread does no database work
+    const std::string problem = store_.Problem();
+    if (problem.empty())
         Text(res, 200, "ok");
     else
-        Text(res, 503, "database unavailable");
+        Text(res, 503, problem);
 }
 
 }  // namespace server

@@ -1,15 +1,18 @@
 #pragma once
-// The service's endpoints on a cpp-httplib server: accounts, the cloud copy of the save,
-// leaderboards, achievements, health and metrics. Every POST takes a URL-encoded form.
+// The service's endpoints: accounts, the cloud copy of the save, leaderboards,
+// achievements, health and metrics. Every POST takes a URL-encoded form. Each endpoint is
+// one handler method, listed once in the table in Service.cpp (path, help, handler).
 #include "Auth.h"
 #include "Config.h"
+#include "Form.h"
+#include "HttpServer.h"
 #include "Metrics.h"
 #include "RateLimiter.h"
 #include "Store.h"
 
-#include <httplib.h>
-
 #include <mutex>
+#include <string_view>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -19,34 +22,51 @@ class Service {
 public:
     Service(const Config& config, Store& store, Auth& auth);
     // Adds the routes, limits, logging and metrics to `http`.
-    void Install(httplib::Server& http);
+    void Install(HttpServer& http);
+    // The limits of the HTTP server that `config` asks for.
+    static HttpLimits Limits(const Config& config);
     // The endpoint list that --help shows.
     static std::string EndpointHelp();
 
-private:
-    struct Signed {
-        Account account;
+    // A request as the handlers see it: the HTTP request and its form.
+    struct Request {
+        const HttpRequest& http;
+        Form form;
+        std::optional<std::string> Field(std::string_view name) const { return form.Field(name); }
     };
-    void Register(const httplib::Request& req, httplib::Response& res);
-    void SignIn(const httplib::Request& req, httplib::Response& res);
-    void Me(const httplib::Request& req, httplib::Response& res);
-    void CloudUpload(const httplib::Request& req, httplib::Response& res);
-    void CloudDownload(const httplib::Request& req, httplib::Response& res);
-    void SubmitScore(const httplib::Request& req, httplib::Response& res);
-    void TopScores(const httplib::Request& req, httplib::Response& res);
-    void UnlockAchievement(const httplib::Request& req, httplib::Response& res);
-    void IncrementAchievement(const httplib::Request& req, httplib::Response& res);
-    void ListAchievements(const httplib::Request& req, httplib::Response& res);
-    void Health(const httplib::Request& req, httplib::Response& res);
+    using Handler = void (Service::*)(const Request&, HttpResponse&);
+    struct Endpoint {
+        const char* method;
+        const char* path;
+        const char* help;
+        Handler handler;
+        bool onNetworkThread = false;  // quick, no database work
+    };
+    static const std::vector<Endpoint>& Endpoints();
+
+private:
+    void Register(const Request& req, HttpResponse& res);
+    void SignIn(const Request& req, HttpResponse& res);
+    void Me(const Request& req, HttpResponse& res);
+    void CloudUpload(const Request& req, HttpResponse& res);
+    void CloudDownload(const Request& req, HttpResponse& res);
+    void SubmitScore(const Request& req, HttpResponse& res);
+    void TopScores(const Request& req, HttpResponse& res);
+    void AroundPlayer(const Request& req, HttpResponse& res);
+    void UnlockAchievement(const Request& req, HttpResponse& res);
+    void IncrementAchievement(const Request& req, HttpResponse& res);
+    void ListAchievements(const Request& req, HttpResponse& res);
+    void Health(const Request& req, HttpResponse& res);
 
     // The account the form's "token" signs in; answers 401 itself when there is none.
-    std::optional<Account> SignedIn(const httplib::Request& req, httplib::Response& res);
+    std::optional<Account> SignedIn(const Request& req, HttpResponse& res);
     // The form's "email", which must be the address its "token" signs in (401 without a
     // good token, 403 for another player's address).
-    std::optional<std::string> SignedEmail(const httplib::Request& req, httplib::Response& res);
+    std::optional<std::string> SignedEmail(const Request& req, HttpResponse& res);
     // The same, and the account of that address.
-    std::optional<Account> SignedInAs(const httplib::Request& req, httplib::Response& res);
-    void Log(const httplib::Request& req, const httplib::Response& res, double seconds);
+    std::optional<Account> SignedInAs(const Request& req, HttpResponse& res);
+    void Log(const HttpRequest& req, const HttpResponse& res, double seconds);
+    void MetricsText(const Request& req, HttpResponse& res);
 
     const Config& config_;
     Store& store_;

@@ -1,15 +1,33 @@
 #include "Db.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+
+#include <filesystem>
 
 namespace server {
 namespace {
 
+DbFault FaultOf(sqlite3* db, int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL: return DbFault::Full;
+        case SQLITE_READONLY: return DbFault::ReadOnly;
+        case SQLITE_IOERR: {
+            // the file system turned read-only or ran out of room under an open database
+            const int err = sqlite3_system_errno(db);
+            return err == EROFS ? DbFault::ReadOnly : err == ENOSPC || err == EDQUOT ? DbFault::Full : DbFault::Other;
+        }
+        default: return DbFault::Other;
+    }
+}
+
 class SqliteConnection : public Connection {
 public:
-    SqliteConnection(const std::string& file, const std::vector<std::string>& statements) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
+    SqliteConnection(const std::string& file, const std::vector<std::string>& statements, bool create) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             db_ = nullptr;
@@ -18,7 +36,9 @@ public:
         // Other processes on the same file wait for the write lock instead of failing.
         sqlite3_busy_timeout(db_, 5000);
         Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
+        // Every acknowledged write is on the disk: the log is synced at each commit (the
+        // store commits the writes of a moment together, so this costs one sync a batch).
+        Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
         // Writers never copy the log back into the database themselves (that stalls every
         // writer behind one); the store's checkpoint thread does it.
@@ -29,6 +49,7 @@ public:
         // migrations that this very connection runs.
         sql_ = statements;
         prepared_.assign(statements.size(), nullptr);
+        file_ = file;
     }
     ~SqliteConnection() override {
         for (sqlite3_stmt* s : prepared_) sqlite3_finalize(s);
@@ -54,8 +75,9 @@ public:
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) {
                 const std::string why = sqlite3_errmsg(db_);
+                const int code = sqlite3_extended_errcode(db_);
                 sqlite3_reset(s);
-                throw DbError("sqlite: " + why);
+                throw DbError("sqlite: " + why, FaultOf(db_, code));
             }
             Row row;
             const int columns = sqlite3_column_count(s);
@@ -75,14 +97,25 @@ public:
 
     void Exec(const std::string& sql) override {
         char* err = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        if (const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
             const std::string why = err ? err : "unknown error";
             sqlite3_free(err);
-            throw DbError("sqlite: " + why);
+            throw DbError("sqlite: " + why, FaultOf(db_, rc));
         }
     }
     // Takes the write lock at once, so two writers never deadlock on a read lock upgrade.
     void Begin() override { Exec("BEGIN IMMEDIATE"); }
+
+    std::string StorageProblem() override {
+        if (sqlite3_db_readonly(db_, "main") == 1) return "the database is read-only";
+        // less room than a few uploads take is a full disk
+        std::filesystem::path dir = std::filesystem::absolute(file_).parent_path();
+        struct statvfs fs {};
+        if (::statvfs(dir.c_str(), &fs) != 0) return {};
+        if (fs.f_flag & ST_RDONLY) return "the database is read-only";
+        if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 256 * 1024) return "the disk is full";
+        return {};
+    }
 
 private:
     sqlite3_stmt* Statement(size_t index) {
@@ -93,14 +126,16 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    std::string file_;
     std::vector<std::string> sql_;
     std::vector<sqlite3_stmt*> prepared_;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> OpenSqlite(const std::string& file, const std::vector<std::string>& statements) {
-    return std::make_unique<SqliteConnection>(file, statements);
+std::unique_ptr<Connection> OpenSqlite(const std::string& file, const std::vector<std::string>& statements,
+                                       bool create) {
+    return std::make_unique<SqliteConnection>(file, statements, create);
 }
 
 }  // namespace server

@@ -3,6 +3,9 @@
 #include "Clock.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -44,7 +47,20 @@ const Migration kMigrations[] = {
      "CREATE TABLE achievements(account_id BIGINT NOT NULL REFERENCES accounts(id), achievement TEXT NOT NULL,"
      " steps BIGINT NOT NULL, unlocked INTEGER NOT NULL, updated_at TEXT NOT NULL,"
      " PRIMARY KEY(account_id, achievement));"},
+    // Ranks from counts: for each board, how many scores share each prefix of 6, 12, ...
+    // bits (see kRankLevels), so a rank adds up at most 63 counts a level.
+    {3,
+     "CREATE TABLE score_counts(board TEXT NOT NULL, level INTEGER NOT NULL, prefix INTEGER NOT NULL,"
+     " n INTEGER NOT NULL, PRIMARY KEY(board, level, prefix)) WITHOUT ROWID;"
+     "INSERT INTO score_counts(board, level, prefix, n) SELECT board, 0, score >> 0, COUNT(*) FROM scores GROUP BY board, score >> 0;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 1, score >> 6, COUNT(*) FROM scores GROUP BY board, score >> 6;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 2, score >> 12, COUNT(*) FROM scores GROUP BY board, score >> 12;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 3, score >> 18, COUNT(*) FROM scores GROUP BY board, score >> 18;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 4, score >> 24, COUNT(*) FROM scores GROUP BY board, score >> 24;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 5, score >> 30, COUNT(*) FROM scores GROUP BY board, score >> 30;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 6, score >> 36, COUNT(*) FROM scores GROUP BY board, score >> 36;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 7, score >> 42, COUNT(*) FROM scores GROUP BY board, score >> 42;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 8, score >> 48, COUNT(*) FROM scores GROUP BY board, score >> 48;",
+     "CREATE TABLE score_counts(board TEXT NOT NULL, level INTEGER NOT NULL, prefix BIGINT NOT NULL,"
+     " n BIGINT NOT NULL, PRIMARY KEY(board, level, prefix));"
+     "INSERT INTO score_counts(board, level, prefix, n) SELECT board, 0, score >> 0, COUNT(*) FROM scores GROUP BY board, score >> 0;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 1, score >> 6, COUNT(*) FROM scores GROUP BY board, score >> 6;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 2, score >> 12, COUNT(*) FROM scores GROUP BY board, score >> 12;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 3, score >> 18, COUNT(*) FROM scores GROUP BY board, score >> 18;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 4, score >> 24, COUNT(*) FROM scores GROUP BY board, score >> 24;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 5, score >> 30, COUNT(*) FROM scores GROUP BY board, score >> 30;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 6, score >> 36, COUNT(*) FROM scores GROUP BY board, score >> 36;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 7, score >> 42, COUNT(*) FROM scores GROUP BY board, score >> 42;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 8, score >> 48, COUNT(*) FROM scores GROUP BY board, score >> 48;"},
 };
+
+// Scores run from 0 to 2^53: nine levels of 6 bits each.
+constexpr int kRankLevels = 9;
+constexpr int kRankBits = 6;
 
 // Every statement the service runs; the enum names their places.
 enum Stmt : size_t {
@@ -58,15 +74,20 @@ enum Stmt : size_t {
     kLatestUploadByEmail,
     kListUploads,
     kNthUpload,
-    kSubmitScore,
+    kInsertScoreIfNew,
+    kRaiseScore,
     kBestScore,
     kTopScores,
     kHigherScores,
+    kAddCount,
+    kAbove,
+    kBelow,
     kPlayerName,
     kUnlock,
     kIncrement,
     kAchievements,
     kPing,
+    kHasSchema,
 };
 
 const std::vector<std::string>& Statements() {
@@ -85,12 +106,21 @@ const std::vector<std::string>& Statements() {
         "SELECT saved_at, LENGTH(data) FROM uploads WHERE account_id = ? ORDER BY id DESC",
         "SELECT data FROM uploads WHERE account_id = ? ORDER BY id DESC LIMIT 1 OFFSET ?",
         "INSERT INTO scores(board, account_id, score, updated_at) VALUES(?, ?, ?, ?)"
-        " ON CONFLICT(board, account_id) DO UPDATE SET score = excluded.score, updated_at = excluded.updated_at"
-        " WHERE excluded.score > scores.score",
+        " ON CONFLICT(board, account_id) DO NOTHING RETURNING score",
+        // a compare-and-set on the score read before: a concurrent raise makes it miss
+        "UPDATE scores SET score = ?, updated_at = ? WHERE board = ? AND account_id = ? AND score = ? RETURNING score",
         "SELECT score FROM scores WHERE board = ? AND account_id = ?",
         "SELECT a.name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ?"
         " ORDER BY s.score DESC, s.updated_at ASC, s.account_id ASC LIMIT ?",
-        "SELECT COUNT(*) FROM scores WHERE board = ? AND score > ?",
+        // the scores above one: at each level, the counts of the prefixes after its own
+        // under the same parent
+        "SELECT COALESCE(SUM(n), 0) FROM (SELECT n FROM score_counts WHERE board = ? AND level = 0 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 1 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 2 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 3 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 4 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 5 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 6 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 7 AND prefix > ? AND prefix <= ? UNION ALL SELECT n FROM score_counts WHERE board = ? AND level = 8 AND prefix > ? AND prefix <= ?) AS counted",
+        "INSERT INTO score_counts(board, level, prefix, n) VALUES(?, ?, ?, ?)"
+        " ON CONFLICT(board, level, prefix) DO UPDATE SET n = score_counts.n + excluded.n",
+        "SELECT a.name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ? AND s.score > ?"
+        " ORDER BY s.score ASC, s.account_id ASC LIMIT ?",
+        "SELECT a.name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ? AND s.score <= ?"
+        " AND s.account_id <> ? ORDER BY s.score DESC, s.account_id ASC LIMIT ?",
         "SELECT name FROM accounts WHERE id = ?",
         "INSERT INTO achievements(account_id, achievement, steps, unlocked, updated_at) VALUES(?, ?, ?, 1, ?)"
         " ON CONFLICT(account_id, achievement) DO UPDATE SET unlocked = 1, steps = excluded.steps,"
@@ -106,6 +136,7 @@ const std::vector<std::string>& Statements() {
         " updated_at = excluded.updated_at",
         "SELECT achievement, steps, unlocked FROM achievements WHERE account_id = ? ORDER BY achievement",
         "SELECT 1",
+        "SELECT COUNT(*) FROM schema_migrations",
     };
     return sql;
 }
@@ -118,33 +149,64 @@ std::string Text(const Value& v) { return v.value_or(""); }
 template <typename F>
 auto Store::Write(F&& work) {
     using Result = decltype(work(std::declval<Connection&>()));
-    if (backend_ == Backend::Sqlite) {
-        if constexpr (std::is_void_v<Result>) {
-            Grouped([&](Connection& c) { work(c); });
-            return;
-        } else {
-            std::optional<Result> result;
-            Grouped([&](Connection& c) { result = work(c); });
-            return std::move(*result);
-        }
+    if constexpr (std::is_void_v<Result>) {
+        Transaction([&](Connection& c) { work(c); });
+    } else {
+        std::optional<Result> result;
+        Transaction([&](Connection& c) { result = work(c); });
+        return std::move(*result);
     }
+}
+
+template <typename F>
+auto Store::Read(F&& work) {
     auto c = pool_->Take();
-    c->Begin();
     try {
-        if constexpr (std::is_void_v<Result>) {
-            work(*c);
-            c->Commit();
-        } else {
-            auto result = work(*c);
-            c->Commit();
-            return result;
-        }
-    } catch (...) {
-        try {
-            c->Rollback();
-        } catch (const DbError&) {
+        return work(*c);
+    } catch (const DbError& e) {
+        if (e.fault != DbFault::Unavailable) throw;
+    }
+    return work(*c);
+}
+
+void Store::Transaction(const std::function<void(Connection&)>& work) {
+    try {
+        if (backend_ == Backend::Sqlite)
+            Grouped(work);
+        else
+            PostgresTransaction(work);
+    } catch (const DbError& e) {
+        if (e.fault == DbFault::Full || e.fault == DbFault::ReadOnly) {
+            std::lock_guard lock(problemMutex_);
+            writeProblem_ = e.fault == DbFault::Full ? "the disk is full" : "the database is read-only";
+            writeFailed_ = true;
         }
         throw;
+    }
+    if (writeFailed_) {
+        std::lock_guard lock(problemMutex_);
+        writeProblem_.clear();
+        writeFailed_ = false;
+    }
+}
+
+void Store::PostgresTransaction(const std::function<void(Connection&)>& work) {
+    for (int attempt = 0;; ++attempt) {
+        auto c = pool_->Take();
+        bool committing = false;
+        try {
+            c->Begin();
+            work(*c);
+            committing = true;
+            c->Commit();
+            return;
+        } catch (const DbError& e) {
+            try {
+                c->Rollback();
+            } catch (const DbError&) {
+            }
+            if (e.fault != DbFault::Unavailable || committing || attempt > 0) throw;
+        }
     }
 }
 
@@ -201,18 +263,43 @@ void Store::Grouped(const std::function<void(Connection&)>& work) {
     if (me.error) std::rethrow_exception(me.error);
 }
 
-Store::Store(const DbTarget& target, int connections) : backend_(target.backend) {
+Store::Store(const DbTarget& target, int connections, Mode mode) : backend_(target.backend) {
+    const bool sqlite = target.backend == Backend::Sqlite;
+    if (sqlite && mode == Mode::Operate && ::access(target.where.c_str(), F_OK) != 0)
+        throw DbError("there is no database " + target.where + " (check --db)");
     std::vector<std::unique_ptr<Connection>> open;
     for (int i = 0; i < std::max(1, connections); ++i) {
-        open.push_back(target.backend == Backend::Sqlite ? OpenSqlite(target.where, Statements())
-                                                         : OpenPostgres(target.where, Statements()));
-        if (i == 0) Migrate(*open.back());
+        open.push_back(sqlite ? OpenSqlite(target.where, Statements(), mode == Mode::Serve)
+                              : OpenPostgres(target.where, Statements()));
+        if (i > 0) continue;
+        if (mode == Mode::Operate) {
+            bool ours = false;
+            try {
+                const Rows found = open.back()->Run(kHasSchema, {});
+                ours = !found.empty() && Int(found[0][0]) > 0;
+            } catch (const DbError&) {
+                // no schema_migrations table: not the service's database
+            }
+            if (!ours) throw DbError(target.where + " holds no parapap-server data (check --db)");
+        }
+        if (sqlite && mode == Mode::Serve) {
+            // Two processes on one file outrun each other's log copies; several instances
+            // share a PostgreSQL database instead.
+            lockFd_ = ::open(target.where.c_str(), O_RDONLY | O_CLOEXEC);
+            if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+                if (lockFd_ >= 0) ::close(lockFd_);
+                lockFd_ = -1;
+                throw DbError("another parapap-server serves " + target.where +
+                              " already; one instance per SQLite file (several instances share a PostgreSQL database)");
+            }
+        }
+        Migrate(*open.back());
     }
     pool_ = std::make_unique<Pool>(std::move(open));
-    if (backend_ == Backend::Sqlite) {
-        checkpointer_ = OpenSqlite(target.where, {});
-        checkpointThread_ = std::thread([this] { Checkpoints(); });
-    }
+    if (mode == Mode::Operate) return;
+    if (sqlite) checkpointer_ = OpenSqlite(target.where, {});
+    monitor_ = sqlite ? OpenSqlite(target.where, Statements()) : OpenPostgres(target.where, Statements());
+    backgroundThread_ = std::thread([this] { Background(); });
 }
 
 Store::~Store() {
@@ -221,22 +308,31 @@ Store::~Store() {
         stopping_ = true;
     }
     stopSignal_.notify_all();
-    if (checkpointThread_.joinable()) checkpointThread_.join();
+    if (backgroundThread_.joinable()) backgroundThread_.join();
     try {
         if (checkpointer_) checkpointer_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const DbError&) {
         // another process holds the database; its own checkpoints finish the log
     }
+    // every connection closes before the lock's descriptor: closing a descriptor of the
+    // file drops this process's SQLite locks on it
+    checkpointer_.reset();
+    monitor_.reset();
+    pool_.reset();
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-void Store::Checkpoints() {
+void Store::Background() {
     // Four times a second the log is copied back into the database beside the writes, and
     // once a second while no write runs, so that copy completes and the next write starts
     // the log again from its beginning. (Copies that only run beside the writes never
     // catch up with them under a steady load: the log then grows by gigabytes a minute.)
+    CheckHealth();
     std::unique_lock lock(stopMutex_);
     for (int round = 1; !stopSignal_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; });
          ++round) {
+        if (round % 2 == 0) CheckHealth();
+        if (!checkpointer_) continue;
         try {
             if (round % 4 != 0) {
                 checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
@@ -248,6 +344,27 @@ void Store::Checkpoints() {
             // busy or locked by another process: the next round does it
         }
     }
+}
+
+void Store::CheckHealth() {
+    std::string problem;
+    try {
+        monitor_->Run(kPing, {});
+        problem = monitor_->StorageProblem();
+    } catch (const DbError& e) {
+        problem = e.fault == DbFault::Unavailable ? "database unavailable" : std::string("database error");
+        // the reason as the database gave it, without the backend's prefix
+        const std::string what = e.what();
+        const size_t colon = what.find(": ");
+        if (colon != std::string::npos) problem += what.substr(colon);
+    }
+    std::lock_guard lock(problemMutex_);
+    healthProblem_ = problem;
+}
+
+std::string Store::Problem() const {
+    std::lock_guard lock(problemMutex_);
+    return !writeProblem_.empty() ? writeProblem_ : healthProblem_;
 }
 
 int Store::SchemaVersion() { return std::end(kMigrations)[-1].version; }
@@ -275,10 +392,12 @@ void Store::Migrate(Connection& c) {
     }
 }
 
-int Store::AppliedVersion() { return static_cast<int>(Int(pool_->Take()->Run(kAppliedVersion, {}).at(0).at(0))); }
+int Store::AppliedVersion() {
+    return Read([&](Connection& c) { return static_cast<int>(Int(c.Run(kAppliedVersion, {}).at(0).at(0))); });
+}
 
 std::optional<Account> Store::FindAccount(const std::string& email) {
-    const Rows rows = pool_->Take()->Run(kFindAccount, {email});
+    const Rows rows = Read([&](Connection& c) { return c.Run(kFindAccount, {email}); });
     if (rows.empty()) return std::nullopt;
     return Account{Int(rows[0][0]), Text(rows[0][1]), Text(rows[0][2]), Text(rows[0][3])};
 }
@@ -300,13 +419,13 @@ void Store::SaveUpload(int64_t account, const std::string& data, const std::stri
 }
 
 std::optional<Upload> Store::LatestUpload(int64_t account) {
-    const Rows rows = pool_->Take()->Run(kLatestUpload, {account});
+    const Rows rows = Read([&](Connection& c) { return c.Run(kLatestUpload, {account}); });
     if (rows.empty()) return std::nullopt;
     return Upload{Text(rows[0][0]), Text(rows[0][1])};
 }
 
 std::optional<std::optional<Upload>> Store::LatestUploadOf(const std::string& email) {
-    const Rows rows = pool_->Take()->Run(kLatestUploadByEmail, {email});
+    const Rows rows = Read([&](Connection& c) { return c.Run(kLatestUploadByEmail, {email}); });
     if (rows.empty()) return std::nullopt;
     if (!rows[0][1]) return std::optional<Upload>();
     return std::optional<Upload>(Upload{Text(rows[0][1]), Text(rows[0][2])});
@@ -314,7 +433,7 @@ std::optional<std::optional<Upload>> Store::LatestUploadOf(const std::string& em
 
 std::vector<UploadInfo> Store::Uploads(int64_t account) {
     std::vector<UploadInfo> out;
-    for (const Row& r : pool_->Take()->Run(kListUploads, {account}))
+    for (const Row& r : Read([&](Connection& c) { return c.Run(kListUploads, {account}); }))
         out.push_back({static_cast<int>(out.size()) + 1, Text(r[0]), Int(r[1])});
     return out;
 }
@@ -332,14 +451,62 @@ bool Store::RestoreUpload(int64_t account, int number, const std::string& now) {
 
 int64_t Store::SubmitScore(const std::string& board, int64_t account, int64_t score, const std::string& now) {
     return Write([&](Connection& c) {
-        c.Run(kSubmitScore, {board, account, score, now});
-        return Int(c.Run(kBestScore, {board, account}).at(0).at(0));
+        auto count = [&](int64_t value, int64_t delta, const int64_t* unlessSameAs) {
+            for (int level = 0; level < kRankLevels; ++level) {
+                const int64_t prefix = value >> (kRankBits * level);
+                if (unlessSameAs && (*unlessSameAs >> (kRankBits * level)) == prefix) continue;
+                c.Run(kAddCount, {board, int64_t{level}, prefix, delta});
+            }
+        };
+        for (;;) {
+            if (!c.Run(kInsertScoreIfNew, {board, account, score, now}).empty()) {
+                count(score, 1, nullptr);
+                return score;
+            }
+            const Rows best = c.Run(kBestScore, {board, account});
+            if (best.empty()) continue;  // removed meanwhile: insert it after all
+            const int64_t old = Int(best[0][0]);
+            if (score <= old) return old;
+            if (!c.Run(kRaiseScore, {score, now, board, account, old}).empty()) {
+                count(old, -1, &score);
+                count(score, 1, &old);
+                return score;
+            }
+        }
+    });
+}
+
+int64_t Store::Higher(Connection& c, const std::string& board, int64_t score) {
+    Params params;
+    params.reserve(3 * kRankLevels);
+    for (int level = 0; level < kRankLevels; ++level) {
+        const int64_t own = score >> (kRankBits * level);
+        const int64_t last = ((own >> kRankBits) << kRankBits) + ((int64_t{1} << kRankBits) - 1);
+        params.insert(params.end(), {board, own, last});
+    }
+    return Int(c.Run(kHigherScores, params).at(0).at(0));
+}
+
+std::vector<BoardEntry> Store::AroundPlayer(const std::string& board, int64_t account, int count) {
+    return Read([&](Connection& c) {
+        std::vector<BoardEntry> out;
+        const Rows best = c.Run(kBestScore, {board, account});
+        if (best.empty()) return out;
+        const int64_t score = Int(best[0][0]);
+        const Rows above = c.Run(kAbove, {board, score, int64_t{count}});
+        for (auto r = above.rbegin(); r != above.rend(); ++r) out.push_back({0, Text((*r)[0]), Int((*r)[1])});
+        const Rows name = c.Run(kPlayerName, {account});
+        out.push_back({0, name.empty() ? "" : Text(name[0][0]), score});
+        for (const Row& r : c.Run(kBelow, {board, score, account, int64_t{count}})) out.push_back({0, Text(r[0]), Int(r[1])});
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i].rank = i > 0 && out[i - 1].score == out[i].score ? out[i - 1].rank : Higher(c, board, out[i].score) + 1;
+        return out;
     });
 }
 
 std::vector<BoardEntry> Store::TopScores(const std::string& board, int count) {
     std::vector<BoardEntry> out;
-    for (const Row& r : pool_->Take()->Run(kTopScores, {board, int64_t{count}})) {
+    for (const Row& r : Read([&](Connection& c) { return c.Run(kTopScores, {board, int64_t{count}}); })) {
         BoardEntry e{static_cast<int64_t>(out.size()) + 1, Text(r[0]), Int(r[1])};
         if (!out.empty() && out.back().score == e.score) e.rank = out.back().rank;  // ties share a rank
         out.push_back(e);
@@ -348,13 +515,14 @@ std::vector<BoardEntry> Store::TopScores(const std::string& board, int count) {
 }
 
 std::optional<BoardEntry> Store::PlayerScore(const std::string& board, int64_t account) {
-    auto c = pool_->Take();
-    const Rows best = c->Run(kBestScore, {board, account});
-    if (best.empty()) return std::nullopt;
-    const int64_t score = Int(best[0][0]);
-    const int64_t higher = Int(c->Run(kHigherScores, {board, score}).at(0).at(0));
-    const Rows name = c->Run(kPlayerName, {account});
-    return BoardEntry{higher + 1, name.empty() ? "" : Text(name[0][0]), score};
+    return Read([&](Connection& c) -> std::optional<BoardEntry> {
+        const Rows best = c.Run(kBestScore, {board, account});
+        if (best.empty()) return std::nullopt;
+        const int64_t score = Int(best[0][0]);
+        const int64_t higher = Higher(c, board, score);
+        const Rows name = c.Run(kPlayerName, {account});
+        return BoardEntry{higher + 1, name.empty() ? "" : Text(name[0][0]), score};
+    });
 }
 
 void Store::Unlock(int64_t account, const std::string& achievement, int64_t total, const std::string& now) {
@@ -371,14 +539,14 @@ void Store::Increment(int64_t account, const std::string& achievement, int64_t s
 
 std::vector<AchievementState> Store::Achievements(int64_t account) {
     std::vector<AchievementState> out;
-    for (const Row& r : pool_->Take()->Run(kAchievements, {account}))
+    for (const Row& r : Read([&](Connection& c) { return c.Run(kAchievements, {account}); }))
         out.push_back({Text(r[0]), Int(r[1]), Int(r[2]) != 0});
     return out;
 }
 
 bool Store::Healthy() {
     try {
-        return !pool_->Take()->Run(kPing, {}).empty();
+        return !Read([&](Connection& c) { return c.Run(kPing, {}); }).empty();
     } catch (const DbError&) {
         return false;
     }

@@ -4,6 +4,7 @@
 // to date by numbered migrations when the store opens.
 #include "Db.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -52,9 +53,16 @@ public:
     // How many uploads of each player are kept.
     static constexpr int kKeptUploads = 10;
 
+    enum class Mode {
+        // The service: a new SQLite file is made; one serving process per SQLite file.
+        Serve,
+        // An operator command: the database must exist and hold the service's tables.
+        Operate,
+    };
     // Opens `target` with `connections` connections and applies the missing migrations.
-    // Throws DbError when the database cannot be opened or migrated.
-    Store(const DbTarget& target, int connections);
+    // Throws DbError when the database cannot be opened or migrated, or (Serve) when
+    // another process serves the same SQLite file.
+    Store(const DbTarget& target, int connections, Mode mode = Mode::Serve);
     ~Store();
 
     // The number of the newest migration (the schema version a store opens with).
@@ -81,6 +89,9 @@ public:
     int64_t SubmitScore(const std::string& board, int64_t account, int64_t score, const std::string& now);
     std::vector<BoardEntry> TopScores(const std::string& board, int count);
     std::optional<BoardEntry> PlayerScore(const std::string& board, int64_t account);
+    // The player's entry with up to `count` entries above and below it, best first; empty
+    // when the player has no score on the board.
+    std::vector<BoardEntry> AroundPlayer(const std::string& board, int64_t account, int count);
 
     // `total` is the number of steps that unlocks the achievement (0: not incremental).
     void Unlock(int64_t account, const std::string& achievement, int64_t total, const std::string& now);
@@ -91,9 +102,23 @@ public:
 
     // A query answers.
     bool Healthy();
+    // What is wrong with the database, as last seen (checked twice a second and after
+    // each write): empty when nothing is. Cheap: no database work.
+    std::string Problem() const;
 
 private:
     void Migrate(Connection& c);
+    // How many scores of `board` are higher than `score`, from the prefix counts.
+    static int64_t Higher(Connection& c, const std::string& board, int64_t score);
+    // Runs `work` on a pooled connection; once more when the connection was lost (it opens
+    // again first): reads are safe to repeat.
+    template <typename F>
+    auto Read(F&& work);
+    // The write transaction of either backend; notes and clears a full or read-only store.
+    void Transaction(const std::function<void(Connection&)>& work);
+    // PostgreSQL: one transaction, run again once when the connection was lost before its
+    // COMMIT was sent (the server then rolled it back; after, the outcome is unknown).
+    void PostgresTransaction(const std::function<void(Connection&)>& work);
     // Runs `work` inside a write transaction. SQLite allows one writer at a time, so this
     // process queues its own writers instead of letting them spin on the file lock, and
     // commits the writes that queued meanwhile together (Grouped).
@@ -111,8 +136,9 @@ private:
     };
 
     // SQLite: once a second, copies the write-ahead log back into the database file
-    // without holding up readers or writers.
-    void Checkpoints();
+    // without holding up readers or writers. Both: twice a second, checks the database.
+    void Background();
+    void CheckHealth();
 
     Backend backend_;
     std::unique_ptr<Pool> pool_;
@@ -122,10 +148,16 @@ private:
     std::vector<PendingWrite*> queue_;
     bool writing_ = false;
     std::unique_ptr<Connection> checkpointer_;
+    std::unique_ptr<Connection> monitor_;
+    mutable std::mutex problemMutex_;
+    std::string healthProblem_;  // from the checks
+    std::string writeProblem_;   // from the last write that failed for want of space or rights
+    std::atomic<bool> writeFailed_{false};
+    int lockFd_ = -1;  // SQLite: held for as long as this process serves the file
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     bool stopping_ = false;
-    std::thread checkpointThread_;
+    std::thread backgroundThread_;
 };
 
 }  // namespace server

@@ -3,11 +3,12 @@
 #include "Auth.h"
 #include "Clock.h"
 #include "Config.h"
+#include "HttpServer.h"
+#include "Input.h"
 #include "Service.h"
 #include "Store.h"
 
 #include <CLI/CLI.hpp>
-#include <httplib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -20,10 +21,12 @@ using namespace server;
 namespace {
 
 std::optional<Account> AccountOrSay(Store& store, const std::string& email) {
-    std::string lower = email;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    auto account = store.FindAccount(lower);
+    const EmailCheck check = NormalEmail(email);
+    if (!check.email) {
+        std::fprintf(stderr, "parapap-server: %s\n", check.error.c_str());
+        return std::nullopt;
+    }
+    auto account = store.FindAccount(*check.email);
     if (!account) std::fprintf(stderr, "parapap-server: no account for that e-mail address\n");
     return account;
 }
@@ -52,41 +55,37 @@ int Restore(Store& store, const std::string& email, int number) {
 int Serve(const Config& config, Store& store) {
     Auth auth(config.tokenKey, config.tokenSeconds, config.hashCost);
     Service service(config, store, auth);
-    httplib::Server http;
+    HttpServer http(Service::Limits(config));
     service.Install(http);
 
-    int port = config.port;
-    const bool bound = port == 0 ? (port = http.bind_to_any_port(config.bind)) > 0 : http.bind_to_port(config.bind, port);
-    if (!bound) {
+    const int port = http.Listen(config.bind, config.port);
+    if (port < 0) {
         std::fprintf(stderr, "parapap-server: cannot listen on %s:%d\n", config.bind.c_str(), config.port);
         return 1;
     }
-    // SIGTERM and SIGINT stop the server; requests in flight are finished first.
+    // SIGTERM and SIGINT stop the server: requests in flight are answered (for at most ten
+    // seconds), then every connection closes.
     std::thread stopper([&http] {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGTERM);
         sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGUSR1);  // sent by this thread's owner when serving ends otherwise
         int sig = 0;
         sigwait(&set, &sig);
+        if (sig == SIGUSR1) return;
         std::fprintf(stderr, "parapap-server: stopping\n");
-        http.stop();
+        http.Stop();
     });
     if (config.tokenKeyGenerated)
         std::fprintf(stderr, "parapap-server: no token_key configured; sign-ins last as long as this process\n");
     std::fprintf(stderr, "parapap-server: listening on http://%s:%d\n", config.bind.c_str(), port);
     std::fflush(stderr);
-    const bool ok = http.listen_after_bind();
-    if (stopper.joinable()) {
-        if (ok) {
-            stopper.join();
-        } else {
-            pthread_kill(stopper.native_handle(), SIGTERM);
-            stopper.join();
-        }
-    }
+    http.Run();
+    pthread_kill(stopper.native_handle(), SIGUSR1);
+    stopper.join();
     std::fprintf(stderr, "parapap-server: stopped\n");
-    return ok ? 0 : 1;
+    return 0;
 }
 
 }  // namespace
@@ -97,6 +96,7 @@ int main(int argc, char** argv) {
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     }
     try {
         const bool serving = !*restore && !*uploads;
-        Store store(DbTarget::Parse(config.db), serving ? config.dbConnections : 1);
+        Store store(DbTarget::Parse(config.db), serving ? config.dbConnections : 1,
+                    serving ? Store::Mode::Serve : Store::Mode::Operate);
         if (*restore) return Restore(store, email, number);
         if (*uploads) return ListUploads(store, email);
         return Serve(config, store);

@@ -3,7 +3,9 @@
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/RunState.h"
+#include "driving/UIInput.h"
 #include "host/Physics.h"
+#include "host/Ui.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "world/FuelObject.h"
@@ -28,16 +30,33 @@ int NearestLane(float x) {
 
 Autopilot::Autopilot(host::Runtime& rt, uint64_t seed) : rt_(rt), rng_(static_cast<uint32_t>(seed * 2654435761u)) {}
 
+bool Autopilot::Held(const std::string& control) const {
+    scenes::RunControls* controls = scenes::RunControls::Find();
+    host::GameObject* w = controls ? controls->Widget(control) : nullptr;
+    if (!w) return false;
+    // the button's own state is the truth: a finger that went down on a panel over it, or
+    // whose press the screen ended (the control hidden for a revive offer), holds nothing
+    if (const UIInput* in = w->GetComponent<UIInput>()) return in->isPressed;
+    return controls->IsHeld(control);
+}
+
 void Autopilot::Press(const std::string& control, bool down) {
-    bool& state = pressed_[control];
-    if (state == down) return;
     scenes::RunControls* controls = scenes::RunControls::Find();
     if (!controls) return;
-    if (down)
-        controls->Hold(control);
-    else
-        controls->Release(control);
-    state = down;
+    const bool finger = controls->IsHeld(control);
+    if (!down) {
+        if (finger) controls->Release(control);
+        return;
+    }
+    if (Held(control)) return;
+    // a finger that holds nothing real is lifted first, then put down again once the
+    // control can take it (not while a panel lies over it)
+    if (finger) controls->Release(control);
+    host::GameObject* w = controls->Widget(control);
+    if (!w || !w->activeInHierarchy()) return;
+    host::UiSystem& ui = rt_.ui();
+    if (host::UiSystem::PressTargetOf(ui.Raycast(ui.ScreenCenter(*w))) != host::UiSystem::PressTargetOf(w)) return;
+    controls->Hold(control);
 }
 
 float Autopilot::ClearAhead(float laneX, float fromZ, float range) const {
@@ -185,8 +204,7 @@ void Autopilot::Tick() {
     // control set that is about to be swapped
     if (rt_.frameCount() == 0) return;
     if (!car || RunState::GameState == eGameState::STATE_OVER) {
-        for (auto& [name, down] : pressed_)
-            if (down) Press(name, false);
+        for (const char* control : kDriven) Press(control, false);
         return;
     }
     const double now = rt_.time();

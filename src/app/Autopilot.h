@@ -36,7 +36,13 @@ public:
     void Report(nlohmann::ordered_json& out) const;
 
 private:
+    // The controls it holds and lets go of.
+    static constexpr const char* kDriven[] = {"gas", "brake", "left", "right"};
+    // Holds or lets go of a control so that the control itself ends up so, whatever
+    // happened to the finger meanwhile; a control that a panel covers is pressed once it
+    // is uncovered.
     void Press(const std::string& control, bool down);
+    bool Held(const std::string& control) const;
     float ClearAhead(float laneX, float fromZ, float range) const;
     bool PathClosing(float x, float fromZ, float busSpeed) const;
     bool LaneBlocked(float laneX, float busZ, float range) const;
@@ -53,7 +59,6 @@ private:
     double nextLaneThink_ = 0.0;
     double oncomingSwitch_ = 0.0;
     bool wantOncoming_ = false;
-    std::map<std::string, bool> pressed_;
     double lastHorn_ = -100.0;
     double stoppedSince_ = -1.0;
     double lessonSeen_ = -1.0;

@@ -22,14 +22,18 @@
 #include "scenes/RunScreens.h"
 #include "services/MemoryManager.h"
 #include "services/MiscManager.h"
+#include "services/save/GameData.h"
+#include "services/save/SaveLoad.h"
 #include "scenes/RunScene.h"
 #include "world/GameManager.h"
+#include "world/RoadManager.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace app {
 
@@ -42,8 +46,9 @@ std::optional<int> ParseMode(const std::string& text) {
 
 namespace {
 
-constexpr double kLongestRun = 3600.0;  // a run the autopilot never ends stops after an hour
+constexpr double kLongestRun = 3600.0;  // game time one scene may take when no limit is given
 constexpr double kOfferSeconds = 60.0;   // at most this long is waited for the offers after a game over
+constexpr int kSaveNotWritten = 4;       // exit code: the run's coins did not all reach the save file
 
 const char* ModeName(eGameMode m) {
     switch (m) {
@@ -110,7 +115,7 @@ public:
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
         nlohmann::ordered_json out;
         out["mode"] = ModeName(mode_);
-        out["stage"] = rt.prefs().GetInt("StageID", 0);
+        out["stage"] = RoadManager::Stage();
         out["game_over"] = over;
         out["seconds_played"] = std::round(playing_ * 100.0) / 100.0;
         out["distance"] = ScoreManager::Distance();
@@ -148,6 +153,7 @@ public:
                               {"complete", m->isComplete},
                               {"prize", m->prize},
                               {"prize_paid", MissionManager::PrizePaid()}};
+        if (!MemoryManager::SaveError().empty()) out["save_error"] = MemoryManager::SaveError();
         if (pilot) pilot->Report(out);
         return out;
     }
@@ -161,6 +167,24 @@ private:
 };
 
 bool InRunScene(host::Runtime& rt) { return rt.activeScene().name() == scenes::kRunSceneName; }
+
+}  // namespace
+
+namespace {
+
+// The balance of the record the save file holds: 0 with no save yet (a new player has
+// nothing), none when the file cannot be read.
+nlohmann::ordered_json SavedBalance(host::Runtime& rt) {
+    const std::filesystem::path file = rt.data().path() / SaveLoad::filename;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return 0;
+    std::string why;
+    const std::optional<std::vector<uint8_t>> bytes = host::ReadFileBytes(file, &why, GameData::kMaxFileBytes);
+    if (!bytes) return nullptr;
+    const GameDataResult r = GameData::FromBytes(*bytes);
+    if (!r) return nullptr;
+    return MemoryManager::BalanceFromStored(r.record->coin);
+}
 
 }  // namespace
 
@@ -180,34 +204,66 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     else if (!script) answers = std::make_unique<OfferAnswers>(rt, OfferAnswer::Decline);
 
     // Each run scene that takes over is one run: its own autopilot and its summary line,
-    // printed when it ends (game over, or the scene left) and at the end of the journey.
+    // printed once, when it ends (game over and its offers answered) or when it is left.
+    // A scene that has just taken over has not started yet: until its first frame the run
+    // state is still the previous run's, so nothing of the new run is read before it.
     std::unique_ptr<Autopilot> pilot;
     std::optional<RunSummary> current;
-    nlohmann::ordered_json last;  // the current run's figures after the latest frame
+    nlohmann::ordered_json last;  // the current run's figures, read when it ends or is left
     bool printed = false;
     const host::Scene* scene = nullptr;
+    double sceneSince = 0.0;  // game time when the scene took over
+    long long sceneFrames = 0;  // frames played in it
+    double overAt = -1.0;  // when the current run's game over was seen
     auto beginScene = [&] {
         scene = &rt.activeScene();
+        sceneSince = rt.time();
+        sceneFrames = 0;
+        overAt = -1.0;
         current.reset();
         pilot.reset();
         printed = false;
         if (!InRunScene(rt)) return;
         current.emplace(rt);
         if (run.autopilot) pilot = std::make_unique<Autopilot>(rt, ro.seed);
-        last = current->Read(rt, pilot.get());
     };
+    // The figures are read when the run ends, when its scene is left and at the end, never
+    // during play: a run scene about to go is read while it is still there.
+    auto read = [&] {
+        if (current && !printed && sceneFrames > 0 && &rt.activeScene() == scene) last = current->Read(rt, pilot.get());
+    };
+    rt.SetSceneLeaveCallback([&](const host::Scene&) { read(); });
     auto print = [&] {
-        if (!current || printed) return;
+        if (!current || printed || sceneFrames == 0) return;
         std::printf("%s\n", last.dump().c_str());
         printed = true;
     };
     beginScene();
 
-    const double limit = run.maxSeconds >= 0.0 ? run.maxSeconds : kLongestRun;
+    // Limits: --max-seconds of game time and --frames for the whole game; without them a
+    // scene stops after an hour of game time (a run the autopilot never ends, a journey
+    // waiting for a step that cannot come).
     const float dt = 1.0f / static_cast<float>(UIManager::kFrameRate);
+    // without a script, a journey given a limit plays to it rather than ending at rest
+    const bool playToLimit = !script && (run.maxFrames >= 0 || run.maxSeconds >= 0.0);
     host::VoiceId lastVoice = 0;
     int code = 0;
-    while (rt.time() < limit - 1e-9 && (run.maxFrames < 0 || rt.frameCount() < run.maxFrames)) {
+    std::string stopped;  // why the game stopped before it was done, for a script left unfinished
+    for (;;) {
+        if (run.maxSeconds >= 0.0 && rt.time() >= run.maxSeconds - 1e-9) {
+            std::ostringstream limit;
+            limit << "--max-seconds " << run.maxSeconds << " of game time";
+            stopped = limit.str();
+            break;
+        }
+        if (run.maxFrames >= 0 && rt.frameCount() >= run.maxFrames) {
+            stopped = "--frames " + std::to_string(run.maxFrames);
+            break;
+        }
+        if (run.maxSeconds < 0.0 && rt.time() - sceneSince >= kLongestRun - 1e-9) {
+            stopped = "an hour of game time in scene " + rt.activeScene().name();
+            break;
+        }
         if (script) {
             script->RunDue(rt.time(), target);
             if (script->Failed()) {
@@ -222,40 +278,54 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
         if (&rt.activeScene() != scene) {
             print();  // the run scene was left (or reloaded)
             beginScene();
-        } else if (current) {
-            current->Frame(dt);
-            last = current->Read(rt, pilot.get());
+        } else {
+            ++sceneFrames;
+            if (current) current->Frame(dt);
         }
         if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
-        const bool over = current && RunState::GameState == eGameState::STATE_OVER;
-        if (over && !printed && (answers || script)) {
-            // the end-of-run offers are answered before the run's line is written
-            const double until = rt.time() + kOfferSeconds;
-            while (!OfferAnswers::Settled(rt) && rt.time() < until && &rt.activeScene() == scene) {
-                if (script) script->RunDue(rt.time(), target);
-                if (answers) answers->Tick();
-                rt.Step(dt);
-                if (trace.is_open()) trace << TraceLine(rt, lastVoice).dump() << '\n';
+        if (current && sceneFrames > 0 && RunState::GameState == eGameState::STATE_OVER && !printed) {
+            // the end-of-run offers are answered (by --offers or the script) before the
+            // run's line is written, for at most kOfferSeconds
+            if (overAt < 0.0) overAt = rt.time();
+            const bool waitOffers = (answers || script) && rt.time() - overAt < kOfferSeconds;
+            if (!waitOffers || OfferAnswers::Settled(rt)) {
+                read();
+                print();
             }
-            if (&rt.activeScene() == scene) last = current->Read(rt, pilot.get());
         }
-        if (over) print();
         if (rt.quitRequested) break;  // the garage's quit question answered yes
-        const bool scriptDone = !script || script->Finished();
         if (!run.journey) {
-            if (over) break;  // a single run ends with its game over
-        } else if (scriptDone && (over || rt.activeScene().name() == scenes::kMenuSceneName)) {
-            break;  // a journey ends once its steps are done and it rests in the garage or a game over
+            if (printed) break;  // a single run ends with its game over
+            continue;
         }
+        // a journey ends once its steps are done and it rests in the garage (started) or
+        // at a game over
+        const bool scriptDone = !script || script->Finished();
+        const bool resting = (current && printed) ||
+                             (rt.activeScene().name() == scenes::kMenuSceneName && sceneFrames > 0);
+        if (scriptDone && resting && !playToLimit) break;
     }
+    read();
     print();
+    rt.SetSceneLeaveCallback(nullptr);
+    if (run.journey && code == 0 && script && !script->Finished() && !rt.quitRequested) {
+        std::fprintf(stderr, "parapap: --input: %s was never done: the journey stopped after %s\n",
+                     script->Unfinished().c_str(), stopped.c_str());
+        code = 1;
+    }
     if (run.journey) {
         nlohmann::ordered_json end;
         end["scene"] = rt.activeScene().name();
-        end["balance"] = MemoryManager::Instance ? MemoryManager::Instance->Coin() : 0;
+        end["balance"] = SavedBalance(rt);
+        if (!MemoryManager::SaveError().empty()) end["save_error"] = MemoryManager::SaveError();
         std::printf("%s\n", end.dump().c_str());
     }
     rt.Quit();
+    if (!MemoryManager::SaveError().empty()) {
+        // the coins shown are not all on disk: no success
+        std::fprintf(stderr, "parapap: the save file could not be written: %s\n", MemoryManager::SaveError().c_str());
+        if (code == 0) code = kSaveNotWritten;
+    }
     MiscManager::KeepLogFile({});
     return code;
 }

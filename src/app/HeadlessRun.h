@@ -19,7 +19,7 @@ struct RunOptions {
     bool skipTutorials = false;
     std::string inputPath;
     std::string tracePath;
-    double maxSeconds = -1.0;  // game time; < 0: until game over (and at most an hour)
+    double maxSeconds = -1.0;  // game time; < 0: until game over (and at most an hour a scene)
     long long maxFrames = -1;
     // The game's service ("http://host:port"); empty: the one in <config>/service.json, if any.
     std::string serverUrl;
@@ -41,12 +41,14 @@ std::optional<int> ParseMode(const std::string& text);
 // line lists every sound started since.
 nlohmann::ordered_json TraceLine(host::Runtime& rt, host::VoiceId& lastVoice);
 
-// Plays from the first scene and prints one summary JSON line on stdout per run played;
-// a journey (the first scene chosen with --start) ends when its script is done and it
-// rests in the garage or at a game over, and prints a last line with the scene it ended
-// in and the coin balance. Exit code 0; 1 when a script step cannot be done (a tap on a
-// button that is not there, not active or not interactable); 2 for a bad input script or
-// trace file (one line on stderr).
+// Plays from the first scene and prints one summary JSON line on stdout per run played,
+// once, when the run ends (its offers answered) or is left; a journey (the first scene
+// chosen with --start) ends when its script is done and it rests in the garage (started)
+// or at a game over, and prints a last line with the scene it ended in and the balance of
+// the record in the save file. Exit code 0; 1 when a script step cannot be done (a tap on
+// a button that is not there, not active, not interactable or covered) or a journey stops
+// at a limit before its script is done (naming the line it waited at); 2 for a bad input
+// script or trace file (one line on stderr).
 int RunHeadlessGame(const Options& common, const RunOptions& run);
 
 }  // namespace app

@@ -55,6 +55,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         if (w.empty() || w[0][0] == '#') continue;
         ScriptAction a;
         a.line = number;
+        for (const std::string& word : w) a.text += (a.text.empty() ? "" : " ") + word;
         a.relative = w[0][0] == '+';
         const std::string timeWord = a.relative ? w[0].substr(1) : w[0];
         if (!ParseNumber(timeWord, a.time) || a.time < 0.0) return fail("'" + w[0] + "' is not a time in seconds");
@@ -87,8 +88,11 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         } else if (verb == "key") {
             a.verb = ScriptVerb::Key;
             a.name = arg;
+        } else if (verb == "key-down" || verb == "key-up") {
+            a.verb = verb == "key-down" ? ScriptVerb::KeyDown : ScriptVerb::KeyUp;
+            a.name = arg;
         } else {
-            return fail("unknown action '" + verb + "' (hold, release, tap, tap-shown, tilt, drag-wheel, key, wait-scene)");
+            return fail("unknown action '" + verb + "' (hold, release, tap, tap-shown, tilt, drag-wheel, key, key-down, key-up, wait-scene)");
         }
         if (!a.relative) last = a.time;
         script.actions_.push_back(std::move(a));
@@ -113,10 +117,16 @@ double InputScript::EndTime() const {
     return end;
 }
 
+std::string InputScript::Unfinished() const {
+    const ScriptAction* first = waiting_.empty() ? nullptr : &waiting_.front();
+    if (next_ < actions_.size() && (!first || actions_[next_].line < first->line)) first = &actions_[next_];
+    return first ? "line " + std::to_string(first->line) + " (" + first->text + ")" : std::string();
+}
+
 void InputScript::RunDue(double now, ScriptTarget& target) {
-    std::erase_if(waiting_, [&target](const std::string& button) {
-        if (!target.Shown(button)) return false;
-        target.Tap(button);
+    std::erase_if(waiting_, [&target](const ScriptAction& a) {
+        if (!target.Shown(a.name)) return false;
+        target.Tap(a.name);
         return true;
     });
     while (next_ < actions_.size() && error_.empty()) {
@@ -143,9 +153,11 @@ void InputScript::RunDue(double now, ScriptTarget& target) {
             case ScriptVerb::Tilt: target.Tilt(a.value); break;
             case ScriptVerb::DragWheel: target.DragWheel(a.value); break;
             case ScriptVerb::Key: target.Key(a.name); break;
+            case ScriptVerb::KeyDown: target.KeyDown(a.name); break;
+            case ScriptVerb::KeyUp: target.KeyUp(a.name); break;
             case ScriptVerb::TapShown:
                 if (target.Shown(a.name)) target.Tap(a.name);
-                else waiting_.push_back(a.name);
+                else waiting_.push_back(a);
                 break;
         }
     }

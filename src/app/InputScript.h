@@ -7,8 +7,10 @@
 // a button that is not there, not active or not interactable stops the script with its
 // line number. `wait-scene` waits until the scene NAME has taken over. Blank lines and
 // lines starting with '#' are skipped.
-//   T tap-shown BUTTON   from T on, taps BUTTON once, in the first frame it is shown (a
-//                        lesson popup's button, the horn when its lesson shows it ...)
+//   T tap-shown BUTTON   from T on, taps BUTTON once, in the first frame it can be tapped:
+//                        on screen, interactable and not covered (a lesson popup's
+//                        button, the horn when its lesson shows it, the game-over panel's
+//                        garage button once the advert over it has closed ...)
 // "hold wheel" puts a finger on the steering wheel, "drag-wheel DEG" turns it (at most
 // kMaxDragDegrees either way in one action) and "release wheel" lets go so it returns to
 // centre. A script file is at most kMaxBytes long.
@@ -20,7 +22,7 @@
 
 namespace app {
 
-enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, WaitScene, TapShown };
+enum class ScriptVerb { Hold, Release, Tap, Tilt, DragWheel, Key, WaitScene, TapShown, KeyDown, KeyUp };
 
 struct ScriptAction {
     double time = 0.0;  // absolute; or, when `relative`, seconds after the step before
@@ -29,6 +31,7 @@ struct ScriptAction {
     std::string name;   // button or key
     float value = 0.0f; // tilt in g, wheel in degrees
     int line = 0;
+    std::string text;   // the step as written, e.g. "+0.5 tap gift"
 };
 
 // What a script drives: the run scene's controls and the device input.
@@ -41,6 +44,10 @@ public:
     virtual void Tilt(float x) = 0;
     virtual void DragWheel(float degrees) = 0;
     virtual void Key(const std::string& key) = 0;
+    // A keyboard key held down and let go, as the window's keyboard presses it: through the
+    // player's key map to the control it is bound to.
+    virtual void KeyDown(const std::string& key) { Key(key); }
+    virtual void KeyUp(const std::string& key) { (void)key; }
     // A tap by name that reports why it could not happen (empty: it did). The default
     // taps through Tap and never fails.
     virtual std::string TapChecked(const std::string& button) {
@@ -49,7 +56,7 @@ public:
     }
     // The name of the scene that has taken over.
     virtual std::string SceneName() const { return {}; }
-    // The button is on screen (for tap-shown).
+    // The button can be tapped now: on screen, interactable and not covered (for tap-shown).
     virtual bool Shown(const std::string& button) const = 0;
 };
 
@@ -77,6 +84,9 @@ public:
     // Waiting for a scene (or for a step timed after such a wait)?
     bool Waiting() const { return next_ < actions_.size() && waitingScene_; }
     const std::vector<ScriptAction>& actions() const { return actions_; }
+    // The first step not done yet, "line N (TEXT)", for a script that could not finish: a
+    // tap-shown still waiting for its button, else the next step; empty when finished.
+    std::string Unfinished() const;
     // The time of the last absolute step (steps after a wait-scene come later still).
     double EndTime() const;
 
@@ -86,7 +96,7 @@ private:
     double lastRun_ = 0.0;  // when the step before ran (the base of relative times)
     bool waitingScene_ = false;
     std::string error_;
-    std::vector<std::string> waiting_;  // tap-shown buttons not shown yet
+    std::vector<ScriptAction> waiting_;  // tap-shown steps whose button could not be tapped yet
 };
 
 }  // namespace app

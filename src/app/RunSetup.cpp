@@ -26,6 +26,7 @@
 #include <thread>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -44,8 +45,11 @@ int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock)
         switch (lock.TryAcquire(dir, &error)) {
             case host::DirLock::Result::Acquired: return 0;
             case host::DirLock::Result::Failed:
-                std::fprintf(stderr, "parapap: %s; playing on, but progress may not be saved\n", error.c_str());
-                return 0;
+                std::fprintf(stderr,
+                             "parapap: %s; the game keeps its progress only in a data directory it can lock "
+                             "(make it writable, or choose another with --data-dir)\n",
+                             error.c_str());
+                return kDataDirUnusable;
             case host::DirLock::Result::Busy: break;
         }
         if (std::chrono::steady_clock::now() >= until) {
@@ -151,24 +155,39 @@ host::GameObject* FindNamed(host::Runtime& rt, const std::string& name) {
 }
 }  // namespace
 
-std::string SceneTarget::TapChecked(const std::string& b) {
+std::string SceneTarget::WhyNotTappable(const std::string& b, host::GameObject*& w, bool& control) const {
     scenes::RunControls* controls = Controls();
-    host::GameObject* w = controls ? controls->Widget(b) : nullptr;
-    const bool control = w != nullptr;
+    w = controls ? controls->Widget(b) : nullptr;
+    control = w != nullptr;
     if (!w) w = FindNamed(rt_, b);
     const std::string scene = "scene " + rt_.activeScene().name();
     if (!w || w->pendingDestroy()) return "no button of that name in " + scene;
     if (!w->activeInHierarchy()) return "not active in " + scene;
     host::Button* button = w->GetComponent<host::Button>();
     if (button && (!button->enabled() || !button->IsInteractable())) return "not interactable in " + scene;
+    // a finger at its centre must reach what the widget itself would take the press with
+    // (an open panel or an advert card over a run control takes the tap instead)
+    if (button || control) {
+        host::GameObject* hit = rt_.ui().Raycast(rt_.ui().ScreenCenter(*w));
+        host::GameObject* taker = host::UiSystem::PressTargetOf(hit);
+        if (taker != host::UiSystem::PressTargetOf(w)) {
+            const host::GameObject* over = taker ? taker : hit;
+            return std::string("covered by '") + (over ? over->name : "nothing") + "' in " + scene;
+        }
+    }
+    return {};
+}
+
+std::string SceneTarget::TapChecked(const std::string& b) {
+    host::GameObject* w = nullptr;
+    bool control = false;
+    if (std::string why = WhyNotTappable(b, w, control); !why.empty()) return why;
     if (control) {
-        controls->Tap(b);
+        Controls()->Tap(b);
         return {};
     }
     // a finger down and up at its centre, taken in the next frame's input like a player's
     const glm::vec2 p = rt_.ui().ScreenCenter(*w);
-    host::GameObject* taker = host::UiSystem::PressTargetOf(rt_.ui().Raycast(p));
-    if (button && taker != w) return std::string("covered by '") + (taker ? taker->name : "nothing") + "' in " + scene;
     const int id = nextPointer_++;
     rt_.input.QueuePointer({id, host::PointerPhase::Down, p});
     rt_.input.QueuePointer({id, host::PointerPhase::Up, p});
@@ -182,13 +201,25 @@ void SceneTarget::DragWheel(float degrees) {
     if (auto* c = Controls()) c->DragWheel(degrees);
 }
 bool SceneTarget::Shown(const std::string& b) const {
-    const scenes::RunControls* c = Controls();
-    const host::GameObject* w = c ? c->Widget(b) : nullptr;
-    return w && w->activeInHierarchy();
+    host::GameObject* w = nullptr;
+    bool control = false;
+    return WhyNotTappable(b, w, control).empty();
 }
 void SceneTarget::Key(const std::string& key) {
     rt_.input.lastDevice = host::InputDevice::Keyboard;
-    rt_.input.PressKey(key), rt_.input.ReleaseKey(key);
+    // "Shift+Tab": the modifier goes down with the key, as a player's hand does
+    std::string name = key;
+    std::vector<std::string> modifiers;
+    for (size_t plus; name.size() > 1 && (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
+        const std::string mod = name.substr(0, plus);
+        modifiers.push_back(mod == "Shift" || mod == "Ctrl" || mod == "Alt" ? "Left " + mod : mod);
+        name = name.substr(plus + 1);
+    }
+    for (const std::string& m : modifiers) rt_.input.PressKey(m);
+    rt_.input.PressKey(name), rt_.input.ReleaseKey(name);
+    for (const std::string& m : modifiers) rt_.input.ReleaseKey(m);
 }
+void SceneTarget::KeyDown(const std::string& key) { host::KeyboardKeyDown(rt_, key); }
+void SceneTarget::KeyUp(const std::string& key) { host::KeyboardKeyUp(rt_, key); }
 
 }  // namespace app

@@ -15,6 +15,9 @@ namespace app {
 
 // Exit code of a game that finds its data directory owned by another game.
 constexpr int kDataDirBusy = 3;
+// Exit code of a game whose data directory cannot be locked at all (it cannot be created,
+// or the lock file in it cannot be made or locked): no game plays on a save it cannot own.
+constexpr int kDataDirUnusable = 4;
 // How long a headless run (or a screenshot or benchmark run) waits by default for another
 // game to let go of the data directory.
 constexpr double kDataDirWaitSeconds = 120.0;
@@ -22,8 +25,8 @@ constexpr double kDataDirWaitSeconds = 120.0;
 // Takes `lock` on the data directory of `common` for the rest of the process. Returns 0 when
 // the game may go on, otherwise the exit code with one line on stderr: with `waitSeconds` of
 // 0 (a desktop game) another game's lock refuses at once; otherwise this waits that long,
-// saying so once. A directory that cannot be locked at all (it cannot be created) is only a
-// warning: the game plays and says so again when it cannot save.
+// saying so once. A directory that cannot be locked at all refuses at once with
+// kDataDirUnusable: a game without the lock could save over another game's progress.
 int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock);
 
 // The runtime options of a run. `headless` runs repeat (seed 1) unless a seed is given.
@@ -56,13 +59,20 @@ public:
     void Tilt(float x) override;
     void DragWheel(float degrees) override;
     void Key(const std::string& key) override;
+    void KeyDown(const std::string& key) override;
+    void KeyUp(const std::string& key) override;
     // The run's controls by their names, otherwise any button of the scene by its object
     // name, tapped as a finger would at its centre.
     std::string TapChecked(const std::string& b) override;
     std::string SceneName() const override;
+    // On screen, interactable and not covered: what a tap by name needs.
     bool Shown(const std::string& b) const override;
 
 private:
+    // Why a tap on `b` cannot happen now (empty: it can); `w` is its widget and `control`
+    // tells a run control from another button of the scene.
+    std::string WhyNotTappable(const std::string& b, host::GameObject*& w, bool& control) const;
+
     host::Runtime& rt_;
     int nextPointer_ = 2000;  // ids of the script's fingers
 };

@@ -26,6 +26,11 @@ bool IsDirOptionWithValue(const std::string& a) {
     return a.rfind("--data-dir=", 0) == 0 || a.rfind("--config-dir=", 0) == 0;
 }
 
+// An empty directory name would quietly stand for the default directory.
+std::string NamedDirectory(std::string& text) {
+    return text.empty() ? "an empty directory name (leave the option out for the default directory)" : "";
+}
+
 // The index of "save" when it is the sub-command: the first word that is neither one of
 // those options nor its value. 0 when the command line is the game's.
 int SaveCommandIndex(int argc, char** argv) {
@@ -49,19 +54,25 @@ int RunSaveCommand(int argc, char** argv, int saveIndex) {
     for (int i = 1; i < argc; ++i) {
         if (i == saveIndex) continue;
         const std::string a = argv[i];
+        std::string option = a, value;
         if (IsDirOption(a)) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "parapap save: %s needs a directory\n", a.c_str());
                 return 2;
             }
-            if (a == "--data-dir") dataDir = argv[i + 1];
-            ++i;
-        } else if (a.rfind("--data-dir=", 0) == 0) {
-            dataDir = a.substr(11);
-        } else if (a.rfind("--config-dir=", 0) == 0) {
+            value = argv[++i];
+        } else if (IsDirOptionWithValue(a)) {
+            option = a.substr(0, a.find('='));
+            value = a.substr(a.find('=') + 1);
         } else {
             args.push_back(a);
+            continue;
         }
+        if (value.empty()) {
+            std::fprintf(stderr, "parapap save: %s: %s\n", option.c_str(), NamedDirectory(value).c_str());
+            return 2;
+        }
+        if (option == "--data-dir") dataDir = value;
     }
     if (dataDir.empty()) dataDir = host::DataDir::DefaultDir();
     return RunSaveTool(args, dataDir);
@@ -91,6 +102,12 @@ std::optional<uint64_t> ParseSeed(const std::string& text) {
 
 int main(int argc, char** argv) {
     if (const int save = SaveCommandIndex(argc, argv)) return RunSaveCommand(argc, argv, save);
+    // (CLI11 would take the word after an empty "--data-dir=" as its value)
+    for (int i = 1; i < argc; ++i)
+        if (std::string a = argv[i], none; a == "--data-dir=" || a == "--config-dir=") {
+            std::fprintf(stderr, "parapap: %s: %s\n", a.substr(0, a.size() - 1).c_str(), NamedDirectory(none).c_str());
+            return 2;
+        }
     app::Options o;
     app::RunOptions run;
     app::DesktopRunOptions desktop;
@@ -98,8 +115,10 @@ int main(int argc, char** argv) {
     int stage = -1;
     CLI::App cli{"Parapap: drive the inter-city bus, play the horn for the kids.\n"
                  "  parapap save decode|encode|check|show ...   the save tool (parapap save help)"};
-    cli.add_option("--data-dir", o.dataDir, "directory of the save file (default $XDG_DATA_HOME/parapap)");
-    cli.add_option("--config-dir", o.configDir, "directory of prefs.json (default $XDG_CONFIG_HOME/parapap)");
+    cli.add_option("--data-dir", o.dataDir, "directory of the save file (default $XDG_DATA_HOME/parapap)")
+        ->check(CLI::Validator(NamedDirectory, "DIR"));
+    cli.add_option("--config-dir", o.configDir, "directory of prefs.json (default $XDG_CONFIG_HOME/parapap)")
+        ->check(CLI::Validator(NamedDirectory, "DIR"));
     cli.add_option("--seed", seedText, "seed of the random source, 0 to 18446744073709551615 (0: from the clock; "
                                        "headless: 1)");
     cli.add_option("--clock", clockText, "fixed local clock at start, e.g. 2026-03-02T09:30:00");
@@ -150,10 +169,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!clockText.empty()) {
-        o.clock = app::ParseLocalClock(clockText);
+        std::string why;
+        o.clock = app::ParseLocalClock(clockText, &why);
         if (!o.clock) {
-            std::fprintf(stderr, "parapap: --clock: '%s' is not a local date-time like 2026-03-02T09:30:00\n",
-                         clockText.c_str());
+            std::fprintf(stderr, "parapap: --clock: %s\n", why.c_str());
             return 2;
         }
     }

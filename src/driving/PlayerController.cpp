@@ -11,6 +11,7 @@
 #include "progress/ScoreManager.h"
 #include "services/AdMobController.h"
 #include "services/AudioManager.h"
+#include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
 #include "world/GameManager.h"
 #include "world/KidGroup.h"
@@ -51,8 +52,7 @@ void PlayerController::SetEngineVolume(int sound) {
 }
 
 void PlayerController::Start() {
-    host::PrefStore& prefs = host::Runtime::Current().prefs();
-    busID = prefs.GetInt("Bus", 0);
+    busID = MemoryManager::ChosenBus();  // the bus GameManager dresses: owned, else bus 0
     ApplyStats();
     RunState::GameState = eGameState::STATE_PLAYING;
     PickHorn();

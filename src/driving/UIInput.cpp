@@ -4,11 +4,21 @@
 
 #include <algorithm>
 
-void UIInput::OnPointerDown(const host::PointerEventData&) { isPressed = true; }
+void UIInput::OnPointerDown(const host::PointerEventData&) {
+    if (latch == Latch::Toggle) isPressed = !isPressed;
+    else if (latch == Latch::None) isPressed = true;
+}
 
-void UIInput::OnPointerUp(const host::PointerEventData&) { isPressed = false; }
+void UIInput::OnPointerUp(const host::PointerEventData&) {
+    if (latch == Latch::None) isPressed = false;
+}
 
 void UIInput::Update() {
+    const bool interrupted = interruptBy && interruptBy->isPressed;
+    if (latch == Latch::Toggle && interrupted && !interruptWasDown_) isPressed = false;  // the brake lets go
+    if (latch == Latch::Automatic) isPressed = !interrupted;
+    interruptWasDown_ = interrupted;
+
     const float dt = host::Time::deltaTime();
     if (isPressed)
         value += dt * sensitivity;

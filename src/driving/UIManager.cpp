@@ -1,3 +1,4 @@
+#include "services/AccessibilityOptions.h"
 #include "driving/UIManager.h"
 
 #include "driving/CameraFollow.h"
@@ -93,6 +94,18 @@ void UIManager::ToggleControl() {
         gas = gasInput3;
         brake = brakeInput3;
     }
+    // one-handed play: the gas may latch, and the brake lets it go
+    const AccessibilityOptions::GasMode mode = AccessibilityOptions::Gas();
+    const UIInput::Latch latch = mode == AccessibilityOptions::GasMode::Toggle      ? UIInput::Latch::Toggle
+                                 : mode == AccessibilityOptions::GasMode::Automatic ? UIInput::Latch::Automatic
+                                                                                    : UIInput::Latch::None;
+    for (const host::Ref<UIInput>* g : {&gasInput, &gasInput2, &gasInput3})
+        if (*g) {
+            (*g)->interruptBy = g == &gasInput ? brakeInput : g == &gasInput2 ? brakeInput2 : brakeInput3;
+            if ((*g)->latch == latch) continue;
+            (*g)->latch = latch;
+            (*g)->isPressed = false;  // a latch switched off lets go
+        }
 }
 
 void UIManager::Update() {

@@ -146,9 +146,16 @@ bool AudioSystem::PlayMusic(std::string_view name) {
     const SoundItem* item = Resolve(name);
     if (!item) return false;
     if (music_ && musicItem_ == item->name && backend_->IsPlaying(music_)) return true;
+    const bool crossfade = music_ != 0 && backend_->IsPlaying(music_);
     StopMusic(kMusicFade);
     music_ = StartVoice(*item, name, 1.0f, 1.0f, true, true, nullptr);
     if (music_) musicItem_ = item->name;
+    if (music_ && crossfade)
+        for (Voice& v : voices_)
+            if (v.id == music_) {
+                v.fadeInTotal = kMusicFade;
+                backend_->SetGain(v.id, 0.0f);
+            }
     return music_ != 0;
 }
 
@@ -231,6 +238,13 @@ void AudioSystem::Update(float dt) {
             backend_->SetPitch(s->voice_, pitch);
             s->sentPitch_ = pitch;
         }
+    }
+    for (Voice& v : voices_) {
+        if (v.fadeInTotal <= 0.0f || v.stopping || v.item < 0) continue;
+        v.fadeIn += dt;
+        const float k = std::min(v.fadeIn / v.fadeInTotal, 1.0f);
+        backend_->SetGain(v.id, EffectGain(set_->item(v.item), v.volume, v.music) * k);
+        if (k >= 1.0f) v.fadeInTotal = 0.0f;
     }
     backend_->Update(dt);
     std::erase_if(voices_, [this](const Voice& v) {

@@ -81,7 +81,9 @@ public:
     // Stops every voice that Play or PlayMusic started for an item of the category.
     void StopCategory(std::string_view category, float fadeOut = 0.0f);
     // Starts a music item looping in place of the current music; the same item already
-    // playing goes on undisturbed. Music is never muted with the effects.
+    // playing goes on undisturbed. A music that replaces one still sounding crossfades
+    // with it: the old fades out and the new fades in over kMusicFade. Music is never
+    // muted with the effects.
     bool PlayMusic(std::string_view name);
     void StopMusic(float fadeOut = kMusicFade);
     const std::string& currentMusic() const { return musicItem_; }  // empty: none
@@ -122,6 +124,8 @@ private:
         bool loop = false;
         bool stopping = false;
         bool sceneLoop = false;  // a looping effect that ends with its scene
+        float fadeIn = 0.0f;     // seconds of fade-in done, while fadeInTotal > 0
+        float fadeInTotal = 0.0f;
         AudioSource* source = nullptr;
     };
 

@@ -12,7 +12,8 @@
 namespace host {
 
 // Implemented by a component of the scene whose controls the devices press (derive from
-// a Component and from this). Hold/Release pair up like a finger on a button; Tap is a
+// a Component and from this; list it with Runtime::AddControlPresser when it becomes
+// active, RemoveControlPresser when it becomes inactive). Hold/Release pair up like a finger on a button; Tap is a
 // press and release in one (camera, pause, signals, hazard); Axis sets an analogue
 // control (the wheel, from the stick and the steering keys, every frame while they steer).
 // Names the scene does not know are ignored.
@@ -25,14 +26,10 @@ public:
     virtual void Axis(std::string_view name, float value) { (void)name, (void)value; }
 };
 
-// The presser of the current scene: the first active, enabled component implementing it.
+// The presser of the current scene: the first listed one that is active and enabled.
 inline ControlPresser* FindControlPresser() {
     Runtime* rt = Runtime::CurrentOrNull();
-    if (!rt) return nullptr;
-    for (Component* c : rt->liveComponents())
-        if (c && c->isActiveAndEnabled())
-            if (auto* p = dynamic_cast<ControlPresser*>(c)) return p;
-    return nullptr;
+    return rt ? rt->controlPresser() : nullptr;
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <cstring>
 
@@ -18,6 +19,8 @@ struct HttpTransfer {
     std::string statusLine;  // last "HTTP/..." line seen (redirects show several)
     size_t maxBytes = 0;
     bool tooLarge = false;
+    bool post = false;
+    int redirects = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     HttpCallback callback;
 };
@@ -114,7 +117,11 @@ HttpReply MakeReply(HttpTransfer& t, CURLcode result, size_t maxBytes) {
         return reply;  // a partial body is of no use to anyone
     }
     reply.text = std::move(t.received);
-    if (reply.status >= 400) {
+    if (reply.status >= 300 && reply.status < 400 && reply.status != 304) {
+        // a redirect that was not followed (see HttpClient::RedirectAllowed)
+        reply.isHttpError = true;
+        reply.error = "redirect not followed (HTTP " + std::to_string(reply.status) + ")";
+    } else if (reply.status >= 400) {
         reply.isHttpError = true;
         reply.error = t.statusLine.empty() ? "HTTP error " + std::to_string(reply.status) : t.statusLine;
     }
@@ -181,6 +188,7 @@ HttpClient::RequestId HttpClient::Start(const std::string& url, std::string post
     if (!t->easy) return Reject("HTTP client could not be initialised", std::move(callback));
     t->id = nextId_++;
     t->body = std::move(postBody);
+    t->post = post;
     t->maxBytes = options_.maxReplyBytes;
     t->callback = std::move(callback);
 
@@ -199,9 +207,9 @@ HttpClient::RequestId HttpClient::Start(const std::string& url, std::string post
 
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed here, hop by hop, only where RedirectAllowed says: curl
+    // itself would take the token or the password to any host the reply names.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
@@ -226,6 +234,68 @@ HttpClient::RequestId HttpClient::Start(const std::string& url, std::string post
     }
     active_.push_back(std::move(t));
     return active_.back()->id;
+}
+
+namespace {
+
+struct UrlParts {
+    std::string scheme, host, port;
+};
+
+std::optional<UrlParts> Parts(const char* url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<UrlParts> out;
+    if (curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            out = UrlParts{scheme, host, port};
+            for (char& c : out->scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : out->host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+}  // namespace
+
+bool HttpClient::RedirectAllowed(const std::string& from, const std::string& to) {
+    const auto a = Parts(from.c_str()), b = Parts(to.c_str());
+    if (!a || !b || a->host != b->host) return false;
+    if (a->scheme == b->scheme) return a->port == b->port;
+    return a->scheme == "http" && b->scheme == "https";  // an upgrade to https on the same host
+}
+
+bool HttpClient::FollowRedirect(Transfer& t) {
+    long code = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code < 300 || code > 399 || code == 304 || t.redirects >= 10) return false;
+    char* next = nullptr;
+    char* current = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &next);
+    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+    if (!next || !current || !RedirectAllowed(current, next)) return false;
+    const std::string target = next;  // owned by the handle, which changes below
+    ++t.redirects;
+    curl_multi_remove_handle(Multi(multi_), t.easy);
+    // as browsers do: 303, and 301 or 302 after a POST, go on as a GET; 307 and 308 resend
+    if (code == 303 || (t.post && (code == 301 || code == 302))) {
+        curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+        t.post = false;
+    }
+    curl_easy_setopt(t.easy, CURLOPT_URL, target.c_str());
+    t.received.clear();
+    t.statusLine.clear();
+    if (curl_multi_add_handle(Multi(multi_), t.easy) != CURLM_OK) return false;
+    int running = 0;
+    curl_multi_perform(Multi(multi_), &running);
+    return true;
 }
 
 void HttpClient::Release(Transfer& t) {
@@ -256,6 +326,7 @@ void HttpClient::Poll() {
                                          [easy](const std::unique_ptr<Transfer>& t) { return t->easy == easy; });
             if (it == active_.end()) continue;
             Transfer& t = **it;
+            if (result == CURLE_OK && FollowRedirect(t)) continue;
             Delivery d;
             d.id = t.id;
             d.reply = MakeReply(t, result, options_.maxReplyBytes);

@@ -68,6 +68,10 @@ public:
     bool Cancel(RequestId id);
     void CancelAll();
 
+    // A redirect is followed only to the same host and port in the same scheme, or from
+    // http to https on the same host: never elsewhere, never from https down to http.
+    static bool RedirectAllowed(const std::string& from, const std::string& to);
+
 private:
     using Transfer = detail::HttpTransfer;
     struct Delivery {
@@ -80,6 +84,8 @@ private:
                     HttpCallback callback);
     RequestId Reject(std::string error, HttpCallback callback);
     void Release(Transfer& transfer);
+    // Starts the next hop when `transfer` ended in a redirect that may be followed.
+    bool FollowRedirect(Transfer& transfer);
 
     HttpOptions options_;
     void* multi_ = nullptr;  // CURLM*

@@ -4,9 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace host {
+
+// ---------------------------------------------------------------- type numbers
+
+int detail::TypeNumberOf(const std::type_info& type) {
+    // Two type_info objects of one type (possible across shared libraries) just get two
+    // numbers: each table then learns the same answer twice.
+    static std::unordered_map<const std::type_info*, int> numbers;
+    const auto [it, added] = numbers.try_emplace(&type, static_cast<int>(numbers.size()));
+    (void)added;
+    return it->second;
+}
 
 // ---------------------------------------------------------------- Transform
 
@@ -156,6 +168,7 @@ GameObject* GameObject::root() {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
+    c->typeNumber();  // while it is whole: a lookup from its destructor must not see a base
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (IsLive()) Runtime::Current().OnComponentAttached(raw);
@@ -179,6 +192,12 @@ void GameObject::SetActive(bool active) {
     if (before != activeInHierarchy_ && IsLive()) Runtime::Current().OnActiveChanged(this);
 }
 
+void GameObject::SetAsLastSibling() {
+    auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+    const auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+}
+
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (GameObject* p = newParent; p; p = p->parent_)
@@ -197,6 +216,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         }
     const bool wasActive = activeInHierarchy_;
     Scene* oldScene = scene_;
+    GameObject* oldParent = parent_;
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(std::move(self));
@@ -211,6 +231,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         transform_.localScale = worldScale / ps;
     }
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+    if (IsLive()) Runtime::Current().OnReparented(this, oldParent);
     if (IsLive() && (wasActive != activeInHierarchy_ || oldScene != scene_)) Runtime::Current().OnActiveChanged(this);
 }
 

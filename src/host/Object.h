@@ -5,7 +5,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +57,23 @@ struct CloneContext {
         return current;
     }
 };
+}  // namespace detail
+
+namespace detail {
+// Lookups of components by type. Each dynamic type of component gets a small number the
+// first time it is seen (keyed by the address of its type_info, so no name is compared),
+// and each looked-up type keeps a table from that number to where the looked-up part sits
+// inside such a component, or that it has none. A lookup is then one table read; only the
+// first meeting of a pair of types pays for a dynamic_cast. Main thread only, like every
+// other use of the scene.
+int TypeNumberOf(const std::type_info& type);
+inline constexpr std::ptrdiff_t kCastUnknown = std::numeric_limits<std::ptrdiff_t>::min();
+inline constexpr std::ptrdiff_t kCastNone = kCastUnknown + 1;
+template <class T>
+std::vector<std::ptrdiff_t>& CastTable() {
+    static std::vector<std::ptrdiff_t> table;
+    return table;
+}
 }  // namespace detail
 
 // Weak handle: tests empty once its target is destroyed. Copying a handle while a tree is
@@ -209,9 +228,16 @@ public:
 
     virtual std::unique_ptr<Component> Clone() const = 0;
 
+    // The number of this component's dynamic type (see detail::TypeNumberOf).
+    int typeNumber() const {
+        if (typeNumber_ < 0) typeNumber_ = detail::TypeNumberOf(typeid(*this));
+        return typeNumber_;
+    }
+
 private:
     friend class GameObject;
     friend class Runtime;
+    mutable int typeNumber_ = -1;  // taken once the component is whole (attached or copied)
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -228,6 +254,32 @@ class Behaviour : public Base {
 public:
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
 };
+
+// dynamic_cast<T*>(component) for any T (a component class or an interface a component
+// implements), through the tables above.
+template <class T>
+T* ComponentCast(Component* c) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<Plain, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        std::vector<std::ptrdiff_t>& table = detail::CastTable<Plain>();
+        const size_t n = static_cast<size_t>(c->typeNumber());
+        if (n >= table.size()) table.resize(n + 1, detail::kCastUnknown);
+        std::ptrdiff_t offset = table[n];
+        if (offset == detail::kCastUnknown) {
+            Plain* t = dynamic_cast<Plain*>(c);
+            offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : detail::kCastNone;
+            table[n] = offset;
+        }
+        return offset == detail::kCastNone ? nullptr : reinterpret_cast<Plain*>(reinterpret_cast<char*>(c) + offset);
+    }
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<std::remove_cv_t<T>>(const_cast<Component*>(c));
+}
 
 class GameObject : public Object {
 public:
@@ -251,6 +303,8 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
+    // Moves the object to the end of its parent's children (drawn over its siblings).
+    void SetAsLastSibling();
     GameObject* Find(std::string_view path) const;  // child path "a/b/c"
     GameObject* root();
     Scene* scene() const { return scene_; }
@@ -267,13 +321,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {

@@ -172,7 +172,31 @@ void PrefStore::DeleteAll() {
     Save();
 }
 
+PrefStore::Transaction::Transaction(PrefStore& store) : store_(store), before_(store.values_) {
+    store_.inTransaction_ = true;  // (not nested: the store has one at a time)
+    store_.transactionDirty_ = false;
+}
+
+bool PrefStore::Transaction::Commit() {
+    if (!open_) return committed_;
+    open_ = false;
+    store_.inTransaction_ = false;
+    committed_ = true;
+    if (!store_.transactionDirty_) return true;
+    store_.transactionDirty_ = false;
+    store_.Save();
+    if (store_.writeFailing_) {
+        store_.values_ = std::move(before_);
+        committed_ = false;
+    }
+    return committed_;
+}
+
 void PrefStore::Save() {
+    if (inTransaction_) {
+        transactionDirty_ = true;
+        return;
+    }
     std::string error;
     bool ok = false;
     if (writeBlocked_) {

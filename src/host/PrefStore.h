@@ -49,6 +49,25 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
+    // All or nothing: the changes made while a Transaction lives reach the file in one
+    // atomic write when it ends (Commit or the destructor). When that write fails they are
+    // undone in memory as well, so the store holds all of them or none of them.
+    class Transaction {
+    public:
+        explicit Transaction(PrefStore& store);
+        ~Transaction() { Commit(); }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // Ends the transaction; true when its changes are in the file (or there were none).
+        bool Commit();
+
+    private:
+        PrefStore& store_;
+        std::map<std::string, std::variant<int, float, std::string>, std::less<>> before_;
+        bool open_ = true;
+        bool committed_ = false;
+    };
+
     const std::filesystem::path& File() const { return file_; }
     // True while the last write failed (the values are then only in memory).
     bool WriteFailing() const { return writeFailing_; }
@@ -65,6 +84,8 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
     bool writeFailing_ = false;
+    bool inTransaction_ = false;
+    bool transactionDirty_ = false;  // a change waits for the end of the transaction
     // Set when a damaged file could not be moved aside: writing would destroy it, so the
     // store keeps its changes in memory only.
     bool writeBlocked_ = false;

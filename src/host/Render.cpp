@@ -69,7 +69,7 @@ Camera* Camera::main() {
     Camera* best = nullptr;
     for (Component* c : rt->liveComponents()) {
         if (!c || !c->isActiveAndEnabled()) continue;
-        auto* cam = dynamic_cast<Camera*>(c);
+        auto* cam = ComponentCast<Camera>(c);
         if (cam && (!best || cam->depth > best->depth)) best = cam;
     }
     return best;

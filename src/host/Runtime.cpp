@@ -259,6 +259,7 @@ GameObject* Runtime::CreateTemplate(std::string name, GameObject* parent) {
     GameObject* raw = obj.get();
     raw->SetScene(&templates_);
     templates_.roots_.push_back(std::move(obj));
+    if (buildingScene_) sceneTemplates_.emplace_back(raw);
     return raw;
 }
 
@@ -290,6 +291,7 @@ GameObject* Runtime::Clone(const GameObject& original, GameObject* parent, const
             node->activeSelf_ = src.activeSelf_;
             for (auto& c : src.components_) {
                 std::unique_ptr<Component> cc = c->Clone();
+                cc->typeNumber();  // while it is whole
                 map[c.get()] = cc.get();
                 cc->gameObject_ = node.get();
                 node->components_.push_back(std::move(cc));
@@ -397,6 +399,32 @@ void Runtime::OnActiveChanged(GameObject* object) {
             StopRoutines(c);
         }
     }
+}
+
+namespace {
+bool OnScreen(const GameObject* g) {
+    for (; g; g = g->parent())
+        if (g->GetComponent<Canvas>()) return true;
+    return false;
+}
+}  // namespace
+
+void Runtime::OnReparented(GameObject* object, GameObject* oldParent) {
+    // only a move on or off a screen can change where its focus groups are drawn
+    if (ui_ && (OnScreen(oldParent) || OnScreen(object))) ui_->NoteHierarchyChanged();
+}
+
+void Runtime::AddControlPresser(Component* component, ControlPresser* presser) {
+    RemoveControlPresser(component);
+    pressers_.emplace_back(component, presser);
+}
+void Runtime::RemoveControlPresser(const Component* component) {
+    std::erase_if(pressers_, [&](const auto& p) { return !p.first || p.first.get() == component; });
+}
+ControlPresser* Runtime::controlPresser() const {
+    for (const auto& [component, presser] : pressers_)
+        if (component && component->isActiveAndEnabled()) return presser;
+    return nullptr;
 }
 
 void Runtime::OnEnabledChanged(Component* c) {
@@ -716,11 +744,17 @@ void Runtime::FlushSceneLoads() {
 }
 
 void Runtime::DoLoadScene(const SceneEntry& entry) {
+    if (sceneLeave_) sceneLeave_(*activeScene_);
     while (!activeScene_->roots_.empty()) DestroyImmediate(activeScene_->roots_.back().get());
+    // the templates of the scene that goes (its traffic, road pieces, kids ...)
+    for (const Ref<GameObject>& t : std::exchange(sceneTemplates_, {}))
+        if (t) DestroyImmediate(t.get());
     FlushDestroyed();
     activeScene_ = std::make_unique<Scene>(entry.name, entry.buildIndex, true);
     BeginBuild();
+    buildingScene_ = true;
     entry.builder(*this);
+    buildingScene_ = false;
     EndBuild();
 }
 

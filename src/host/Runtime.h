@@ -2,6 +2,7 @@
 // The runtime owns all host state: scenes, time, timers and routines, preferences, files,
 // input, physics, UI, audio and HTTP. Static facades (Time, Prefs, Random, Clock) read
 // the current runtime, so every test builds a fresh one.
+#include "host/ControlBindings.h"
 #include "host/Object.h"
 #include "host/Routine.h"
 
@@ -33,6 +34,7 @@ class NotificationService;
 class WebAddressOpener;
 class AdvertisingProvider;
 class MainThreadQueue;
+class ControlPresser;
 
 class Scene {
 public:
@@ -82,6 +84,7 @@ public:
 
     // Fed by the platform layer or a headless script before the frame runs.
     void PressKey(const std::string& key) {
+        if (OfferCapture(BindingDevice::Keyboard, key)) return;
         down_.insert(key);
         held_.insert(key);
     }
@@ -91,6 +94,27 @@ public:
     // Text typed since the last frame (UTF-8), for the focused text field.
     void TypeText(const std::string& utf8) { typed_ += utf8; }
     const std::string& typedText() const { return typed_; }
+    // A page that rebinds a control asks for the next key or pad button pressed: it reaches
+    // nothing else (no control, no popup, no back key) and waits in TakeCaptured().
+    struct Captured {
+        BindingDevice device;
+        std::string name;
+    };
+    void CaptureNext() {
+        capturing_ = true;
+        captured_.reset();
+    }
+    void CancelCapture() { capturing_ = false; }
+    bool capturing() const { return capturing_; }
+    // Every press of a key or pad button is offered here first; true when it was taken.
+    bool OfferCapture(BindingDevice device, const std::string& name) {
+        if (!capturing_ || name.empty()) return false;
+        capturing_ = false;
+        captured_ = Captured{device, name};
+        return true;
+    }
+    std::optional<Captured> TakeCaptured() { return std::exchange(captured_, std::nullopt); }
+
     void EndFrame() {
         down_.clear();
         typed_.clear();
@@ -98,6 +122,8 @@ public:
 
 private:
     std::set<std::string> down_, held_;
+    bool capturing_ = false;
+    std::optional<Captured> captured_;
     std::vector<PointerEvent> pointers_;
     std::string typed_;
 };
@@ -127,6 +153,9 @@ public:
     // per-frame → due timers and routines → after-frame → render → end of frame → removals.
     void Step(float dt);
     void SetRenderCallback(std::function<void()> render) { render_ = std::move(render); }
+    // Called with the scene about to be replaced by a scene load, while its objects are
+    // all still there.
+    void SetSceneLeaveCallback(std::function<void(const Scene&)> leave) { sceneLeave_ = std::move(leave); }
     void Focus(bool hasFocus);  // the application gained or lost focus
     void Quit();                // quit callbacks; `quitRequested` set
     bool quitRequested = false;
@@ -142,7 +171,10 @@ public:
 
     // ---- objects
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
-    GameObject* CreateTemplate(std::string name, GameObject* parent = nullptr);  // never gets callbacks
+    // A template never gets callbacks. One made while a scene is being built belongs to
+    // that scene and goes when the scene is replaced; one made otherwise lasts as long as
+    // the runtime.
+    GameObject* CreateTemplate(std::string name, GameObject* parent = nullptr);
     GameObject* Clone(const GameObject& original, GameObject* parent, const glm::vec3* position,
                       const glm::quat* rotation);
     void Destroy(GameObject* object);
@@ -188,6 +220,8 @@ public:
 
     // ---- services
     Input input;
+    // The player's keys and pad buttons for the scene's controls (the game sets the map).
+    ControlBindings bindings;
     PrefStore& prefs();
     DataDir& data();
     PhysicsWorld& physics();
@@ -238,6 +272,14 @@ public:
     void OnComponentAttached(Component* c);
     void OnActiveChanged(GameObject* object);
     void OnEnabledChanged(Component* c);
+    void OnReparented(GameObject* object, GameObject* oldParent);
+
+    // The components that press a scene's controls for the devices (ControlPresser),
+    // listed by themselves while they are active and enabled; the first listed one that
+    // still is, or null.
+    void AddControlPresser(Component* component, ControlPresser* presser);
+    void RemoveControlPresser(const Component* component);
+    ControlPresser* controlPresser() const;
 
 private:
     struct Timer {
@@ -283,6 +325,7 @@ private:
     Options options_;
     Runtime* previous_ = nullptr;
     std::function<void()> render_;
+    std::function<void(const Scene&)> sceneLeave_;
 
     float frameDelta_ = 0.0f;
     double time_ = 0.0;
@@ -303,6 +346,10 @@ private:
     int buildDepth_ = 0;
     int wakeDepth_ = 0;  // inside EndBuild's waking of components
     bool liveDirty_ = false;
+
+    std::vector<std::pair<Ref<Component>, ControlPresser*>> pressers_;
+    bool buildingScene_ = false;                 // inside a scene builder
+    std::vector<Ref<GameObject>> sceneTemplates_;  // template roots of the active scene
 
     std::vector<Timer> timers_;
     unsigned long long nextTimerId_ = 1;
@@ -361,14 +408,14 @@ template <class T>
 T* FindObjectOfType() {
     for (Component* c : Runtime::Current().liveComponents())
         if (c && c->gameObject()->activeInHierarchy())
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = ComponentCast<T>(c)) return t;
     return nullptr;
 }
 template <class T>
 void FindObjectsOfType(std::vector<T*>& out) {
     for (Component* c : Runtime::Current().liveComponents())
         if (c && c->gameObject()->activeInHierarchy())
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c)) out.push_back(t);
 }
 
 }  // namespace host

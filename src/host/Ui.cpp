@@ -1,10 +1,12 @@
 #include "host/Ui.h"
 
+#include "host/UiFocusNavigation.h"
 #include "host/UiInputField.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace host {
@@ -59,18 +61,18 @@ bool HasCanvasAbove(const GameObject& g) {
 }
 
 bool ComponentHandles(Component& c, EventTriggerType type) {
-    if (dynamic_cast<Button*>(&c))
+    if (ComponentCast<Button>(&c))
         if (type == EventTriggerType::PointerDown || type == EventTriggerType::PointerUp ||
             type == EventTriggerType::PointerClick)
             return true;
-    if (auto* t = dynamic_cast<EventTrigger*>(&c); t && t->Handles(type)) return true;
+    if (auto* t = ComponentCast<EventTrigger>(&c); t && t->Handles(type)) return true;
     switch (type) {
-        case EventTriggerType::PointerDown: return dynamic_cast<IPointerDownHandler*>(&c) != nullptr;
-        case EventTriggerType::PointerUp: return dynamic_cast<IPointerUpHandler*>(&c) != nullptr;
-        case EventTriggerType::PointerClick: return dynamic_cast<IPointerClickHandler*>(&c) != nullptr;
-        case EventTriggerType::BeginDrag: return dynamic_cast<IBeginDragHandler*>(&c) != nullptr;
-        case EventTriggerType::Drag: return dynamic_cast<IDragHandler*>(&c) != nullptr;
-        case EventTriggerType::EndDrag: return dynamic_cast<IEndDragHandler*>(&c) != nullptr;
+        case EventTriggerType::PointerDown: return ComponentCast<IPointerDownHandler>(&c) != nullptr;
+        case EventTriggerType::PointerUp: return ComponentCast<IPointerUpHandler>(&c) != nullptr;
+        case EventTriggerType::PointerClick: return ComponentCast<IPointerClickHandler>(&c) != nullptr;
+        case EventTriggerType::BeginDrag: return ComponentCast<IBeginDragHandler>(&c) != nullptr;
+        case EventTriggerType::Drag: return ComponentCast<IDragHandler>(&c) != nullptr;
+        case EventTriggerType::EndDrag: return ComponentCast<IEndDragHandler>(&c) != nullptr;
     }
     return false;
 }
@@ -78,30 +80,30 @@ bool ComponentHandles(Component& c, EventTriggerType type) {
 // One event to one component. Any call may destroy the component, so it is looked at
 // again through its handle after each.
 void Deliver(const Ref<Component>& ref, EventTriggerType type, const PointerEventData& data) {
-    if (auto* b = dynamic_cast<Button*>(ref.get()); b && type == EventTriggerType::PointerClick) {
+    if (auto* b = ComponentCast<Button>(ref.get()); b && type == EventTriggerType::PointerClick) {
         if (b->IsInteractable()) b->onClick.Invoke();
     }
-    if (auto* t = dynamic_cast<EventTrigger*>(ref.get())) t->Dispatch(type, data);
+    if (auto* t = ComponentCast<EventTrigger>(ref.get())) t->Dispatch(type, data);
     Component* c = ref.get();
     if (!c) return;
     switch (type) {
         case EventTriggerType::PointerDown:
-            if (auto* h = dynamic_cast<IPointerDownHandler*>(c)) h->OnPointerDown(data);
+            if (auto* h = ComponentCast<IPointerDownHandler>(c)) h->OnPointerDown(data);
             break;
         case EventTriggerType::PointerUp:
-            if (auto* h = dynamic_cast<IPointerUpHandler*>(c)) h->OnPointerUp(data);
+            if (auto* h = ComponentCast<IPointerUpHandler>(c)) h->OnPointerUp(data);
             break;
         case EventTriggerType::PointerClick:
-            if (auto* h = dynamic_cast<IPointerClickHandler*>(c)) h->OnPointerClick(data);
+            if (auto* h = ComponentCast<IPointerClickHandler>(c)) h->OnPointerClick(data);
             break;
         case EventTriggerType::BeginDrag:
-            if (auto* h = dynamic_cast<IBeginDragHandler*>(c)) h->OnBeginDrag(data);
+            if (auto* h = ComponentCast<IBeginDragHandler>(c)) h->OnBeginDrag(data);
             break;
         case EventTriggerType::Drag:
-            if (auto* h = dynamic_cast<IDragHandler*>(c)) h->OnDrag(data);
+            if (auto* h = ComponentCast<IDragHandler>(c)) h->OnDrag(data);
             break;
         case EventTriggerType::EndDrag:
-            if (auto* h = dynamic_cast<IEndDragHandler*>(c)) h->OnEndDrag(data);
+            if (auto* h = ComponentCast<IEndDragHandler>(c)) h->OnEndDrag(data);
             break;
     }
 }
@@ -164,10 +166,12 @@ void UiSystem::RegisterCanvas(Canvas* canvas) {
         if (e.canvas.get() == canvas) return;
     canvas->order_ = nextCanvasOrder_++;
     canvases_.push_back({Ref<Canvas>(canvas), canvas->order_});
+    ++structureVersion_;
 }
 
 void UiSystem::UnregisterCanvas(Canvas* canvas) {
     std::erase_if(canvases_, [&](const CanvasEntry& e) { return !e.canvas || e.canvas.get() == canvas; });
+    ++structureVersion_;
 }
 
 void UiSystem::Canvases(std::vector<Canvas*>& out) const {
@@ -201,26 +205,26 @@ void UiSystem::CollectDrawList(glm::vec2 screen, std::vector<UiDrawItem>& out) c
         void Visit(GameObject* g, const UiFrame& frame, float alpha, bool blocks) {
             for (auto& c : g->components()) {
                 if (!c->isActiveAndEnabled()) continue;
-                if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) {
+                if (auto* group = ComponentCast<CanvasGroup>(c.get())) {
                     alpha *= group->alpha;
                     blocks = blocks && group->blocksRaycasts;
                 }
             }
             for (auto& c : g->components()) {
                 if (!c->isActiveAndEnabled()) continue;
-                if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+                if (auto* graphic = ComponentCast<Graphic>(c.get())) {
                     UiDrawItem item;
                     item.canvas = canvas;
                     item.object = g;
                     item.graphic = graphic;
-                    item.image = dynamic_cast<const Image*>(graphic);
-                    item.text = dynamic_cast<const Text*>(graphic);
+                    item.image = ComponentCast<const Image>(graphic);
+                    item.text = ComponentCast<const Text>(graphic);
                     item.frame = frame;
                     item.scale = scale;
                     item.alpha = alpha;
                     item.raycast = graphic->raycastTarget && blocks;
                     out.push_back(item);
-                } else if (auto* button = dynamic_cast<Button*>(c.get())) {
+                } else if (auto* button = ComponentCast<Button>(c.get())) {
                     if (button->transition == Button::Transition::ColorTint)
                         if (const Graphic* target = button->ResolvedTargetGraphic())
                             tints[target] = TintOf(*button, ui.IsPressed(g), ui.IsHovered(g));
@@ -520,21 +524,64 @@ GameObject* UiSystem::Tap(GameObject* widget) {
 namespace {
 bool Usable(const Ref<Button>& b) { return b && b->gameObject()->activeInHierarchy() && b->IsInteractable(); }
 
-void Groups(GameObject* g, std::vector<FocusGroup*>& out) {
-    if (!g->activeSelf()) return;
-    if (auto* f = g->GetComponent<FocusGroup>(); f && f->enabled()) out.push_back(f);
-    for (const auto& c : g->children()) Groups(c.get(), out);
-}
 }  // namespace
 
+void UiSystem::RegisterFocusGroup(FocusGroup* group) {
+    if (!group) return;
+    for (const Ref<FocusGroup>& g : groups_)
+        if (g.get() == group) return;
+    groups_.emplace_back(group);
+    ++structureVersion_;
+}
+
+void UiSystem::UnregisterFocusGroup(FocusGroup* group) {
+    std::erase_if(groups_, [&](const Ref<FocusGroup>& g) { return !g || g.get() == group; });
+    ++structureVersion_;
+}
+
+const std::vector<UiSystem::GroupPlace>& UiSystem::GroupPlaces() const {
+    if (placesVersion_ == structureVersion_) return places_;
+    placesVersion_ = structureVersion_;
+    places_.clear();
+    for (const Ref<FocusGroup>& ref : groups_) {
+        FocusGroup* group = ref.get();
+        if (!group) continue;
+        GroupPlace place;
+        place.group = group;
+        const GameObject* top = nullptr;  // the topmost object with a canvas
+        for (const GameObject* g = group->gameObject(); g; g = g->parent())
+            if (const Canvas* c = g->GetComponent<Canvas>()) {
+                top = g;
+                place.canvas = c;
+            }
+        if (!top) continue;  // not on a screen
+        for (const GameObject* g = group->gameObject(); g != top; g = g->parent()) {
+            const auto& siblings = g->parent()->children();
+            size_t at = 0;
+            while (at < siblings.size() && siblings[at].get() != g) ++at;
+            place.path.push_back(at);
+        }
+        std::reverse(place.path.begin(), place.path.end());
+        places_.push_back(std::move(place));
+    }
+    // a parent's group is drawn before its children's, earlier siblings before later ones
+    std::sort(places_.begin(), places_.end(), [](const GroupPlace& a, const GroupPlace& b) { return a.path < b.path; });
+    return places_;
+}
+
 FocusGroup* UiSystem::OpenFocusGroup() const {
+    const std::vector<GroupPlace>& places = GroupPlaces();
+    if (places.empty()) return nullptr;
     std::vector<Canvas*> canvases;
     Canvases(canvases);
-    std::vector<FocusGroup*> groups;
-    for (Canvas* c : canvases) Groups(c->gameObject(), groups);  // in drawing order
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-        for (const Ref<Button>& b : (*it)->buttons)
-            if (Usable(b)) return *it;  // a popup with nothing to press is not open
+    // the topmost: the last canvas drawn first, and in it the last group drawn
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c)
+        for (auto it = places.rbegin(); it != places.rend(); ++it) {
+            FocusGroup* group = it->group.get();
+            if (it->canvas != *c || !group) continue;
+            for (const Ref<Button>& b : group->buttons)
+                if (Usable(b)) return group;  // a popup with nothing to press is not open
+        }
     return nullptr;
 }
 
@@ -550,8 +597,10 @@ Button* UiSystem::FocusedButton() {
     if (focusGroup_.get() != group || !member || !Usable(focused_)) {
         focusGroup_ = group;
         focused_.reset();
+        // back to a screen that stayed open under a popup: where its focus was
+        if (Usable(group->remembered)) focused_ = group->remembered;
         for (const Ref<Button>& b : group->buttons)
-            if (Usable(b)) {
+            if (!focused_ && Usable(b)) {
                 focused_ = b;
                 break;
             }
@@ -573,22 +622,22 @@ bool UiSystem::ProcessKeys(const Input& input) {
         Tap(focused->gameObject());
         return true;
     }
-    int step = 0;
-    if (input.GetKeyDown("Tab") || input.GetKeyDown("Right") || input.GetKeyDown("Down")) step = 1;
-    else if (input.GetKeyDown("Left") || input.GetKeyDown("Up")) step = -1;
-    if (step == 0) return false;
-    const int n = static_cast<int>(group->buttons.size());
-    int at = 0;
-    for (int i = 0; i < n; ++i)
-        if (group->buttons[static_cast<size_t>(i)].get() == focused) at = i;
-    for (int k = 1; k <= n; ++k) {
-        const Ref<Button>& b = group->buttons[static_cast<size_t>(((at + step * k) % n + n) % n)];
-        if (Usable(b)) {
-            focused_ = b;
-            break;
-        }
-    }
-    return true;
+    const bool shift = input.GetKey("Left Shift") || input.GetKey("Right Shift") || input.GetKeyDown("Left Shift") ||
+                       input.GetKeyDown("Right Shift");
+    std::optional<FocusMove> move;
+    if (input.GetKeyDown("Tab")) move = shift ? FocusMove::Previous : FocusMove::Next;
+    else if (input.GetKeyDown("Left")) move = FocusMove::Left;
+    else if (input.GetKeyDown("Right")) move = FocusMove::Right;
+    else if (input.GetKeyDown("Up")) move = FocusMove::Up;
+    else if (input.GetKeyDown("Down")) move = FocusMove::Down;
+    if (!move) return false;
+    if (Button* to = FocusTarget(group->buttons, focused, *move, screenSize())) Focus(*group, to);
+    return true;  // at an edge the focus stays, and the key still belongs to the popup
+}
+
+void UiSystem::Focus(FocusGroup& group, Button* button) {
+    focused_ = button;
+    group.remembered = button;
 }
 
 }  // namespace host

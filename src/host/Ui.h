@@ -37,6 +37,9 @@ public:
 
     // ---- layout and drawing
     glm::vec2 screenSize() const;
+    // The player's text size (1, 1.25, 1.5): a label is drawn that much larger as far as its
+    // rectangle holds it, so the layout never changes.
+    float textScale = 1.0f;
     // Live, active root canvases in drawing order.
     void Canvases(std::vector<Canvas*>& out) const;
     void CollectDrawList(std::vector<UiDrawItem>& out) const;
@@ -84,15 +87,24 @@ public:
     FocusGroup* OpenFocusGroup() const;
     // Its focused button (the main one until the focus moves), or null.
     Button* FocusedButton();
-    // Input phase: Enter, Space, "Keypad Enter" press the focused button; the arrow keys
-    // and Tab move the focus. True when a key went to a popup.
+    // Input phase: Enter, Space, "Keypad Enter" press the focused button; Tab and Shift+Tab
+    // walk the buttons in order, the arrow keys go to the nearest one in that direction on
+    // screen. True when a key went to a popup.
     bool ProcessKeys(const Input& input);
     // The key names that work a popup.
     static bool IsPopupKey(const std::string& key);
+    // Moves the focus of the open popup `group` to `button` (and remembers it there).
+    void Focus(FocusGroup& group, Button* button);
 
-    // ---- bookkeeping for canvases
+    // ---- bookkeeping for canvases and focus groups: each is listed while it lives (a
+    // canvas) or while it is active and enabled (a focus group), so finding the open
+    // popup never walks the screen
     void RegisterCanvas(Canvas* canvas);
     void UnregisterCanvas(Canvas* canvas);
+    void RegisterFocusGroup(FocusGroup* group);
+    void UnregisterFocusGroup(FocusGroup* group);
+    // An object moved in the tree: the groups' drawing order is worked out again.
+    void NoteHierarchyChanged() { ++structureVersion_; }
 
 private:
     using Receivers = std::vector<Ref<Component>>;
@@ -113,6 +125,15 @@ private:
         Ref<Canvas> canvas;
         uint64_t order;
     };
+    // A listed focus group, its root canvas and its place under it (child indices from
+    // the canvas down), for the drawing order within one canvas.
+    struct GroupPlace {
+        Ref<FocusGroup> group;
+        const Canvas* canvas = nullptr;
+        std::vector<size_t> path;
+    };
+    // The listed groups under a canvas, in drawing order within each canvas.
+    const std::vector<GroupPlace>& GroupPlaces() const;
     GameObject* Down(int id, glm::vec2 p);
     void Move(int id, glm::vec2 p);
     GameObject* Up(int id, glm::vec2 p);
@@ -134,6 +155,10 @@ private:
     mutable std::vector<UiDrawItem> scratch_;
     Ref<FocusGroup> focusGroup_;
     Ref<Button> focused_;
+    std::vector<Ref<FocusGroup>> groups_;
+    uint64_t structureVersion_ = 1;  // bumped by a listing change or a move in the tree
+    mutable uint64_t placesVersion_ = 0;
+    mutable std::vector<GroupPlace> places_;
 };
 
 }  // namespace host

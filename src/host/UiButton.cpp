@@ -12,7 +12,7 @@ bool Button::IsInteractable() const {
     if (!interactable) return false;
     for (const GameObject* g = gameObject(); g; g = g->parent())
         for (auto& c : g->components())
-            if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()))
+            if (auto* group = ComponentCast<const CanvasGroup>(c.get()))
                 if (group->isActiveAndEnabled() && !group->interactable) return false;
     return true;
 }

@@ -67,72 +67,16 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // ---------------------------------------------------------------- control mapping
 
-struct KeyBinding {
-    SDL_Keycode key;
-    std::string_view control;
-    bool tap;  // a press and release in one (buttons that act on a click)
-};
-constexpr KeyBinding kKeys[] = {
-    {SDLK_w, control::Gas, false},      {SDLK_UP, control::Gas, false},
-    {SDLK_s, control::Brake, false},    {SDLK_DOWN, control::Brake, false},
-    {SDLK_a, control::Left, false},     {SDLK_LEFT, control::Left, false},
-    {SDLK_d, control::Right, false},    {SDLK_RIGHT, control::Right, false},
-    {SDLK_h, control::Horn, false},     {SDLK_SPACE, control::Horn, false},
-    {SDLK_c, control::Camera, true},    {SDLK_p, control::Pause, true},
-    {SDLK_q, control::SignalLeft, true}, {SDLK_e, control::SignalRight, true},
-    {SDLK_z, control::Hazard, true},
-    {SDLK_RETURN, control::Notice, true}, {SDLK_KP_ENTER, control::Notice, true},
-};
+// Keys and pad buttons press the controls of the player's map (rt.bindings, set by the
+// game); the pad's triggers are the inputs "righttrigger" and "lefttrigger" of that map, and
+// the left stick steers.
+constexpr const char* kRightTrigger = "righttrigger";
+constexpr const char* kLeftTrigger = "lefttrigger";
 
-struct PadBinding {
-    SDL_GameControllerButton button;
-    std::string_view control;
-    bool tap;
-};
-constexpr PadBinding kPad[] = {
-    {SDL_CONTROLLER_BUTTON_A, control::Horn, false},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, control::Gas, false},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, control::Brake, false},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, control::Left, false},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, control::Right, false},
-    {SDL_CONTROLLER_BUTTON_X, control::Hazard, true},
-    {SDL_CONTROLLER_BUTTON_Y, control::Camera, true},
-    {SDL_CONTROLLER_BUTTON_START, control::Pause, true},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, control::SignalLeft, true},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, control::SignalRight, true},
-};
-
-// Presses of the on-screen controls from every device, counted per control so that two
-// sources (W and Up, a key and a trigger) hold a control until the last lets go.
-class ControlRouter {
-public:
-    void Hold(std::string_view control, const std::string& source) {
-        if (!sources_[std::string(control)].insert(source).second) return;
-        if (sources_[std::string(control)].size() == 1)
-            if (host::ControlPresser* p = host::FindControlPresser()) p->Hold(control);
-    }
-    void Release(std::string_view control, const std::string& source) {
-        auto it = sources_.find(std::string(control));
-        if (it == sources_.end() || !it->second.erase(source)) return;
-        if (it->second.empty())
-            if (host::ControlPresser* p = host::FindControlPresser()) p->Release(control);
-    }
-    void Tap(std::string_view control) {
-        if (host::ControlPresser* p = host::FindControlPresser()) p->Tap(control);
-    }
-    void Axis(std::string_view control, float value) {
-        if (host::ControlPresser* p = host::FindControlPresser()) p->Axis(control, value);
-    }
-    void ReleaseAll() {
-        host::ControlPresser* p = host::FindControlPresser();
-        for (auto& [control, src] : sources_)
-            if (!src.empty() && p) p->Release(control);
-        sources_.clear();
-    }
-
-private:
-    std::map<std::string, std::set<std::string>> sources_;
-};
+std::string PadButtonName(SDL_GameControllerButton button) {
+    const char* name = SDL_GameControllerGetStringForButton(button);
+    return name ? name : "button" + std::to_string(static_cast<int>(button));
+}
 
 // ---------------------------------------------------------------- the window
 
@@ -161,6 +105,7 @@ private:
     void PadAxis(const SDL_ControllerAxisEvent& a);
     // Holds a control while `amount` is above `on`, lets go below `off`.
     void Latch(bool& held, float amount, float on, float off, std::string_view control, const std::string& source);
+    void LatchPad(bool& held, float amount, float on, float off, const char* input, const std::string& source);
     void PadButton(const SDL_ControllerButtonEvent& b, bool down);
     void Pointer(int id, host::PointerPhase phase, glm::vec2 windowPoint);
     void ToggleFullscreen();
@@ -176,7 +121,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<render::Renderer> renderer_;
-    ControlRouter controls_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 1;
@@ -188,7 +132,7 @@ private:
     // steering from keys and the stick, for every control method: the steering buttons are
     // held, the wheel turned and the tilt leaned (each method reads only its own)
     void Steer(float dt);
-    int steerKeys_[2] = {0, 0};  // keys held for left, right
+    std::set<std::string> steerKeys_[2];  // keys held for left, right
     float keySteer_ = 0.0f;      // the keys' wheel position, ramped
     float stickX_ = 0.0f;
     bool stickHeld_[2] = {false, false};
@@ -318,35 +262,28 @@ void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {
     // every key also reaches the game by name ("Escape" is the back key, "M", "F1" ...);
     // the Android back key is the back key too
     const char* name = key == SDLK_AC_BACK ? "Escape" : SDL_GetKeyName(key);
-    if (down) rt_.input.lastDevice = host::InputDevice::Keyboard;
-    if (name && *name) {
-        if (down && !k.repeat) rt_.input.PressKey(name);
-        else if (!down) rt_.input.ReleaseKey(name);
-    }
-    // while a popup is open, Enter, Space, the arrows and Tab work the popup (the game's UI
-    // reads them by name) and press no control; a release always lets go
-    if (down && name && rt_.ui().OpenFocusGroup() && host::UiSystem::IsPopupKey(name)) return;
-    // a shortcut with a modifier presses nothing; a release always lets go
-    if (down && (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return;
-    for (const KeyBinding& b : kKeys) {
-        if (b.key != key) continue;
-        const std::string source = std::string("key:") + (name ? name : "");
-        if (!k.repeat && (b.control == control::Left || b.control == control::Right)) {
-            int& n = steerKeys_[b.control == control::Left ? 0 : 1];
-            n = std::max(0, n + (down ? 1 : -1));
+    if (!name || !*name || k.repeat) return;
+    if (down) {
+        const bool modifier = (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+        if (const host::ActionBinding* b = host::KeyboardKeyDown(rt_, name, modifier)) {
+            if (b->action == control::Left) steerKeys_[0].insert(name);
+            if (b->action == control::Right) steerKeys_[1].insert(name);
         }
-        if (b.tap) {
-            if (down && !k.repeat) controls_.Tap(b.control);
-        } else if (down) {
-            controls_.Hold(b.control, source);
-        } else {
-            controls_.Release(b.control, source);
-        }
+    } else {
+        steerKeys_[0].erase(name);
+        steerKeys_[1].erase(name);
+        host::KeyboardKeyUp(rt_, name);
     }
 }
 
 void Desktop::PadButton(const SDL_ControllerButtonEvent& e, bool down) {
     if (down) rt_.input.lastDevice = host::InputDevice::Gamepad;
+    // a button being rebound on the Controls page reaches nothing else (B and Back cancel)
+    if (down) {
+        const bool back = e.button == SDL_CONTROLLER_BUTTON_B || e.button == SDL_CONTROLLER_BUTTON_BACK;
+        const std::string name = back ? "Escape" : PadButtonName(static_cast<SDL_GameControllerButton>(e.button));
+        if (rt_.input.OfferCapture(back ? host::BindingDevice::Keyboard : host::BindingDevice::Gamepad, name)) return;
+    }
     // while a popup is open, A presses its focused button and the D-pad moves the focus
     if (down && rt_.ui().OpenFocusGroup()) {
         const char* key = e.button == SDL_CONTROLLER_BUTTON_A            ? "Return"
@@ -367,26 +304,29 @@ void Desktop::PadButton(const SDL_ControllerButtonEvent& e, bool down) {
         else rt_.input.ReleaseKey("Escape");
         return;
     }
-    for (const PadBinding& b : kPad) {
-        if (b.button != e.button) continue;
-        const std::string source = "pad" + std::to_string(e.which) + ":" + std::to_string(e.button);
-        if (b.tap) {
-            if (down) controls_.Tap(b.control);
-        } else if (down) {
-            controls_.Hold(b.control, source);
-        } else {
-            controls_.Release(b.control, source);
-        }
-    }
+    const std::string button = PadButtonName(static_cast<SDL_GameControllerButton>(e.button));
+    const std::string source = "pad" + std::to_string(e.which) + ":" + button;
+    if (down) rt_.bindings.Press(host::BindingDevice::Gamepad, button, source);
+    else rt_.bindings.Unpress(host::BindingDevice::Gamepad, button, source);
 }
 
 void Desktop::Latch(bool& held, float amount, float on, float off, std::string_view control, const std::string& source) {
     if (!held && amount > on) {
         held = true;
-        controls_.Hold(control, source);
+        rt_.bindings.Hold(control, source);
     } else if (held && amount < off) {
         held = false;
-        controls_.Release(control, source);
+        rt_.bindings.Release(control, source);
+    }
+}
+
+void Desktop::LatchPad(bool& held, float amount, float on, float off, const char* input, const std::string& source) {
+    if (!held && amount > on) {
+        held = true;
+        rt_.bindings.Press(host::BindingDevice::Gamepad, input, source);
+    } else if (held && amount < off) {
+        held = false;
+        rt_.bindings.Unpress(host::BindingDevice::Gamepad, input, source);
     }
 }
 
@@ -395,8 +335,10 @@ void Desktop::PadAxis(const SDL_ControllerAxisEvent& e) {
     if (e.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT || e.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
         // triggers press the pedals, with a little hysteresis
         const int i = e.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? 0 : 1;
-        Latch(triggerHeld_[i], v, 0.3f, 0.2f, i == 0 ? control::Gas : control::Brake,
-              "trigger" + std::to_string(e.which) + ":" + std::to_string(i));
+        if (v > 0.5f && !triggerHeld_[i] && rt_.input.OfferCapture(host::BindingDevice::Gamepad, i == 0 ? kRightTrigger : kLeftTrigger))
+            return;
+        LatchPad(triggerHeld_[i], v, 0.3f, 0.2f, i == 0 ? kRightTrigger : kLeftTrigger,
+                 "trigger" + std::to_string(e.which) + ":" + std::to_string(i));
     } else if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) {
         // the stick turns the steering wheel widget (see Steer), and past half way holds a
         // steering button
@@ -412,13 +354,13 @@ void Desktop::PadAxis(const SDL_ControllerAxisEvent& e) {
 void Desktop::Steer(float dt) {
     // the keys turn the wheel to full lock in about a third of a second, and back
     constexpr float kKeyWheelRate = 3.0f;
-    const float target = static_cast<float>((steerKeys_[1] > 0) - (steerKeys_[0] > 0));
+    const float target = static_cast<float>(!steerKeys_[1].empty()) - static_cast<float>(!steerKeys_[0].empty());
     const float step = kKeyWheelRate * dt;
     keySteer_ = std::fabs(target - keySteer_) <= step + 1e-6f ? target : keySteer_ + std::copysign(step, target - keySteer_);
     // every frame while steering: the wheel widget springs back by itself when not held
     const float s = std::clamp(stickX_ + keySteer_, -1.0f, 1.0f);
     if (s == 0.0f && !steering_) return;
-    controls_.Axis(control::Wheel, s);
+    if (host::ControlPresser* p = host::FindControlPresser()) p->Axis(control::Wheel, s);
     // the tilt method reads g sideways: the same amount of lean
     rt_.input.acceleration.x = s;
     steering_ = s != 0.0f;
@@ -432,8 +374,9 @@ void Desktop::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    controls_.ReleaseAll();
-                    steerKeys_[0] = steerKeys_[1] = 0;
+                    rt_.bindings.ReleaseAll();
+                    steerKeys_[0].clear();
+                    steerKeys_[1].clear();
                     keySteer_ = stickX_ = 0.0f;
                     stickHeld_[0] = stickHeld_[1] = false;
                     triggerHeld_[0] = triggerHeld_[1] = false;
@@ -510,7 +453,7 @@ void Desktop::HandleEvent(const SDL_Event& e) {
             if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
                 SDL_GameControllerClose(it->second);
                 pads_.erase(it);
-                controls_.ReleaseAll();
+                rt_.bindings.ReleaseAll();
                 stickX_ = 0.0f;
                 stickHeld_[0] = stickHeld_[1] = false;
                 triggerHeld_[0] = triggerHeld_[1] = false;

@@ -428,6 +428,7 @@ void HouseAdverts::Tick(float dt) {
         }
     }
     for (auto& p : due) p.complete();
+    FollowLanguage();
 
     if (!open_) return;
     // the back key and Enter close a card that can be closed, as its close button does; at
@@ -441,7 +442,7 @@ void HouseAdverts::Tick(float dt) {
     openFor_ += dt;
     if (openKind_ == Open::Rewarded && (countdown_ > 0.0f || onReward_)) {
         countdown_ = std::max(0.0f, countdown_ - dt);
-        const int lang = rt_.prefs().GetInt("Localization", 1) != 0 ? 1 : 0;
+        const int lang = Language();
         if (countdown_ > 0.0f) {
             const std::string s = std::to_string(static_cast<int>(std::ceil(countdown_)));
             w_->countdown->text = lang ? "Hadiah dalam " + s + " detik" : "Reward in " + s + " s";
@@ -456,8 +457,30 @@ void HouseAdverts::Tick(float dt) {
         CloseOpen();
 }
 
+int HouseAdverts::Language() const { return rt_.prefs().GetInt("Localization", 1) != 0 ? 1 : 0; }
+
+void HouseAdverts::FollowLanguage() {
+    const int lang = Language();
+    if (lang == shownLanguage_) return;
+    shownLanguage_ = lang;
+    bannerCard_ = -1;  // filled again
+    RefreshBanner();
+    if (open_) FillOpenCard();
+}
+
+void HouseAdverts::FillOpenCard() {
+    const HouseAdCard& card = options_.cards[static_cast<size_t>(openCard_) % options_.cards.size()];
+    FillCard(w_->cardTitle.get(), w_->cardText.get(), w_->cardIcon.get(), card);
+    if (w_->cardBand) w_->cardBand->color = card.colour;
+    const int lang = Language();
+    const bool rewarded = openKind_ == Open::Rewarded;
+    if (!rewarded || countdown_ >= options_.rewardSeconds)
+        w_->countdown->text = rewarded ? (lang ? "Tonton sampai selesai untuk hadiahmu" : "Watch to the end for your reward")
+                                       : (lang ? "Lihat di garasi" : "See it in the garage");
+}
+
 void HouseAdverts::FillCard(host::Text* title, host::Text* text, GameObject* icon, const HouseAdCard& card) const {
-    const int lang = rt_.prefs().GetInt("Localization", 1) != 0 ? 1 : 0;
+    const int lang = Language();
     if (title) title->text = card.title[lang];
     if (text) text->text = card.text[lang];
     if (icon)
@@ -490,15 +513,11 @@ void HouseAdverts::ShowCard(Open kind, std::shared_ptr<host::FullScreenAd> ad,
     open_ = std::move(ad);
     openKind_ = kind;
     openFor_ = 0.0f;
-    const HouseAdCard& card = options_.cards[static_cast<size_t>(NextCard())];
-    FillCard(w_->cardTitle.get(), w_->cardText.get(), w_->cardIcon.get(), card);
-    if (w_->cardBand) w_->cardBand->color = card.colour;
+    openCard_ = NextCard();
     const bool rewarded = kind == Open::Rewarded;
     countdown_ = rewarded ? std::max(options_.rewardSeconds, 0.0f) : 0.0f;
     onReward_ = std::move(onReward);
-    const int lang = rt_.prefs().GetInt("Localization", 1) != 0 ? 1 : 0;
-    w_->countdown->text = rewarded ? (lang ? "Tonton sampai selesai untuk hadiahmu" : "Watch to the end for your reward")
-                                   : (lang ? "Lihat di garasi" : "See it in the garage");
+    FillOpenCard();
     w_->close->SetActive(!rewarded);  // a rewarded card closes once its countdown is over
     w_->full->SetActive(true);
     if (rewarded) ++rewardedShown;

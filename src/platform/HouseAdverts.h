@@ -107,6 +107,10 @@ private:
                   bool usable);
     void RefreshBanner();
     void FillCard(host::Text* title, host::Text* text, host::GameObject* icon, const HouseAdCard& card) const;
+    int Language() const;
+    // The cards on screen in the language now chosen.
+    void FollowLanguage();
+    void FillOpenCard();
 
     host::Runtime& rt_;
     // Adverts and queued callbacks reach the provider through this; it empties when the
@@ -120,6 +124,8 @@ private:
     host::Ref<host::GameObject> screen_;
     std::weak_ptr<Banner> banner_;
     int bannerCard_ = -1;
+    int shownLanguage_ = -1;  // the language of the texts on screen
+    int openCard_ = 0;
 
     std::shared_ptr<host::FullScreenAd> open_;
     Open openKind_ = Open::None;

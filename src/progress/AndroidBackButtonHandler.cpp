@@ -2,6 +2,7 @@
 
 #include "host/Adverts.h"
 #include "host/Runtime.h"
+#include "host/UiModal.h"
 
 host::Ref<host::Button> AndroidBackButtonHandler::ActionButton;
 long long AndroidBackButtonHandler::pressedFrame_ = -1;
@@ -19,6 +20,8 @@ void AndroidBackButtonHandler::Update() {
 void AndroidBackButtonHandler::RegisterActionButton(host::Button* btn) { ActionButton = btn; }
 
 bool AndroidBackButtonHandler::BackAction() {
+    // the top popup closes first, whatever was registered meanwhile
+    if (host::UiModal::CloseTop()) return true;
     host::Button* b = ActionButton.get();
     return b && b->Click();
 }

@@ -6,6 +6,7 @@
 #include "progress/UIMenuManager.h"
 #include "services/MemoryManager.h"
 
+#include <algorithm>
 #include <string>
 
 void ButtonUpgrade::Awake() { btn = GetComponent<host::Button>(); }
@@ -29,7 +30,19 @@ int ButtonUpgrade::PendingPrice() {
     return level >= 0 && static_cast<size_t>(level) < cost.size() ? cost[static_cast<size_t>(level)] : 0;
 }
 
+bool ButtonUpgrade::PendingAtMaximum() {
+    const UIMenuManager* menu = UIMenuManager::Instance.get();
+    const BalancingLibrary* lib = BalancingLibrary::Instance;
+    if (!menu || !lib || menu->activeStats < 0 || menu->activeStats > 3) return false;
+    return static_cast<size_t>(std::max(menu->Level(menu->activeStats), 0)) >= lib->CostTable(menu->activeStats).size();
+}
+
 void ButtonUpgrade::Check() const {
+    // a stat at its maximum has nothing to buy: a plain click, not the upgrade's fanfare
+    if (PendingAtMaximum()) {
+        host::Audio::Play("BtnClick");
+        return;
+    }
     const int price = PendingPrice();
     const int balance = MemoryManager::Instance ? MemoryManager::Instance->Coin() : 0;
     host::Audio::Play(balance >= price ? audioID : "NotEnough");

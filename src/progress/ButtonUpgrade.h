@@ -1,6 +1,7 @@
 #pragma once
 // The upgrade popup's coin check: the price of the pending upgrade (the garage's displayed
-// bus and active stat) against the balance; "BusUpgrade" or "NotEnough".
+// bus and active stat) against the balance; "BusUpgrade" or "NotEnough", and a plain
+// "BtnClick" for a stat already at its maximum.
 #include "host/Object.h"
 #include "host/UiWidgets.h"
 
@@ -18,5 +19,7 @@ public:
     // The cost of one more level of the active stat; 0 for another stat index, and 0 at
     // the maximum level, where nothing is left to buy.
     static int PendingPrice();
+    // The active stat of the displayed bus is at its last level.
+    static bool PendingAtMaximum();
     void Check() const;
 };

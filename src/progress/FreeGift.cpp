@@ -17,15 +17,21 @@ int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 
 
 void FreeGift::Start() {
     host::PrefStore& prefs = host::Runtime::Current().prefs();
-    if (!prefs.HasKey(kPrefKey)) {
-        ToggleFreeGift(true);
-    } else if (auto t = host::ParseDateTime(prefs.GetString(kPrefKey, ""))) {
-        lastGift = *t;
-    } else {
-        host::Log::Warning("FreeGift: '" + prefs.GetString(kPrefKey, "") + "' is not a date-time; the gift is due");
+    if (prefs.HasKey(kPrefKey)) {
+        if (auto t = host::ParseDateTime(prefs.GetString(kPrefKey, ""))) {
+            lastGift = *t;
+        } else {
+            host::Log::Warning("FreeGift: '" + prefs.GetString(kPrefKey, "") + "' is not a date-time; the gift is due");
+        }
     }
+    // the button takes taps only while the gift is due, from this very frame on
+    ToggleFreeGift(Remaining().count() <= 0);
     started_ = true;
     StartTicking();
+}
+
+std::chrono::milliseconds FreeGift::Remaining() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(gift - (host::Runtime::Current().Now() - lastGift));
 }
 
 void FreeGift::OnEnable() {
@@ -53,14 +59,14 @@ std::string FreeGift::Countdown(std::chrono::milliseconds remaining) {
 }
 
 void FreeGift::CalculateTime() {
-    const auto remaining =
-        std::chrono::duration_cast<std::chrono::milliseconds>(gift - (host::Runtime::Current().Now() - lastGift));
+    const auto remaining = Remaining();
     if (remaining.count() <= 0) {
         if (countDown) countDown->text = localizedText[static_cast<size_t>(Language())];
         ToggleFreeGift(true);
         host::Runtime::Current().CancelTimer(this, kTick);
         return;
     }
+    if (giftBtn && giftBtn->interactable) ToggleFreeGift(false);  // resting
     if (countDown) countDown->text = Countdown(remaining);
 }
 
@@ -72,10 +78,18 @@ void FreeGift::ToggleFreeGift(bool b) {
 }
 
 void FreeGift::RedeemGift() {
-    if (UIMenuManager* menu = UIMenuManager::Instance.get()) menu->GetCoin(coinAmount);
+    // once per rest period, whatever calls this
+    if (!started_ || Remaining().count() > 0) return;
+    UIMenuManager* menu = UIMenuManager::Instance.get();
+    if (!menu) return;
     host::Runtime& rt = host::Runtime::Current();
-    lastGift = std::chrono::floor<std::chrono::seconds>(rt.Now());  // as the stored text reads back
-    rt.prefs().SetString(kPrefKey, host::FormatDateTime(lastGift));
+    const auto now = std::chrono::floor<std::chrono::seconds>(rt.Now());  // as the stored text reads back
+    // the coins and the time of the redemption together (MemoryManager's rule)
+    if (!menu->GetReward("gift", coinAmount, [&](host::PrefStore& prefs) {
+            prefs.SetString(kPrefKey, host::FormatDateTime(now));
+        }))
+        return;  // not paid: the gift stays due
+    lastGift = now;
     ToggleFreeGift(false);
     StartTicking();
     if (bonusCoinAnimation) bonusCoinAnimation->SetActive(true);

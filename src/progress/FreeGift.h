@@ -41,5 +41,7 @@ public:
 
 private:
     void StartTicking();
+    // What is left of the rest period now (zero or less: the gift is due).
+    std::chrono::milliseconds Remaining() const;
     bool started_ = false;
 };

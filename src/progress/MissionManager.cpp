@@ -181,26 +181,45 @@ void MissionManager::EndMission() {
     if (!m || m->isComplete || !m->tracking_) return;
     host::Log::Info("End Mission");
     m->Connect(false);
-    Prefs().SetFloat(m->progressKey, m->playerProgress);
-    if (m->playerProgress < m->target) return;
-    m->isComplete = true;  // first, so nothing below can pay twice
-    if (onComplete.HasListeners()) onComplete.Raise();
-    if (MemoryManager::Instance) {
-        MemoryManager::Instance->GetMoney(m->prize);
-        m->prizePaid_ = true;
-    } else {
-        host::Log::Warning("Mission prize not paid: no save data");
+    if (m->playerProgress < m->target) {
+        Prefs().SetFloat(m->progressKey, m->playerProgress);
+        return;
     }
-    host::Log::Info("Mission Acomplished");
-    host::Runtime::Current().analytics().CustomEvent(
-        "Mission", {{"CompleteMission", std::to_string(host::LocalTime::Now().weekday)}});
+    if (onComplete.HasListeners()) onComplete.Raise();
+    m->PayPrize();
 }
 
 void MissionManager::LeaveMission() {
     MissionManager* m = Instance.get();
     if (!m || !m->tracking_) return;
     m->Connect(false);
+    if (m->isComplete) return;
+    // a target reached in a run left from the pause panel is paid as at a game over
+    if (m->playerProgress >= m->target) {
+        m->PayPrize();
+        return;
+    }
     Prefs().SetFloat(m->progressKey, m->playerProgress);
+}
+
+// The prize and the stored progress that marks the mission complete go together
+// (MemoryManager's rule): a kill at any of their writes pays it once, at the latest at the
+// next start. A preference file that cannot be written pays nothing yet; the next run's end
+// tries again.
+void MissionManager::PayPrize() {
+    const float progress = playerProgress;
+    MemoryManager* memory = MemoryManager::Instance;
+    if (!memory || !memory->PayReward("mission prize", prize, [&](host::PrefStore& prefs) {
+            prefs.SetFloat(progressKey, progress);
+        })) {
+        host::Log::Warning("Mission prize not paid yet");
+        return;
+    }
+    isComplete = true;
+    prizePaid_ = true;
+    host::Log::Info("Mission Acomplished");
+    host::Runtime::Current().analytics().CustomEvent(
+        "Mission", {{"CompleteMission", std::to_string(host::LocalTime::Now().weekday)}});
 }
 
 void MissionManager::ResetStatics() {

@@ -59,8 +59,8 @@ public:
     static void StartMission();
     // Game over: disconnects, stores the progress, pays the prize when the target is reached.
     static void EndMission();
-    // A run that ends without a game over (left from the pause panel): disconnects and keeps
-    // the progress made, without the completion check.
+    // A run that ends without a game over (left from the pause panel): disconnects, keeps
+    // the progress made and pays the prize when the target was reached.
     static void LeaveMission();
     static void Progress(float i);
     static bool Tracking();  // a run's sources are connected
@@ -87,6 +87,8 @@ private:
     void SetUpDay();
     void SetMission();
     void Connect(bool on);
+    // Pays the prize and stores the progress that completes the mission, together.
+    void PayPrize();
     void ShowProgress();
 
     std::string missionKey = kMissionKey;

@@ -52,10 +52,9 @@ void UIMenuManager::ResetStatics() { Instance = nullptr; }
 void UIMenuManager::Start() {
     host::PrefStore& prefs = Prefs();
     MemoryManager* memory = MemoryManager::Instance;
-    currentBus = prefs.GetInt("Bus", 0);
-    if (!memory || !memory->IsUnlocked(currentBus)) currentBus = 0;
+    if (memory) memory->PayStartCredit();  // once per installation; loads the record first
+    currentBus = MemoryManager::ChosenBus();
     if (!ShdUnlocked(currentBus)) prefs.SetInt("BusBody", 0);
-    if (memory) memory->PayStartCredit();  // once per installation ("test01")
     UpdateArrow();
     UpdateBus();
     UpdateCoin();
@@ -138,7 +137,22 @@ void UIMenuManager::GetCoin(int value) {
     UpdateCoin();
 }
 
+bool UIMenuManager::GetReward(const std::string& event, int value,
+                              const std::function<void(host::PrefStore&)>& marks) {
+    if (!MemoryManager::Instance || !MemoryManager::Instance->PayReward(event, value, marks)) return false;
+    host::Audio::Play("GetCoin");
+    UpdateCoin();
+    return true;
+}
+
 void UIMenuManager::BuyBus() {
+    if (SaveLoad::data && SaveLoad::data->unlocked.InRange(currentBus) &&
+        SaveLoad::data->unlocked[static_cast<size_t>(currentBus)]) {
+        Show(lockedGO, false);  // owned already: nothing to sell
+        Show(buyConfirmation, false);
+        AndroidBackButtonHandler::ActionButton = quitBtn;
+        return;
+    }
     if (Balance() < kBusPrice || !SaveLoad::data || !SaveLoad::data->unlocked.InRange(currentBus)) {
         host::Audio::Play("NotEnough");
         return;
@@ -301,6 +315,12 @@ void UIMenuManager::ToggleBody() {
 }
 
 void UIMenuManager::BuySHD() {
+    if (ShdUnlocked(currentBus)) {
+        Show(shdLockedGO, false);  // owned already: nothing to sell
+        Show(shdBuyConfirmation, false);
+        AndroidBackButtonHandler::ActionButton = quitBtn;
+        return;
+    }
     GrowableList<bool>* list = List(&GameData::shdUnlocked);
     if (Balance() < kShdPrice || !list || !list->InRange(currentBus)) {
         host::Audio::Play("NotEnough");
@@ -353,6 +373,12 @@ void UIMenuManager::PlayParapap(int id) const {
 void UIMenuManager::ListenToParapap() { PlayParapap(activeParapap); }
 
 void UIMenuManager::BuyParapap() {
+    if (ParapapUnlocked(activeParapap)) {
+        UpdateParapapLock(activeParapap, false);  // owned already: nothing to sell
+        Show(parapapConfirm, false);
+        AndroidBackButtonHandler::ActionButton = quitBtn;
+        return;
+    }
     GrowableList<bool>* list = List(&GameData::klaksonUnlocked);
     if (Balance() < kParapapPrice || !list || !list->InRange(activeParapap)) {
         host::Audio::Play("NotEnough");
@@ -367,6 +393,7 @@ void UIMenuManager::BuyParapap() {
 }
 
 void UIMenuManager::ChooseParapap(int id) {
+    if (!ParapapUnlocked(id)) return;  // only a tune the player owns is chosen
     Prefs().SetInt("ParapapID", id);
     PlaceCheckmark(id);
     PlayParapap(id);

@@ -8,8 +8,13 @@
 #include "host/UiWidgets.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace host {
+class PrefStore;
+}
 
 class UIMenuManager : public host::Behaviour<UIMenuManager> {
 public:
@@ -66,6 +71,9 @@ public:
     void SetLocation(int i);
     void UseCoin(int value);
     void GetCoin(int value);
+    // A reward that also stores a preference marker (MemoryManager::PayReward): plays
+    // "GetCoin" and refreshes the balance when it is paid. False when nothing was paid.
+    bool GetReward(const std::string& event, int value, const std::function<void(host::PrefStore&)>& marks);
     void GoToFacebook();
 
     // ---- upgrades

@@ -331,7 +331,7 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
     for (const auto& comp : g->components()) {
         host::Component* c = comp.get();
         if (!c->enabled()) continue;
-        if (auto* mr = dynamic_cast<host::MeshRenderer*>(c)) {
+        if (auto* mr = host::ComponentCast<host::MeshRenderer>(c)) {
             auto it = index_.find(mr->mesh);
             if (it == index_.end()) continue;
             const GpuMesh& mesh = meshes_[static_cast<size_t>(it->second)];
@@ -382,7 +382,7 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
             in.paint = mat.paint;
             if (mat.blend == host::BlendMode::Opaque) buckets_[static_cast<size_t>(meshIndex)].push_back({nearDepth, in});
             else blended_.push_back({meshIndex, depth, mat.blend == host::BlendMode::Additive, in});
-        } else if (auto* light = dynamic_cast<host::Light*>(c)) {
+        } else if (auto* light = host::ComponentCast<host::Light>(c)) {
             const glm::vec3 fwd = glm::normalize(glm::vec3(world * glm::vec4(0, 0, 1, 0)));
             const glm::vec3 col = Rgb3(light->color) * light->intensity;
             if (light->type == host::LightType::Directional) {
@@ -398,7 +398,7 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
                                    light->range, std::cos(half), std::cos(half * 0.7f),
                                    glm::distance(pos, f.cameraPosition)});
             }
-        } else if (auto* proj = dynamic_cast<host::Projector*>(c)) {
+        } else if (auto* proj = host::ComponentCast<host::Projector>(c)) {
             // the pool of light on the road: an additive decal on the ground ahead of the
             // lamp (lighting every pixel for the lamps' cones costs a software renderer
             // three times the frame)

@@ -1,5 +1,6 @@
 #include "render/UiRenderer.h"
 
+#include "host/Adverts.h"
 #include "host/Animator.h"
 #include "host/Log.h"
 #include "host/Render.h"
@@ -51,7 +52,7 @@ std::vector<host::UiDrawItem> WorldTextItems(host::Runtime& rt, glm::vec2 screen
     const float halfFov = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
     std::vector<std::pair<float, host::UiDrawItem>> found;
     for (host::Component* c : rt.liveComponents()) {
-        auto* text = dynamic_cast<host::Text*>(c);
+        auto* text = host::ComponentCast<host::Text>(c);
         if (!text || !text->isActiveAndEnabled() || text->text.empty()) continue;
         host::GameObject* g = text->gameObject();
         if (g->GetComponent<host::RectTransform>() || g->GetComponentInParent<host::Canvas>()) continue;
@@ -226,41 +227,64 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
     const glm::vec4 color = Apply(item.color, fx);
     if (color.a <= 0.0f) return;
     const int face = text.bold ? FontAtlas::kBold : FontAtlas::kRegular;
-    const auto size = static_cast<float>(text.fontSize);  // canvas units per em
     const host::UiRect r = item.frame.rect;
-    const float maxWidth = r.width() / size;  // em
-
-    // lines: explicit breaks, then word wrap to the rectangle's width
-    std::vector<std::vector<uint32_t>> lines;
     std::vector<uint32_t> all = DecodeUtf8(text.text);
-    std::vector<uint32_t> current;
-    auto flush = [&]() {
-        lines.push_back(current);
-        current.clear();
+
+    // lines: explicit breaks, then word wrap to the rectangle's width at `size` canvas units
+    // per em; false when a word alone is wider than the rectangle
+    std::vector<std::vector<uint32_t>> lines;
+    auto wrap = [&](float size) {
+        lines.clear();
+        const float maxWidth = r.width() / size;  // em
+        bool fits = true;
+        std::vector<uint32_t> current;
+        auto flush = [&]() {
+            lines.push_back(current);
+            current.clear();
+        };
+        size_t i = 0;
+        while (i <= all.size()) {
+            if (i == all.size() || all[i] == '\n') {
+                flush();
+                ++i;
+                continue;
+            }
+            // next word, with the spaces before it
+            size_t j = i;
+            while (j < all.size() && all[j] == ' ') ++j;
+            while (j < all.size() && all[j] != ' ' && all[j] != '\n') ++j;
+            std::vector<uint32_t> candidate = current;
+            candidate.insert(candidate.end(), all.begin() + static_cast<std::ptrdiff_t>(i),
+                             all.begin() + static_cast<std::ptrdiff_t>(j));
+            if (!current.empty() && maxWidth > 0.0f && font_.Measure(face, candidate) > maxWidth + 1e-3f) {
+                flush();
+                size_t k = i;
+                while (k < j && all[k] == ' ') ++k;  // a wrapped line starts at the word
+                current.assign(all.begin() + static_cast<std::ptrdiff_t>(k), all.begin() + static_cast<std::ptrdiff_t>(j));
+            } else {
+                current = std::move(candidate);
+            }
+            if (maxWidth > 0.0f && font_.Measure(face, current) > maxWidth + 1e-3f) fits = false;
+            i = j;
+        }
+        return fits;
     };
-    size_t i = 0;
-    while (i <= all.size()) {
-        if (i == all.size() || all[i] == '\n') {
-            flush();
-            ++i;
-            continue;
+    auto blockHeight = [&](float size) {
+        return font_.LineHeight(face) * size * static_cast<float>(lines.size() - 1) +
+               (font_.Ascent(face) + font_.Descent(face)) * size;
+    };
+    // the player's text size: as much larger as the label's rectangle holds, never smaller
+    const auto base = static_cast<float>(text.fontSize);  // canvas units per em
+    float size = base;
+    if (textScale_ > 1.0f) {
+        for (float s = base * textScale_; s > base; s = std::max(base, s - base * 0.05f)) {
+            if (wrap(s) && blockHeight(s) <= r.height() + 0.5f) {
+                size = s;
+                break;
+            }
         }
-        // next word, with the spaces before it
-        size_t j = i;
-        while (j < all.size() && all[j] == ' ') ++j;
-        while (j < all.size() && all[j] != ' ' && all[j] != '\n') ++j;
-        std::vector<uint32_t> candidate = current;
-        candidate.insert(candidate.end(), all.begin() + static_cast<std::ptrdiff_t>(i), all.begin() + static_cast<std::ptrdiff_t>(j));
-        if (!current.empty() && maxWidth > 0.0f && font_.Measure(face, candidate) > maxWidth + 1e-3f) {
-            flush();
-            size_t k = i;
-            while (k < j && all[k] == ' ') ++k;  // a wrapped line starts at the word
-            current.assign(all.begin() + static_cast<std::ptrdiff_t>(k), all.begin() + static_cast<std::ptrdiff_t>(j));
-        } else {
-            current = std::move(candidate);
-        }
-        i = j;
     }
+    if (size == base) wrap(base);
 
     const float lineH = font_.LineHeight(face) * size;
     const float ascent = font_.Ascent(face) * size;
@@ -311,6 +335,7 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
 }
 
 void UiRenderer::Render(host::Runtime& rt, int width, int height) {
+    textScale_ = std::clamp(rt.ui().textScale, 1.0f, 2.0f);
     drawCalls_ = 0;
     const glm::vec2 screen(static_cast<float>(width), static_cast<float>(height));
     std::vector<host::UiDrawItem> items;
@@ -318,22 +343,28 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     // the labels in the world first: the screen's own widgets lie over them
     std::vector<host::UiDrawItem> world = WorldTextItems(rt, screen);
     items.insert(items.begin(), world.begin(), world.end());
-    // a ring round the button the keyboard or the pad would press, over everything
-    host::Image ring;
-    if (rt.input.lastDevice != host::InputDevice::Pointer)
+    // a ring round the button the keyboard or the pad would press, over everything but a
+    // full-screen advert (which takes the keys itself): a white line in a cyan glow, unlike
+    // the gold frame of a chosen item
+    host::Image ring, glow;
+    if (rt.input.lastDevice != host::InputDevice::Pointer && !rt.adverts().FullScreenShown())
         if (host::Button* focused = rt.ui().FocusedButton()) {
-            ring.sprite = "panel-border";
-            host::UiDrawItem item;
-            item.object = nullptr;
-            item.graphic = &ring;
-            item.image = &ring;
-            item.frame = host::UiSystem::FrameOf(*focused->gameObject(), screen);
             const host::Canvas* canvas = focused->gameObject()->GetComponentInParent<host::Canvas>();
-            item.scale = canvas ? canvas->ScaleFactor(screen) : 1.0f;
-            item.frame.rect.min -= glm::vec2(7.0f);
-            item.frame.rect.max += glm::vec2(7.0f);
-            item.color = glm::vec4(1.0f, 0.86f, 0.3f, 1.0f);
-            items.push_back(item);
+            const host::UiFrame frame = host::UiSystem::FrameOf(*focused->gameObject(), screen);
+            auto add = [&](host::Image& image, float grow, glm::vec4 colour) {
+                image.sprite = "panel-border";
+                host::UiDrawItem item;
+                item.graphic = &image;
+                item.image = &image;
+                item.frame = frame;
+                item.scale = canvas ? canvas->ScaleFactor(screen) : 1.0f;
+                item.frame.rect.min -= glm::vec2(grow);
+                item.frame.rect.max += glm::vec2(grow);
+                item.color = colour;
+                items.push_back(item);
+            };
+            add(glow, 11.0f, glm::vec4(0.25f, 0.85f, 1.0f, 0.55f));
+            add(ring, 6.0f, glm::vec4(0.92f, 0.98f, 1.0f, 1.0f));
         }
     verts_.clear();
     runs_.clear();

@@ -84,6 +84,7 @@ private:
     FontAtlas font_;
     IconAtlas icons_;
     std::set<std::string> unknownSprites_;
+    float textScale_ = 1.0f;  // the player's text size, for this frame
     int drawCalls_ = 0;
 };
 

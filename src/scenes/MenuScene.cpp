@@ -1,5 +1,6 @@
 #include "scenes/MenuScene.h"
 
+#include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 
 #include "host/Animator.h"
@@ -19,6 +20,7 @@
 #include "progress/UIButton.h"
 #include "progress/UIButtonClose.h"
 #include "progress/UIMenuManager.h"
+#include "scenes/DebugOverlayBuilder.h"
 #include "scenes/RunScene.h"
 #include "scenes/MissionPanels.h"
 #include "scenes/RunScreens.h"
@@ -67,6 +69,8 @@ MenuTuning MenuTuning::Load() {
 }
 
 namespace {
+
+constexpr const char* kMenuMusic = "MenuMusic";
 
 // ---------------------------------------------------------------- look
 
@@ -192,12 +196,16 @@ GameObject* Panel(Runtime& rt, GameObject* parent, const std::string& name, glm:
     return p;
 }
 
-// A coin icon and a price label side by side, centred in `parent`.
+// A coin icon and a price label side by side, the pair centred on `pos` for a price as
+// long as `price` (a longer one grows to the right, clear of the coin).
 host::Text* PriceTag(Runtime& rt, GameObject* parent, glm::vec2 pos, const std::string& price, int fontSize) {
     const float s = static_cast<float>(fontSize);
-    Picture(rt, parent, "Coin", {0.5f, 0.5f}, pos + glm::vec2(-s * 1.5f, 0.0f), {s * 1.1f, s * 1.1f}, "coin");
-    return Caption(rt, parent, "Price", {0.5f, 0.5f}, pos + glm::vec2(s * 0.6f, 0.0f), {s * 4.0f, s * 1.4f}, price,
-                   fontSize, TextAnchor::MiddleCenter, true, kAccent);
+    const float textWidth = 0.64f * s * static_cast<float>(std::max<size_t>(price.size(), 1));
+    const float coin = s * 1.1f, gap = s * 0.3f;
+    const float left = pos.x - (coin + gap + textWidth) * 0.5f;
+    Picture(rt, parent, "Coin", {0.5f, 0.5f}, {left + coin * 0.5f, pos.y}, {coin, coin}, "coin");
+    return UiText(UiRect(rt, "Price", parent, {0.5f, 0.5f}, {left + coin + gap, pos.y}, {s * 5.0f, s * 1.4f}, {0, 0.5f}),
+                  price, fontSize, TextAnchor::MiddleLeft, true, kAccent);
 }
 
 // A red "NEW" pill, hidden until its owner shows it.
@@ -231,6 +239,7 @@ void BackTo(host::Button* b, host::Button* target) {
 // Opening and closing a popup: `open` shows it and points the back key at `close`;
 // `close` hides it and points the back key at the screen's back button.
 void WirePopup(GameObject* popup, host::Button* open, host::Button* close, host::Button* quit) {
+    ClosesWith(popup, close);
     if (open) {
         open->onClick.AddPersistentListener(popup, [](GameObject& p) { p.SetActive(true); });
         BackTo(open, close);
@@ -356,6 +365,7 @@ void BuildFreeGift(Menu& m) {
     IconButtonParts b = UiIconButton(rt, m.canvas, "gift", {1, 1}, {-150, -50}, {72, 72}, "circle", "gift", 0.6f,
                                      kBuy);
     With<UIButton>(b.button);
+    b.button->interactable = false;  // FreeGift switches it on while the gift is due
     auto* gift = b.button->gameObject()->AddComponent<FreeGift>();
     gift->coinAmount = m.tuning.giftCoins;
     gift->giftBtn = b.button;
@@ -601,7 +611,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
         UiImage(go, "rounded", glm::vec4(1.0f, 1.0f, 1.0f, 0.12f));
         auto* b = go->AddComponent<host::Button>();
         Picture(rt, go, "Picture", {0.5f, 1}, {0, -30}, {76, 54}, stages[i].picture);
-        Caption(rt, go, "Name", {0.5f, 0}, {0, 13}, {84, 22}, stages[i].caption, 14);
+        Caption(rt, go, "Name", {0.5f, 0}, {0, 13}, {84, 22}, stages[i].caption, 12);  // "TOLL ROAD" on one line
         With<UIButton>(b);
         b->onClick.AddPersistentListener(g, &UIMenuManager::SetLocation, i);
         stageButtons.push_back(b);
@@ -638,19 +648,23 @@ void BuildTuneList(Menu& m, GameObject* panel) {
         With<UIButton>(choose);
         choose->onClick.AddPersistentListener(g, &UIMenuManager::ChooseParapap, i);
         GameObject* lock = UiFill(rt, "tune-" + number + "-lock", entry);
-        UiImage(lock, "rounded", kLock);
+        UiImage(lock, "rounded", glm::vec4(glm::vec3(kLock), 1.0f));  // the tune's number stays hidden under it
         auto* lockButton = lock->AddComponent<host::Button>();
         Picture(rt, lock, "Lock", {0.5f, 0.5f}, {0, 0}, {26, 26}, "lock", glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
         CoinCheck(lockButton, UIMenuManager::kParapapPrice);
         lockButton->onClick.AddPersistentListener(g, &UIMenuManager::ShowParapapConfirm, i);
         WirePopup(p.root, lockButton, p.close, g->quitBtn.get());
+        lock->SetActive(false);  // the garage shows the locks of the tunes not bought when it starts
         g->parapapLock.push_back(lock);
         m.overlays.push_back(lockButton);
     }
     GameObject* mark = UiRect(rt, "TuneChosen", panel, {0.5f, 0.5f}, {0, 0}, {64, 50});
     UiImage(UiFill(rt, "Frame", mark), "rounded-border", kAccent)->raycastTarget = false;
-    host::Image* tick = UiImage(UiRect(rt, "Tick", mark, {1, 1}, {-4, -4}, {22, 22}), "check", kAccent);
-    tick->raycastTarget = false;
+    // a round gold badge with the check, on the frame's corner
+    GameObject* badge = UiRect(rt, "Tick", mark, {1, 1}, {-3, -3}, {22, 22});
+    UiImage(badge, "circle", kAccent)->raycastTarget = false;
+    UiImage(UiRect(rt, "Check", badge, {0.5f, 0.5f}, {0, 0}, {14, 14}), "check", glm::vec4(0.06f, 0.07f, 0.1f, 1.0f))
+        ->raycastTarget = false;
     auto* markImage = mark->AddComponent<host::Image>();
     markImage->color = glm::vec4(0.0f);
     markImage->raycastTarget = false;
@@ -757,6 +771,7 @@ void BuildAnnouncement(Menu& m) {
     With<UIButtonClose>(ok);
     ok->onClick.AddPersistentListener(popup, [](GameObject& p) { p.SetActive(false); });
     BackTo(ok, m.garage->quitBtn.get());
+    ClosesWith(popup, ok);
     news->anGO = popup;
     news->okBtn = ok;
     UiKeyboardPopup(rt, popup, {ok});
@@ -770,6 +785,8 @@ void BuildAnnouncement(Menu& m) {
 void BuildMenuScene(Runtime& rt) {
     host::BuildScope scope;
     EnsureServices(rt);
+    // the garage's music, taking over from the run's with a short crossfade
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kMenuMusic;
     Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}};
 
     m.canvas = rt.CreateObject("MenuCanvas");
@@ -805,6 +822,7 @@ void BuildMenuScene(Runtime& rt) {
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
+    BuildDebugOverlay(rt);
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }

@@ -14,7 +14,23 @@ using host::Runtime;
 
 namespace scenes {
 
-RunControls* RunControls::Find() { return dynamic_cast<RunControls*>(host::FindControlPresser()); }
+host::Ref<RunControls> RunControls::current_;
+
+RunControls* RunControls::Find() {
+    // the devices press the first listed presser; in a run that is this one
+    RunControls* c = current_.get();
+    return c && c->isActiveAndEnabled() && host::FindControlPresser() == c ? c : nullptr;
+}
+
+void RunControls::OnEnable() {
+    current_ = this;
+    Runtime::Current().AddControlPresser(this, this);
+}
+
+void RunControls::OnDisable() {
+    Runtime::Current().RemoveControlPresser(this);
+    if (current_.get() == this) current_.reset();
+}
 
 GameObject* RunControls::Widget(std::string_view name) const {
     if (UIManager* ui = UIManager::Instance.get()) {

@@ -27,8 +27,11 @@ public:
     // The notice on screen: the mission banner's button, else the cabin notice's.
     static constexpr std::string_view kNotice = "notice";
 
-    // The run scene's presser, found as the devices find it (null outside a run).
+    // The run scene's presser, the one the devices find (null outside a run).
     static RunControls* Find();
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Fixed widgets by control name; "gas" and "brake" follow the pair in use instead.
     std::map<std::string, host::Ref<host::GameObject>, std::less<>> widgets;
@@ -47,6 +50,7 @@ public:
     bool IsHeld(std::string_view name) const { return held_.count(name) > 0 || (name == kWheel && wheelHeld_); }
 
 private:
+    static host::Ref<RunControls> current_;  // the one listed last, while active
     std::map<std::string, host::Ref<host::GameObject>, std::less<>> held_;
     bool wheelHeld_ = false;
     float fingerAngle_ = 0.0f;  // clockwise from the top of the rim

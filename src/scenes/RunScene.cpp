@@ -1,3 +1,6 @@
+#include "driving/ControlMap.h"
+#include "scenes/AccessibilityPanel.h"
+#include "scenes/CaptionBuilder.h"
 #include "scenes/RunScene.h"
 
 #include "driving/BodyCollider.h"
@@ -34,6 +37,7 @@
 #include "scenes/PlayerBusBuilder.h"
 #include "scenes/RunScreens.h"
 #include "scenes/SceneryBuilder.h"
+#include "scenes/DebugOverlayBuilder.h"
 #include "scenes/ShareBuilder.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/TutorialBuilder.h"
@@ -329,6 +333,8 @@ constexpr const char* kRunMusic = "RunMusic";
 // Process-wide services a run needs when the run scene is the first scene loaded.
 
 void EnsureServices(Runtime& rt) {
+    ControlMap::Load(rt);      // the player's keys, as stored
+    ApplyInterfaceSize(rt);    // and the interface size
     if (!MemoryManager::Instance) {
         GameObject* services = rt.CreateObject("MemoryManager");
         services->AddComponent<MemoryManager>();
@@ -467,6 +473,7 @@ void BuildRunScene(Runtime& rt) {
     screens.rig = rig;
     std::map<std::string, GameObject*> named = BuildRunHud(rt, hud, screens);
     BuildMissionDashboard(rt, hud);
+    BuildCaptions(rt, hud);
 
     GameObject* wheelImage = BuildControlSets(rt, hud, ui);
 
@@ -489,7 +496,7 @@ void BuildRunScene(Runtime& rt) {
     // the keyboard and the pad reach it as well, after retry and the garage
     if (auto* keys = card->parent()->GetComponent<host::FocusGroup>())
         keys->buttons.emplace_back(share->GetComponent<host::Button>());
-    spawner->totalLabel = BuildDebugOverlay(rt, hud)->trafficLabel;
+    spawner->totalLabel = BuildDebugOverlay(rt)->trafficLabel;
 
     // the world bend over everything drawn but the cabin round the eye; the bus paints
     // are swapped onto renderers after they register, so they are bent from the start

@@ -1,5 +1,7 @@
 #include "scenes/RunScreens.h"
 
+#include "host/UiModal.h"
+
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "driving/CameraFollow.h"
@@ -117,9 +119,15 @@ void UiKeyboardPopup(Runtime& rt, GameObject* popup, const std::vector<host::But
     for (host::Button* b : buttons) group->buttons.emplace_back(b);
     group->keyboardHint = keyboardKey;
     if (buttons.empty()) return;
+    // a key cap at the focused button's corner (the focus group moves it there)
     GameObject* main = buttons.front()->gameObject();
-    GameObject* cap = UiRect(rt, "KeyHint", main, {1, 0}, {-10, 4}, {90, 24}, {1, 0});
-    group->hint = UiText(cap, keyboardKey, 16, host::TextAnchor::LowerRight, true, glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
+    const float width = std::max(34.0f, 11.0f * static_cast<float>(keyboardKey.size()) + 16.0f);
+    GameObject* cap = UiRect(rt, "KeyHint", main, {0, 1}, {-6, 0}, {width, 24}, {0, 0.5f});
+    UiImage(cap, "pill", glm::vec4(0.96f, 0.97f, 1.0f, 0.96f))->raycastTarget = false;
+    group->hint = UiText(UiFill(rt, "Key", cap), keyboardKey, 14, host::TextAnchor::MiddleCenter, true,
+                         glm::vec4(0.07f, 0.08f, 0.12f, 1.0f));
+    group->hint->raycastTarget = false;
+    group->hintCap = cap;
     cap->SetActive(false);  // shown once a key or a pad button is used
 }
 
@@ -425,10 +433,15 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
 GameObject* Popup(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 size, GameObject** card) {
     GameObject* dim = UiFill(rt, name, hud);
     UiImage(dim, "", kDim);
+    dim->AddComponent<host::UiModal>();  // over everything while open; it takes every press and key
     *card = UiRect(rt, name + "Card", dim, glm::vec2(0.5f), glm::vec2(0.0f), size);
     UiImage(*card, "panel", kPanelCard)->raycastTarget = false;
     UiImage(UiFill(rt, "Border", *card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
     return dim;
+}
+
+void ClosesWith(GameObject* popup, host::Button* close) {
+    if (auto* modal = popup ? popup->GetComponent<host::UiModal>() : nullptr) modal->closeButton = close;
 }
 
 host::Text* Title(Runtime& rt, GameObject* card, const std::string& text, float y, int size) {
@@ -553,7 +566,7 @@ static void BuildOfferPanels(Runtime& rt, GameObject* hud, UIManager* ui, std::m
     never->onClick.AddPersistentListener(ui, backToGarage);
     ui->ratePopup = rate;
     ui->laterButton = later;
-    UiKeyboardPopup(rt, rate, {rateNow, later, never});
+    UiKeyboardPopup(rt, rate, {later, rateNow, never});  // later first: a stray Enter opens no store page
     rate->SetActive(false);
 
     out["revive-watch"] = watch->gameObject();

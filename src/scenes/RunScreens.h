@@ -66,9 +66,12 @@ host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const
 host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 pos,
                               glm::vec2 size, glm::vec4 colour, const std::string& icon, const Words& caption);
 
-// A centred card (returned in `card`) on a dimmed, press-swallowing backdrop (returned).
+// A centred card (returned in `card`) on a dimmed, press-swallowing backdrop (returned): a
+// modal popup (host::UiModal), over every widget while it is open. ClosesWith names the
+// button the back key presses while it is the top popup.
 host::GameObject* Popup(host::Runtime& rt, host::GameObject* parent, const std::string& name, glm::vec2 size,
                         host::GameObject** card);
+void ClosesWith(host::GameObject* popup, host::Button* close);
 // A popup's title in the accent colour, `y` above the card's centre.
 host::Text* Title(host::Runtime& rt, host::GameObject* card, const std::string& text, float y, int size = 44);
 host::Text* Title(host::Runtime& rt, host::GameObject* card, const Words& text, float y, int size = 44);

@@ -2,6 +2,7 @@
 
 #include "host/PrefStore.h"
 #include "host/UiInputField.h"
+#include "host/UiModal.h"
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "scenes/RunScreens.h"
@@ -35,6 +36,7 @@ public:
 };
 
 void BackWhileOpen(GameObject* popup, host::Button* close, host::Button* after) {
+    if (auto* modal = popup->GetComponent<host::UiModal>()) modal->closeButton = close;
     auto* b = popup->AddComponent<BackKeyWhileOpen>();
     b->close = close;
     b->after = after;
@@ -53,6 +55,7 @@ const glm::vec4 kSoft{0.8f, 0.85f, 0.95f, 1.0f};
 GameObject* Popup(Runtime& rt, GameObject* canvas, const std::string& name, glm::vec2 size, GameObject** card) {
     GameObject* popup = UiFill(rt, name, canvas);
     UiImage(popup, "", kDim);  // takes the presses meant for the garage below
+    popup->AddComponent<host::UiModal>();
     *card = UiRect(rt, "Card", popup, glm::vec2(0.5f), glm::vec2(0.0f), size);
     UiImage(*card, "panel", kCard);
     popup->SetActive(false);

@@ -3,7 +3,9 @@
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "host/Audio.h"
+#include "host/UiModal.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "scenes/AccessibilityPanel.h"
 #include "scenes/RunScreens.h"
 #include "services/ButtonLocalization.h"
 #include "services/ButtonMusic.h"
@@ -23,12 +25,13 @@ const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.96f};
 const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
 const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.8f};
 const glm::vec4 kRow{0.16f, 0.2f, 0.3f, 0.95f};
-constexpr glm::vec2 kCardSize{620.0f, 560.0f};
+constexpr glm::vec2 kCardSize{620.0f, 640.0f};
 constexpr glm::vec2 kRowSize{540.0f, 66.0f};
 
-// One settings line: its caption on the left, its button on the right.
-host::Button* Row(Runtime& rt, GameObject* card, const std::string& name, const std::string& buttonName, float y,
-                  const Words& caption, const std::string& icon, glm::vec2 buttonSize = {220.0f, 56.0f}) {
+}  // namespace
+
+host::Button* SettingsRow(Runtime& rt, GameObject* card, const std::string& name, const std::string& buttonName, float y,
+                          const Words& caption, const std::string& icon, glm::vec2 buttonSize) {
     GameObject* row = UiRect(rt, name, card, {0.5f, 0.5f}, {0.0f, y}, kRowSize);
     UiImage(row, "rounded-small", glm::vec4(1.0f, 1.0f, 1.0f, 0.05f))->raycastTarget = false;
     if (!icon.empty())
@@ -39,6 +42,8 @@ host::Button* Row(Runtime& rt, GameObject* card, const std::string& name, const 
     UiImage(b, "rounded", kRow);
     return b->AddComponent<host::Button>();
 }
+
+namespace {
 
 // A round on/off switch picture inside a button.
 host::Image* SwitchPicture(Runtime& rt, host::Button* b) {
@@ -55,6 +60,7 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
     SettingsPanelParts parts;
     GameObject* panel = UiFill(rt, "SettingsPanel", parent);
     UiImage(panel, "", kDim);  // swallows presses meant for what lies beneath
+    auto* modal = panel->AddComponent<host::UiModal>();  // over everything while open
     GameObject* card = UiRect(rt, "SettingsCard", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, kCardSize);
     UiImage(card, "panel", kCard)->raycastTarget = false;
     UiImage(UiFill(rt, "Border", card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
@@ -62,7 +68,7 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
            TextAnchor::MiddleCenter, true, kAccent);
 
     // language: the flag of the language in use and its name
-    host::Button* language = Row(rt, card, "LanguageRow", "settings-language", 150.0f, {"LANGUAGE", "BAHASA"}, "globe");
+    host::Button* language = SettingsRow(rt, card, "LanguageRow", "settings-language", 200.0f, {"LANGUAGE", "BAHASA"}, "globe");
     host::Image* flag =
         UiImage(UiRect(rt, "Flag", language->gameObject(), {0.0f, 0.5f}, {40.0f, 0.0f}, {54.0f, 40.0f}), "flag-id",
                 glm::vec4(1.0f));
@@ -77,44 +83,57 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
         LocalizationManager::ToggleLocalization();
     });
 
-    host::Button* music = Row(rt, card, "MusicRow", "settings-music", 74.0f, {"MUSIC", "MUSIK"}, "music", {110.0f, 56.0f});
+    host::Button* music = SettingsRow(rt, card, "MusicRow", "settings-music", 124.0f, {"MUSIC", "MUSIK"}, "music", {110.0f, 56.0f});
     auto* musicSwitch = music->gameObject()->AddComponent<ButtonMusic>();
     musicSwitch->btn = music;
     musicSwitch->musicImg = SwitchPicture(rt, music);
     musicSwitch->musicSprite = {"music-off", "music"};
 
-    host::Button* sound = Row(rt, card, "SoundRow", "settings-sound", -2.0f, {"SOUND", "SUARA"}, "sound", {110.0f, 56.0f});
+    host::Button* sound = SettingsRow(rt, card, "SoundRow", "settings-sound", 48.0f, {"SOUND", "SUARA"}, "sound", {110.0f, 56.0f});
     auto* soundSwitch = sound->gameObject()->AddComponent<ButtonSound>();
     soundSwitch->btn = sound;
     soundSwitch->soundImg = SwitchPicture(rt, sound);
     soundSwitch->soundSprite = {"sound-off", "sound"};
 
-    host::Button* steer = Row(rt, card, "SteerRow", "settings-steer", -78.0f, {"CONTROLS", "KONTROL"}, "steering-wheel");
+    host::Button* steer = SettingsRow(rt, card, "SteerRow", "settings-steer", -28.0f, {"CONTROLS", "KONTROL"}, "steering-wheel");
     auto* steerButton = steer->gameObject()->AddComponent<ButtonSteer>();
     steerButton->btn = steer;
     steerButton->steerLabel = UiLabel(rt, steer->gameObject(), "", 22);
     steerButton->steerMethod = {"TOUCH", "TILT", "WHEEL"};
     steerButton->steerMethodInd = {"TOMBOL", "TILT", "SETIR"};
 
-    host::Button* side = Row(rt, card, "SteerPosRow", "settings-steer-pos", -154.0f, {"STEERING SIDE", "POSISI SETIR"}, "touch");
+    host::Button* side = SettingsRow(rt, card, "SteerPosRow", "settings-steer-pos", -104.0f, {"STEERING SIDE", "POSISI SETIR"}, "touch");
     auto* sideButton = side->gameObject()->AddComponent<ButtonSteerPosition>();
     sideButton->btn = side;
     sideButton->prefLabel = UiLabel(rt, side->gameObject(), "", 22);
 
-    host::Button* close = UiCaptionButton(rt, card, "settings-close", {0.0f, -232.0f}, {260.0f, 64.0f},
+    host::Button* access = SettingsRow(rt, card, "AccessRow", "settings-access", -180.0f,
+                                       {"ACCESSIBILITY", "AKSESIBILITAS"}, "settings");
+    UiLabel(rt, access->gameObject(), "", 22)->text = ">";
+    const AccessibilityParts accessParts = BuildAccessibilityPanel(rt, parent, panel);
+    access->onClick.AddPersistentListener([page = host::Ref<GameObject>(accessParts.panel), settings = host::Ref<GameObject>(panel)] {
+        host::Audio::Play("BtnClick");
+        if (settings) settings->SetActive(false);  // one page at a time; its DONE brings this back
+        OpenAccessibilityPanel(page.get());
+    });
+
+    host::Button* close = UiCaptionButton(rt, card, "settings-close", {0.0f, -262.0f}, {260.0f, 64.0f},
                                           glm::vec4(0.16f, 0.6f, 0.3f, 0.95f), "check", Words{"DONE", "SELESAI"});
     close->onClick.AddPersistentListener([panelRef = host::Ref<GameObject>(panel), after = host::Ref<host::Button>(backAfter)] {
         host::Audio::Play("BtnClick");
         if (panelRef) panelRef->SetActive(false);
         if (after) AndroidBackButtonHandler::RegisterActionButton(after.get());
     });
-    UiKeyboardPopup(rt, panel, {close, language, music, sound, steer, side});
+    modal->closeButton = close;
+    UiKeyboardPopup(rt, panel, {close, language, music, sound, steer, side, access});
     panel->SetActive(false);
 
     parts.panel = panel;
     parts.buttons = {{"settings-language", language->gameObject()}, {"settings-music", music->gameObject()},
                      {"settings-sound", sound->gameObject()},       {"settings-steer", steer->gameObject()},
-                     {"settings-steer-pos", side->gameObject()},    {"settings-close", close->gameObject()}};
+                     {"settings-steer-pos", side->gameObject()},    {"settings-close", close->gameObject()},
+                     {"settings-access", access->gameObject()}};
+    parts.buttons.insert(accessParts.buttons.begin(), accessParts.buttons.end());
     return parts;
 }
 

@@ -2,7 +2,6 @@
 
 #include "host/Ui.h"
 #include "scenes/RunScreens.h"
-#include "services/MiscManager.h"
 #include "services/NotificationManager.h"
 #include "services/ShareImage.h"
 #include "world/DisableGameobject.h"
@@ -47,27 +46,6 @@ host::GameObject* BuildShare(host::Runtime& rt, host::GameObject* hud, host::Gam
     button.button->onClick.AddPersistentListener(share, [](ShareImage& s) { s.shareImage(); });
     if (out) *out = share;
     return button.button->gameObject();
-}
-
-MiscManager* BuildDebugOverlay(host::Runtime& rt, host::GameObject* hud) {
-    host::GameObject* holder = rt.CreateObject("DebugOverlay", hud);
-    auto* misc = holder->AddComponent<MiscManager>();
-    host::GameObject* fps = UiRect(rt, "FPS", holder, {0.5f, 1.0f}, {0.0f, -92.0f}, {220.0f, 34.0f});
-    misc->fpsLabel = UiLabel(rt, fps, "FPS: 0.00", 22);
-    misc->fpsLabel->raycastTarget = false;
-    host::GameObject* log = UiRect(rt, "DebugLog", holder, {0.0f, 0.5f}, {20.0f, 0.0f}, {640.0f, 300.0f}, {0.0f, 0.5f});
-    misc->debugLabel = UiLabel(rt, log, "", 16, host::TextAnchor::LowerLeft);
-    misc->debugLabel->raycastTarget = false;
-    // the live traffic count under the counter
-    host::GameObject* traffic = UiRect(rt, "TrafficCount", holder, {0.5f, 1.0f}, {0.0f, -124.0f}, {220.0f, 26.0f});
-    misc->trafficLabel = UiText(traffic, "0", 18, host::TextAnchor::MiddleRight);
-    misc->trafficLabel->raycastTarget = false;
-    host::GameObject* caption = UiRect(rt, "Caption", traffic, {0.0f, 0.5f}, {0.0f, 0.0f}, {120.0f, 26.0f}, {0.0f, 0.5f});
-    UiText(caption, Words{"Traffic:", "Lalu lintas:"}, 18, host::TextAnchor::MiddleLeft)->raycastTarget = false;
-    misc->fpsLabel->gameObject()->SetActive(false);
-    misc->debugLabel->gameObject()->SetActive(false);
-    misc->trafficLabel->gameObject()->SetActive(false);
-    return misc;
 }
 
 }  // namespace scenes

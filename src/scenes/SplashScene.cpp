@@ -3,6 +3,8 @@
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/SplashManager.h"
+#include "scenes/DebugOverlayBuilder.h"
+#include "services/AudioManager.h"
 #include "scenes/RunScreens.h"
 
 #include <algorithm>
@@ -34,7 +36,10 @@ public:
         }
         if (progressFill && splash) progressFill->fillAmount = std::min(t, splash->Progress() / 0.9f);
         if (hint) hint->color.a = 0.45f + 0.35f * std::sin(elapsed_ * 4.0f);
-        const bool key = host::Runtime::Current().input.AnyKeyDown();
+        // any key but the shortcuts that work in every scene (sound, music, the overlay)
+        const host::Input& input = host::Runtime::Current().input;
+        const bool shortcut = input.GetKeyDown("M") || input.GetKeyDown("N") || input.GetKeyDown("F3");
+        const bool key = input.AnyKeyDown() && !shortcut;
         if ((t >= 1.0f || key) && splash) splash->LoadScene();
     }
 
@@ -52,6 +57,9 @@ void BuildSplashScene(Runtime& rt) {
     GameObject* canvasGo = rt.CreateObject("SplashCanvas");
     canvasGo->AddComponent<host::Canvas>()->matchWidthOrHeight = 0.5f;
     auto* splash = canvasGo->AddComponent<SplashManager>();
+    // the garage's music starts with the splash (the garage goes on with it), and M and N
+    // work here as in every scene
+    rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = "MenuMusic";
 
     // a dusk sky over a road that runs into the distance
     GameObject* sky = UiFill(rt, "Sky", canvasGo);
@@ -103,6 +111,7 @@ void BuildSplashScene(Runtime& rt) {
     anim->logo = logo;
     anim->progressFill = fillImage;
     anim->hint = hint;
+    BuildDebugOverlay(rt);
 }
 
 }  // namespace scenes

@@ -36,6 +36,14 @@ void AdMobController::Start() {
     });
 }
 
+void AdMobController::Update() {
+    if (Instance.get() != this) return;
+    const host::Scene* now = &host::Runtime::Current().activeScene();
+    if (scene_ == now) return;
+    if (scene_) HideBannerAd();
+    scene_ = now;
+}
+
 void AdMobController::OnDestroy() {
     if (Instance.get() != this) return;
     Instance.reset();

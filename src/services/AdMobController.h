@@ -31,6 +31,7 @@ public:
 private:
     std::shared_ptr<host::BannerView> _bannerView;
     bool bannerHidden_ = false;  // hidden by the game, also before the banner exists
+    const host::Scene* scene_ = nullptr;  // the scene the banner was last shown or hidden in
     std::shared_ptr<host::InterstitialAd> _interstitialAd;
 
 public:
@@ -64,6 +65,10 @@ public:
     // One per process: a second copy reloads the banner of the first and destroys itself.
     void Awake() override;
     void Start() override;
+    // The banner belongs to the run's pause and game-over screens: a scene change (to the
+    // garage, whose top bar holds the gear and the balance) hides it until a screen shows
+    // it again.
+    void Update() override;
     void OnDestroy() override;
 
     static void ResetStatics();

@@ -54,7 +54,10 @@ void AudioManager::ToggleMusic() {
 void AudioManager::Awake() { Instance = this; }
 
 void AudioManager::Start() {
+    // the music of the scene before goes on only until this one's takes over (a crossfade),
+    // and stops when the music is switched off
     if (MusicOn() && !musicID.empty()) host::Audio::PlayMusic(musicID);
+    else if (!MusicOn()) host::Audio::StopMusic();
     if (SoundOn())
         host::Audio::UnmuteAllSfx();
     else

@@ -22,6 +22,11 @@ void AudioSwitchButton::Click() {
     Refresh();
 }
 
+void AudioSwitchButton::Update() {
+    if ((IsOn() ? 1 : 0) != shown_) Refresh();
+}
+
 void AudioSwitchButton::Refresh() {
-    if (host::Image* picture = Picture()) picture->sprite = Sprites()[IsOn() ? 1 : 0];
+    shown_ = IsOn() ? 1 : 0;
+    if (host::Image* picture = Picture()) picture->sprite = Sprites()[static_cast<size_t>(shown_)];
 }

@@ -17,6 +17,8 @@ public:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
+    // The picture follows a change made elsewhere too (the keys M and N).
+    void Update() override;
 
     void Click();
     void Refresh();
@@ -27,4 +29,7 @@ protected:
     // The image that shows the switch and its pictures, [0] off, [1] on.
     virtual host::Image* Picture() const = 0;
     virtual const std::array<std::string, 2>& Sprites() const = 0;
+
+private:
+    int shown_ = -1;  // the state the picture shows, -1 before the first refresh
 };

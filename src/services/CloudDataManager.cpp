@@ -9,6 +9,7 @@
 #include "services/GooglePlayGameServices.h"
 #include "services/MemoryManager.h"
 #include "services/save/GameDataText.h"
+#include "services/save/GarageCounts.h"
 #include "services/save/SaveLoad.h"
 
 #include <algorithm>
@@ -82,6 +83,27 @@ void CloudDataManager::SetButtons(bool save, bool load) {
     if (loadButton) loadButton->interactable = load;
 }
 
+std::string CloudDataManager::CheckRecord(const GameData& data, int buses, int tunes) {
+    // files from before the horn-tune list hold ten tunes, whatever the garage has now
+    constexpr int kOldFileTunes = 10;
+    if (data.coin < MemoryManager::kCoinBias) return "a balance below 0";
+    if (data.unlocked.Count() < 1 || !data.unlocked[0]) return "bus 0 is not owned";
+    if (data.unlocked.Count() > buses || data.busStats.Count() > buses ||
+        (data.shdUnlocked && data.shdUnlocked->Count() > buses))
+        return "more buses than the garage's " + std::to_string(buses);
+    if (data.klaksonUnlocked && data.klaksonUnlocked->Count() > std::max(tunes, kOldFileTunes))
+        return "more horn tunes than the garage's " + std::to_string(tunes);
+    return "";
+}
+
+void CloudDataManager::Refuse(const std::string& why) {
+    Log::Warning("Retrieve Data: the stored copy is not a valid player record (" + why + "); the local save is kept");
+    serverData.reset();
+    SetButtons(true, false);
+    Show(serverDataLabel, "The cloud copy is not a valid player record, so it cannot be restored; the save on this device is kept.",
+         "Data cloud bukan data pemain yang sah, jadi tidak dapat dipulihkan; data di perangkat ini tetap disimpan.");
+}
+
 void CloudDataManager::ShowCurrentData() {
     if (!SaveLoad::data) return;
     currentDataDetail = GetDataDetail(*SaveLoad::data);
@@ -145,7 +167,12 @@ void CloudDataManager::RetrieveData() {
                     // leaves no stale copy to restore: only the upload stays possible.
                     const auto cloud = CloudData::FromJson(r.text);
                     GameDataResult record = cloud ? GameDataText::FromJson(cloud->player_data) : GameDataResult{};
-                    if (record) {
+                    const GarageCounts garage = GarageCounts::Load();
+                    const std::string invalid =
+                        record ? CheckRecord(*record.record, garage.buses, garage.hornTunes) : std::string();
+                    if (record && !invalid.empty()) {
+                        m.Refuse(invalid);
+                    } else if (record) {
                         m.SetButtons(true, true);
                         m.serverData = std::move(record.record);
                         if (m.serverDataLabel) m.serverDataLabel->text = GetDataDetail(*m.serverData);
@@ -170,6 +197,11 @@ void CloudDataManager::RetrieveData() {
 
 void CloudDataManager::PopulateServerData() {
     if (!serverData) return;
+    const GarageCounts garage = GarageCounts::Load();
+    if (const std::string invalid = CheckRecord(*serverData, garage.buses, garage.hornTunes); !invalid.empty()) {
+        Refuse(invalid);
+        return;
+    }
     SaveLoad::data = *serverData;
     // A copy that cannot be written would be lost on the next start: stay here and say so.
     if (!SaveLoad::Save()) {

@@ -39,6 +39,10 @@ public:
     // Four lines: ": <balance>", ": <owned>/<buses>", ": <bodies>/<buses>", ": <tunes>/<slots>".
     static std::string GetDataDetail(const GameData& data);
 
+    // Why `data` is not a player record this garage can restore (a balance below 0, bus 0
+    // not owned, longer lists than the garage's buses and tunes), or empty when it is one.
+    static std::string CheckRecord(const GameData& data, int buses, int tunes);
+
     void ShowCurrentData();
     void ShowConfirmation();
     void SaveConfirmation();
@@ -61,4 +65,6 @@ private:
                      const std::string& tail = "");
     void ShowNotice(const char* english, const char* indonesian);
     void SetButtons(bool save, bool load);
+    // Shows a stored copy that is no valid record as refused; the local save stays.
+    void Refuse(const std::string& why);
 };

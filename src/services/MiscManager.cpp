@@ -5,6 +5,7 @@
 #include "host/Runtime.h"
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <system_error>
 
@@ -56,11 +57,39 @@ struct LogFile {
 };
 std::unique_ptr<LogFile> g_logFile;
 
+// The latest lines of the log, for the overlay of whichever scene shows it.
+std::deque<std::string> g_recent;
+
+std::string Shown(const host::LogLine& line) {
+    switch (line.kind) {
+        case host::LogKind::Warning: return "warning: " + line.text;
+        case host::LogKind::Error: return "error: " + line.text;
+        case host::LogKind::Info: break;
+    }
+    return line.text;
+}
+
+void ShowRecent() {
+    const MiscManager* self = MiscManager::_Instance.get();
+    if (!self || !self->isDebug || !self->debugLabel) return;
+    std::string text;
+    for (const std::string& l : g_recent) text += "\n" + l;
+    self->debugLabel->text = std::move(text);
+}
+
+// Every line of the game's log: into the file while one is kept, and onto the overlay.
+void LogSink(const host::LogLine& line) {
+    if (g_logFile) g_logFile->Write(line);
+    g_recent.push_back(Shown(line));
+    while (g_recent.size() > MiscManager::kShownLines) g_recent.pop_front();
+    ShowRecent();
+}
+
 }  // namespace
 
 bool MiscManager::KeepLogFile(const std::filesystem::path& file, std::string* error, uintmax_t maxBytes) {
-    host::Log::SetListener(nullptr);
     g_logFile.reset();
+    host::Log::SetListener(LogSink);
     if (file.empty()) return true;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -69,13 +98,13 @@ bool MiscManager::KeepLogFile(const std::filesystem::path& file, std::string* er
     log->maxBytes = maxBytes;
     if (!log->Open(error)) return false;
     g_logFile = std::move(log);
-    host::Log::SetListener([](const host::LogLine& line) {
-        if (g_logFile) g_logFile->Write(line);
-    });
     return true;
 }
 
-void MiscManager::Awake() { _Instance = this; }
+void MiscManager::Awake() {
+    _Instance = this;
+    host::Log::SetListener(LogSink);
+}
 
 void MiscManager::OnDestroy() {
     if (_Instance.get() == this) _Instance.reset();
@@ -86,12 +115,14 @@ void MiscManager::Start() { SetOverlay(overlayAtStart || isFPS || isDebug); }
 void MiscManager::SetOverlay(bool on) {
     isFPS = on;
     isDebug = on;
+    overlayAtStart = on;  // the next scene's overlay starts as this one is left
     if (fpsLabel) fpsLabel->gameObject()->SetActive(on);
     if (debugLabel) debugLabel->gameObject()->SetActive(on);
     if (trafficLabel) trafficLabel->gameObject()->SetActive(on);
     frameCount = 0;
     dt = 0.0f;
     carried_ = 0.0f;
+    ShowRecent();
 }
 
 void MiscManager::Update() {
@@ -114,10 +145,9 @@ void MiscManager::Update() {
 
 void MiscManager::DebugLog(const std::string& obj, eLogType type) {
     if (type == eLogType::TYPE_ERROR || type == eLogType::TYPE_WARNING) return;
-    MiscManager* self = _Instance.get();
+    const MiscManager* self = _Instance.get();
     if (!self || !self->isDebug) return;
-    if (host::Text* label = self->debugLabel.get()) label->text = label->text + "\n" + obj;
-    host::Log::Info(obj);
+    host::Log::Info(obj);  // the log's listener puts it on the overlay
 }
 
 void MiscManager::DrawRay(const glm::vec3& start, const glm::vec3& direction, const glm::vec4& col) {
@@ -133,4 +163,5 @@ void MiscManager::ToggleObject(host::GameObject* go) {
 void MiscManager::ResetStatics() {
     _Instance.reset();
     overlayAtStart = false;
+    g_recent.clear();
 }

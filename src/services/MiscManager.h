@@ -1,7 +1,8 @@
 #pragma once
-// Development aid of a scene: a frames-per-second label, an on-screen text collecting
-// debug messages, debug rays, and a button action that flips an object on or off. F3
-// (or --debug-overlay) switches the counter and the messages on and off.
+// Development aid of a scene: a frames-per-second label, an on-screen text showing the
+// game's latest log lines (its debug messages among them), debug rays, and a button action
+// that flips an object on or off. F3 (or --debug-overlay) switches the counter and the
+// log on and off; every scene carries one.
 #include "host/Object.h"
 #include "host/Ui.h"
 
@@ -14,9 +15,11 @@ enum class eLogType : int { TYPE_DEFAULT = 0, TYPE_ERROR = 1, TYPE_WARNING = 2 }
 class MiscManager : public host::Behaviour<MiscManager> {
 public:
     static constexpr const char* kToggleKey = "F3";
+    // The on-screen log shows this many of the latest lines (the file keeps them all).
+    static constexpr size_t kShownLines = 14;
 
     static host::Ref<MiscManager> _Instance;
-    // The overlay is on when a run scene starts (--debug-overlay).
+    // The overlay is on when a scene starts (--debug-overlay, or F3 in an earlier scene).
     static bool overlayAtStart;
 
     int frameCount = 0;

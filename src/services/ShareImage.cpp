@@ -71,8 +71,10 @@ void ShareImage::IncentiveStep() {
     host::PrefStore& prefs = rt.prefs();
     const int n = prefs.GetInt(kCountKey, kRewardedShares);
     if (n >= 1) {
-        prefs.SetInt(kCountKey, n - 1);
-        if (MemoryManager* money = MemoryManager::Instance) money->GetMoney(kReward);
+        // the reward and the count of rewarded shares left go together (MemoryManager's rule)
+        MemoryManager* money = MemoryManager::Instance;
+        if (!money || !money->PayReward("share reward", kReward, [n](host::PrefStore& p) { p.SetInt(kCountKey, n - 1); }))
+            return;
         if (n <= 1 && incentive) incentive->SetActive(false);
     } else if (!prefs.HasKey(kLastKey)) {
         prefs.SetString(kLastKey, host::FormatDateTime(rt.Now()));

@@ -2,6 +2,7 @@
 
 #include "driving/RunState.h"
 #include "host/Runtime.h"
+#include "services/AccessibilityOptions.h"
 #include "world/SkyboxController.h"
 
 #include <algorithm>
@@ -44,9 +45,11 @@ void CurvedManager::ChangeCurve() {
 void CurvedManager::Update() {
     if (RunState::GameState != eGameState::STATE_PLAYING) return;
     if (isChange) xCurve = Sway(host::Time::time());
+    // less motion: the world is drawn straight (the bend is only drawn; play is the same)
+    const bool straight = AccessibilityOptions::ReduceMotion();
     for (const host::MaterialRef& m : materials) {
-        m->SetFloat("_xCurve", xCurve);
-        m->SetFloat("_yCurve", yCurve);
+        m->SetFloat("_xCurve", straight ? 0.0f : xCurve);
+        m->SetFloat("_yCurve", straight ? 0.0f : yCurve);
     }
 }
 

@@ -50,8 +50,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
     host::PrefStore& prefs = host::Runtime::Current().prefs();
 
-    int bus = prefs.GetInt("Bus", 0);
-    if (!MemoryManager::Instance || !MemoryManager::Instance->IsUnlocked(bus)) bus = 0;  // the preference stays
+    const int bus = MemoryManager::ChosenBus();  // the preference stays
     const bool shdOwned = SaveLoad::data && SaveLoad::data->shdUnlocked && SaveLoad::data->shdUnlocked->InRange(bus) &&
                           (*SaveLoad::data->shdUnlocked)[static_cast<size_t>(bus)];
     if (!shdOwned) prefs.SetInt("BusBody", 0);

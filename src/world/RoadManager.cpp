@@ -5,12 +5,13 @@
 #include "world/ObjectPool.h"
 #include "world/RoadClass.h"
 
+#include <algorithm>
 #include <cmath>
 
 host::Ref<RoadManager> RoadManager::_instance;
 bool RoadManager::fromSimpang = false;
 
-int RoadManager::Stage() { return host::Runtime::Current().prefs().GetInt("StageID", 0); }
+int RoadManager::Stage() { return std::clamp(host::Runtime::Current().prefs().GetInt("StageID", 0), 0, kLastStage); }
 
 RoadClass* RoadManager::Pick(const std::vector<host::Ref<RoadClass>>& list) {
     if (list.empty()) return nullptr;
@@ -83,6 +84,9 @@ void RoadManager::BuildAdditional() {
 void RoadManager::Awake() { _instance = this; }
 
 void RoadManager::Start() {
+    // a hand-edited stage outside 0-3 drives as the nearest stage, and is stored so
+    host::PrefStore& prefs = host::Runtime::Current().prefs();
+    if (prefs.HasKey("StageID") && prefs.GetInt("StageID", 0) != Stage()) prefs.SetInt("StageID", Stage());
     length = kLength;
     for (int i = 0; i < amount; ++i) BuildRoad();
 }

@@ -40,7 +40,9 @@ public:
     void BuildSimpang();
     void BuildAdditional();
 
-    // "StageID" (default 0), read at every lay.
+    static constexpr int kLastStage = 3;              // the city
+    // "StageID" (default 0), read at every lay, brought into 0-3 (below 0 the coast,
+    // above 3 the city).
     static int Stage();
 
     void Awake() override;

@@ -2,6 +2,7 @@
 
 #include "host/Audio.h"
 #include "host/Runtime.h"
+#include "services/AccessibilityOptions.h"
 
 host::Ref<SkyboxController> SkyboxController::_instance;
 int SkyboxController::ID = 0;
@@ -18,12 +19,19 @@ void SkyboxController::OnEnable() {
     id = fixedID >= 0 && fixedID < count ? fixedID : host::Runtime::Current().LookRange(0, count);
     ID = id;
     if (id == kNightSky) {
-        if (rain) rain->SetActive(true);
+        if (rain) rain->SetActive(!AccessibilityOptions::ReduceMotion());
         host::Audio::Play("Rain");
     } else if (rain) {
         rain->SetActive(false);
     }
     UpdateSkybox(id);
+}
+
+void SkyboxController::Update() {
+    // less motion: no falling streaks on the rainy night (the rain still sounds)
+    if (!rain || id != kNightSky) return;
+    const bool show = !AccessibilityOptions::ReduceMotion();
+    if (rain->activeSelf() != show) rain->SetActive(show);
 }
 
 void SkyboxController::UpdateSkybox(int skyId) {

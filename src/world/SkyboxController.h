@@ -27,6 +27,7 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void Update() override;
     void OnDestroy() override;
     void UpdateSkybox(int skyId);
 

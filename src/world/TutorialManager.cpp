@@ -13,6 +13,8 @@
 #include "world/KidManager.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 bool TutorialManager::finishTut = true;
 
@@ -109,13 +111,52 @@ void TutorialManager::FixedUpdate() {
     else if (watch_ == Watch::Timer) CheckTimer();
 }
 
+int TutorialManager::BusLane() {
+    const AIManager* traffic = AIManager::Instance.get();
+    const CarControl* bus = PlayerController::Car();
+    if (!traffic || !bus || traffic->xSpawnPosition.empty()) return kSecondLane;
+    const float x = bus->transform().position().x;
+    int best = 0;
+    for (size_t i = 1; i < traffic->xSpawnPosition.size(); ++i)
+        if (std::fabs(traffic->xSpawnPosition[i] - x) < std::fabs(traffic->xSpawnPosition[static_cast<size_t>(best)] - x))
+            best = static_cast<int>(i);
+    return best;
+}
+
+std::pair<int, int> TutorialManager::LessonLanes(int busLane, int lanes) {
+    // the two nearest lanes beside the bus's own, the left one first when both are as near
+    std::vector<int> beside;
+    for (int d = 1; d < lanes && beside.size() < 2; ++d)
+        for (int lane : {busLane - d, busLane + d})
+            if (lane >= 0 && lane < lanes && beside.size() < 2) beside.push_back(lane);
+    if (beside.empty()) return {kFirstLane, kSecondLane};
+    return {beside[0], beside.size() > 1 ? beside[1] : beside[0]};
+}
+
 void TutorialManager::PlaceLessonTraffic() {
     AIManager* traffic = AIManager::Instance.get();
     if (!traffic) return;
     lessonTraffic_.clear();
-    for (const auto& [id, lane] : {std::pair{kFirstVehicle, kFirstLane}, std::pair{kSecondVehicle, kSecondLane}})
+    // beside the bus, never in its lane: the lesson's pause ends with the bus at speed a few
+    // metres behind the vehicle it met
+    const auto [first, second] = LessonLanes(BusLane(), static_cast<int>(traffic->xSpawnPosition.size()));
+    for (const auto& [id, lane] : {std::pair{kFirstVehicle, first}, std::pair{kSecondVehicle, second}})
         if (CarControl* car = traffic->Spawn(id, lane))
             if (AIController* driver = car->GetComponent<AIController>()) lessonTraffic_.emplace_back(driver);
+}
+
+void TutorialManager::ClearBusLane() {
+    const CarControl* bus = PlayerController::Car();
+    const AIManager* traffic = AIManager::Instance.get();
+    if (!bus || !traffic) return;
+    const float x = bus->transform().position().x, z = bus->transform().position().z;
+    std::vector<AIController*> vehicles, inTheWay;
+    host::FindObjectsOfType(vehicles);
+    for (AIController* v : vehicles) {
+        const glm::vec3 p = v->transform().position();
+        if (std::fabs(p.x - x) < kLaneHalfWidth && p.z > z && p.z - z < kClearAhead) inTheWay.emplace_back(v);
+    }
+    for (AIController* v : inTheWay) v->Disable();
 }
 
 AIController* TutorialManager::Vehicle() {
@@ -181,6 +222,7 @@ void TutorialManager::FinishHealth() {
     }
     Show(camera, true);
     finishTut = true;
+    ClearBusLane();
     if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
     else RunState::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused
     if (AIManager* traffic = AIManager::Instance.get()) traffic->ResetCoolDown();
@@ -194,6 +236,7 @@ void TutorialManager::FinishTimer() {
     Show(highspeedScore, true);
     host::Runtime::Current().prefs().SetInt(TutorialKey(eGameMode::RUSH), 1);
     finishTut = true;
+    ClearBusLane();
     if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
     else RunState::GameState = eGameState::STATE_PLAYING;  // no countdown to run: never stay paused
     if (AIManager* traffic = AIManager::Instance.get()) traffic->ResetCoolDown();

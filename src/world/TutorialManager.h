@@ -6,6 +6,7 @@
 #include "host/Object.h"
 #include "host/UiWidgets.h"
 
+#include <utility>
 #include <vector>
 
 class AIController;
@@ -36,11 +37,19 @@ public:
     // is 21 long, so its nose is then about 6 from the vehicle's tail. The last lesson looks
     // every physics step, so a bus at top speed cannot close that gap between two looks.
     static constexpr float kVehicleReach = 20.0f;
-    // The last lesson's traffic: template 1 in lane 0 and template 9 in lane 1, the bus's own
-    // lane. The scene keeps ordinary cars at both places (never the fuel tanker, which would
-    // end the run at the first touch).
+    // The last lesson's traffic: template 1 and template 9, in the two lanes beside the bus's
+    // (lanes 0 and 2 for a bus in its starting lane 1; lanes 0 and 1 without a bus). The
+    // scene keeps ordinary cars at both places (never the fuel tanker, which would end the
+    // run at the first touch).
     static constexpr int kFirstVehicle = 1, kFirstLane = 0;
     static constexpr int kSecondVehicle = 9, kSecondLane = 1;
+    // When the lessons end, whatever traffic stands in the bus's lane up to this far ahead
+    // leaves the road, so that the run goes on at "GO!" with a clear lane.
+    static constexpr float kClearAhead = 90.0f;
+    static constexpr float kLaneHalfWidth = 3.5f;
+
+    // The lanes of the lesson's two vehicles for a bus in `busLane` of `lanes`.
+    static std::pair<int, int> LessonLanes(int busLane, int lanes);
 
     // The preference key that marks the mode's tutorial as done (a presence flag).
     static const char* TutorialKey(eGameMode mode);
@@ -65,8 +74,12 @@ public:
     static void ResetStatics();
 
 private:
-    // Template 1 in lane 0 and template 9 in lane 1, ahead of the bus.
+    // Templates 1 and 9 in the lanes beside the bus, ahead of it.
     void PlaceLessonTraffic();
+    // The lane whose centre is nearest the bus.
+    static int BusLane();
+    // Takes the traffic in the bus's lane, up to kClearAhead ahead of it, off the road.
+    static void ClearBusLane();
     // The lesson vehicle nearest ahead of the bus (or the one furthest behind it), now; null
     // while there is none. When the lesson's vehicles are all gone (the spawner removes
     // traffic that has outrun a dawdling bus), new ones are placed ahead first.

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -136,7 +138,7 @@ TEST_F(HeadlessRunTest, ANewPlayerHoldingOnlyTheGasFinishesEachModesTutorial) {
         SCOPED_TRACE(c.mode);
         fs::remove_all(dir_ / "data");
         fs::remove_all(dir_ / "config");
-        const fs::path script = fs::path(__FILE__).parent_path() / "data" / ("gas-only-" + std::string(c.mode) + ".txt");
+        const fs::path script = fs::path(PARAPAP_SOURCE_DIR) / "tests" / "app" / "data" / ("gas-only-" + std::string(c.mode) + ".txt");
         const Result r = Run(std::string("--mode ") + c.mode + " --max-seconds 200 --input " + script.string());
         ASSERT_EQ(r.code, 0) << r.out;
         const nlohmann::json prefs = ReadJson(dir_ / "config" / "prefs.json");
@@ -144,6 +146,39 @@ TEST_F(HeadlessRunTest, ANewPlayerHoldingOnlyTheGasFinishesEachModesTutorial) {
         const nlohmann::json j = Summary(r);
         EXPECT_GT(j["distance"].get<double>(), 0.0) << "the run counted once the lessons were over";
         EXPECT_GT(j["money"]["total"].get<int>(), 0);
+    }
+}
+
+// The README's gas-only first run: the lessons end with the bus at speed and traffic right
+// ahead, so "GO!" must leave its lane clear, whatever the seed.
+TEST_F(HeadlessRunTest, TheGasOnlyFirstRunDoesNotCrashRightAfterTheLessons) {
+    const fs::path script = fs::path(PARAPAP_SOURCE_DIR) / "tests" / "app" / "data" / "gas-only-fuel.txt";
+    for (int seed = 1; seed <= 7; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        fs::remove_all(dir_ / "data");
+        fs::remove_all(dir_ / "config");
+        const fs::path trace = dir_ / "trace.jsonl";
+        const Result r = Run("--mode fuel --seed " + std::to_string(seed) + " --max-seconds 32 --input " +
+                             script.string() + " --trace " + trace.string());
+        ASSERT_EQ(r.code, 0) << r.out;
+        // "GO!": the last time the run goes from paused back to driving (the countdown after
+        // the last lesson); then no crash for three seconds
+        std::ifstream in(trace);
+        std::vector<std::pair<double, nlohmann::json>> frames;
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json j = nlohmann::json::parse(line);
+            frames.emplace_back(j["t"].get<double>(), std::move(j));
+        }
+        double go = -1.0;
+        for (size_t i = 1; i < frames.size(); ++i)
+            if (frames[i - 1].second["state"] == 1 && frames[i].second["state"] == 0) go = frames[i].first;
+        ASSERT_GT(go, 15.0) << "the lessons ended in the run";
+        for (const auto& [t, j] : frames) {
+            if (t < go || t >= go + 3.0) continue;
+            for (const auto& sound : j["audio"]) {
+                EXPECT_NE(sound.get<std::string>(), "Crash") << "at " << t << ", " << t - go << " s after GO!";
+            }
+        }
     }
 }
 
@@ -183,6 +218,14 @@ TEST_F(HeadlessRunTest, BadOptionsStopWithAClearError) {
         {"--seed 18446744073709551616", "is not a whole number"},
         {"--seed 12345678901234567890123", "is not a whole number"},
         {"--seed 1e3", "is not a whole number"},
+        // the clock counts nanoseconds: a later year would be stored as the 19th century
+        {"--clock 2262-06-01T00:00:00", "--clock: '2262-06-01T00:00:00' is after 2261"},
+        {"--clock 9999-12-31T23:59:59", "is after 2261"},
+        {"--clock 2026-02-30T10:00:00", "is not a local date-time"},
+        // an empty name is not the default directory
+        {"--data-dir ''", "--data-dir: an empty directory name"},
+        {"--config-dir ''", "--config-dir: an empty directory name"},
+        {"--data-dir=", "--data-dir: an empty directory name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -193,6 +236,33 @@ TEST_F(HeadlessRunTest, BadOptionsStopWithAClearError) {
     }
     // the largest seed is a seed
     EXPECT_EQ(Run("--seed 18446744073709551615 --frames 5").code, 0) << Stderr();
+    // the save tool refuses an empty directory too
+    for (const char* args : {"--data-dir ''", "--data-dir="}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Run(args, "save show").code, 2);
+        EXPECT_NE(Stderr().find("--data-dir: an empty directory name"), std::string::npos) << Stderr();
+    }
+    // the last year the clock keeps is stored as itself
+    ASSERT_EQ(Run("--clock 2261-12-31T22:00:00 --mode rush --skip-tutorials --frames 5").code, 0) << Stderr();
+    EXPECT_EQ(ReadJson(dir_ / "config" / "prefs.json").value("LastMission", ""), "2261-12-31T22:00:00");
+}
+
+// A hand-edited stage outside 0-3 drives as the nearest stage and is stored back in range.
+TEST_F(HeadlessRunTest, AStoredStageOutOfRangeIsBroughtIntoRange) {
+    struct Case {
+        long long stored;
+        int stage;
+    } cases[] = {{2147483647, 3}, {5, 3}, {-2147483648LL, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        fs::remove_all(dir_ / "config");
+        fs::create_directories(dir_ / "config");
+        std::ofstream(dir_ / "config" / "prefs.json") << "{\"StageID\": " << c.stored << "}";
+        const Result r = Run("--mode rush --skip-tutorials --frames 30");
+        ASSERT_EQ(r.code, 0) << Stderr();
+        EXPECT_EQ(Summary(r)["stage"], c.stage);
+        EXPECT_EQ(ReadJson(dir_ / "config" / "prefs.json").value("StageID", -1), c.stage);
+    }
 }
 
 // The save tool's directory options may stand before or after the sub-command.

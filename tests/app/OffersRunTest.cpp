@@ -89,6 +89,19 @@ TEST_F(OffersRunTest, AcceptedOffersReviveOnceAndCreditTheDoubledRunTwice) {
     EXPECT_EQ(Prefs().value("GiveRateRelease", 0), 1);
 }
 
+// The revive panel and its countdown come and go under the autopilot's fingers: it holds
+// what the controls really hold, so it drives on to a second crash (these seeds once
+// stopped for good after the revive and idled to the time limit).
+TEST_F(OffersRunTest, TheAutopilotDrivesOnAfterARevive) {
+    for (int seed : {3, 19, 26, 30}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        fs::remove_all(dir_);
+        const nlohmann::json j = Run("--ads always --offers accept --max-seconds 900", seed);
+        EXPECT_EQ(j["offers"]["revive"], "accepted");
+        EXPECT_LT(j["seconds_played"].get<double>(), 890.0);
+    }
+}
+
 TEST_F(OffersRunTest, WithoutAdvertsThereIsNoReviveAndNoDoubleOffer) {
     for (int run = 1; run <= 2; ++run) {
         const nlohmann::json j = Run("--ads never --offers accept", run);

@@ -83,6 +83,7 @@ public:
     void Terminate() const { ::kill(pid_, SIGTERM); }
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     const std::string& db() const { return db_; }
     const std::filesystem::path& dir() const { return dir_; }

@@ -36,7 +36,7 @@ protected:
             return;
         }
         dir_ = pattern;
-        const fs::path script = fs::path(__FILE__).parent_path() / "data" / "drive.txt";
+        const fs::path script = fs::path(PARAPAP_SOURCE_DIR) / "tests" / "driving" / "data" / "drive.txt";
         const std::string cmd = bin + " --headless --seed 1 --skip-tutorials --max-seconds 30" +
                                 " --data-dir " + (dir_ / "data").string() + " --config-dir " +
                                 (dir_ / "config").string() + " --input " + script.string() + " --trace " +

@@ -111,24 +111,30 @@ protected:
 };
 
 TEST_F(PlayerControllerTest, StartAppliesTheUpgradedStatsOfTheChosenBus) {
+    // buses 0 and 1 owned, bus 2 paged to without buying: the run drives (and GameManager
+    // dresses) bus 0 then, with bus 0's levels
+    SaveLoad::data->unlocked[1] = true;
+    SetLevels(0, {1, 0, 0, 0});
+    SetLevels(1, {2, 1, 2, 1});
+    SetLevels(2, {0, 2, 1, 2});
     struct Case {
-        int bus;
-        Levels levels;
+        int pref;
         int body;
+        int bus;  // the bus that drives
         float health;
         int maxSpeed;
         float drift;
         float brake;
     } cases[] = {
-        {0, {0, 0, 0, 0}, 0, 3.0f, 80, 2.0f, 1.5f},
-        {1, {2, 1, 2, 1}, 1, 4.0f, 96, 3.5f, 2.0f},  // 3.7 → 3, plus 1 for the shielded body
-        {2, {1, 2, 1, 2}, 0, 4.0f, 120, 2.5f, 3.0f},
+        {0, 0, 0, 4.0f, 80, 2.0f, 1.5f},
+        {1, 1, 1, 4.0f, 96, 3.5f, 2.0f},  // 3.7 → 3, plus 1 for the shielded body
+        {2, 0, 0, 4.0f, 80, 2.0f, 1.5f},  // not owned: bus 0's levels, not bus 2's
+        {7, 0, 0, 4.0f, 80, 2.0f, 1.5f},  // no such bus
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bus);
-        prefs().SetInt("Bus", c.bus);
+        SCOPED_TRACE(c.pref);
+        prefs().SetInt("Bus", c.pref);
         prefs().SetInt("BusBody", c.body);
-        SetLevels(c.bus, c.levels);
         UIManager::GameState = eGameState::STATE_OVER;
         {
             host::BuildScope build;
@@ -144,19 +150,21 @@ TEST_F(PlayerControllerTest, StartAppliesTheUpgradedStatsOfTheChosenBus) {
         EXPECT_FLOAT_EQ(car->driftSpeed, c.drift);
         EXPECT_FLOAT_EQ(car->brakePower, c.brake);
         EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING) << "the bus starts the run";
+        EXPECT_EQ(prefs().GetInt("Bus", -1), c.pref) << "the choice is kept";
         host::DestroyImmediate(car->gameObject());
     }
 }
 
-TEST_F(PlayerControllerTest, ABusTheRecordDoesNotKnowDrivesAsBought) {
+TEST_F(PlayerControllerTest, ABusTheRecordDoesNotKnowDrivesAsBusZero) {
     prefs().SetInt("Bus", 9);
     SetLevels(0, {2, 2, 2, 2});
     Bus();
-    EXPECT_FLOAT_EQ(player->maxHealth, 3.0f);
+    EXPECT_FLOAT_EQ(player->maxHealth, 3.0f);  // 3.7 → 3
+    EXPECT_FLOAT_EQ(car->driftSpeed, 3.5f) << "bus 0's handling level";
     SaveLoad::data.reset();
     host::DestroyImmediate(car->gameObject());
     Bus();
-    EXPECT_FLOAT_EQ(player->maxHealth, 3.0f);
+    EXPECT_FLOAT_EQ(player->maxHealth, 3.0f) << "no record: the bus as bought";
 }
 
 TEST_F(PlayerControllerTest, HornPlaysTheChosenTuneOnlyWhenItIsOwned) {

@@ -243,6 +243,7 @@ TEST_F(AudioTest, MuteSilencesEffectsButNotMusic) {
     EXPECT_FALSE(Audio::Play("Click"));
     EXPECT_FALSE(rec().WasStarted("Click"));
     EXPECT_TRUE(Audio::PlayMusic("RunMusic"));
+    Run(0.5f);  // past its crossfade with the music before
     EXPECT_FLOAT_EQ(Voice("RunMusic")->gain, 0.5f);
 
     Audio::UnmuteAllSfx();
@@ -267,11 +268,19 @@ TEST_F(AudioTest, MusicReplacesMusicAndTheSameMusicGoesOn) {
     EXPECT_TRUE(Audio::PlayMusic("MenuMusic"));
     EXPECT_EQ(rec().CountStarted("MenuMusic"), 1);
 
+    // a crossfade: the old music fades out as the new one fades in to its own volume
+    const float full = Voice("MenuMusic")->gain;
     Audio::PlayMusic("RunMusic");
     EXPECT_EQ(audio.currentMusic(), "RunMusic");
     EXPECT_TRUE(Voice("MenuMusic")->fading);
+    EXPECT_FLOAT_EQ(Voice("RunMusic")->gain, 0.0f);
+    Run(host::AudioSystem::kMusicFade / 2.0f);
+    EXPECT_GT(Voice("RunMusic")->gain, 0.0f);
+    EXPECT_LT(Voice("RunMusic")->gain, rec().LastStarted()->gain) << "still fading in";
+    EXPECT_LT(Voice("MenuMusic")->gain, full);
     Run(0.5f);
     EXPECT_FALSE(Audio::IsPlaying("MenuMusic"));
+    EXPECT_FLOAT_EQ(Voice("RunMusic")->gain, rec().LastStarted()->gain);
     EXPECT_TRUE(Voice("RunMusic")->music);
     EXPECT_TRUE(Voice("RunMusic")->loop);
 

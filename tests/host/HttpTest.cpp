@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -68,6 +70,19 @@ protected:
                             "application/octet-stream");
         });
         server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        // the same server under another host name: a redirect there leaves the host
+        server.Get("/away", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://localhost:" + std::to_string(port) + "/landing");
+        });
+        server.Post("/away", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://localhost:" + std::to_string(port) + "/landing", 307);
+        });
+        auto land = [this](const httplib::Request&, httplib::Response& res) {
+            ++landings;
+            res.set_content("landed", "text/plain");
+        };
+        server.Get("/landing", land);
+        server.Post("/landing", land);
         server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex);
             released.wait_for(lock, std::chrono::seconds(10), [this] { return release; });
@@ -136,6 +151,7 @@ protected:
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    std::atomic<int> landings{0};
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
@@ -239,6 +255,35 @@ TEST_F(HttpTest, CompressedRepliesAndRedirectsArriveAsPlainText) {
     ASSERT_TRUE(moved.has_value());
     EXPECT_TRUE(moved->Ok()) << moved->error;
     EXPECT_EQ(moved->text, "hello again");
+}
+
+// A redirect never takes the token or the password to another host, nor from https to http.
+TEST_F(HttpTest, RedirectsToAnotherHostAreNotFollowed) {
+    HttpClient client;
+    const std::optional<HttpReply> moved = Fetch(client, Url("/away"), kCloudHeaders);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_FALSE(moved->Ok());
+    EXPECT_EQ(moved->status, 302);
+    std::optional<HttpReply> posted;
+    client.PostForm(Url("/away"), {{"password", "secret"}}, kCloudHeaders, [&](const HttpReply& r) { posted = r; });
+    ASSERT_TRUE(PollUntil(client, [&] { return posted.has_value(); }));
+    EXPECT_EQ(posted->status, 307);
+    EXPECT_EQ(landings, 0) << "the other host was never asked";
+
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://play.example.com/a", "https://play.example.com/b", true},
+        {"http://play.example.com/a", "https://play.example.com/b", true},
+        {"https://play.example.com/a", "http://play.example.com/b", false},
+        {"https://play.example.com/a", "https://evil.example.net/b", false},
+        {"https://play.example.com/a", "https://play.example.com:8443/b", false},
+        {"https://PLAY.example.com/a", "https://play.example.com:443/b", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HttpClient::RedirectAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }
 
 TEST_F(HttpTest, RefusedRequestsAreAnsweredAtTheNextPoll) {

@@ -285,8 +285,13 @@ TEST_F(UiTest, KeysWorkTheTopmostOpenPopup) {
     rt.Step(1.0f / 60.0f);
     EXPECT_EQ(hintObject->parent(), last->gameObject()) << "the key's name moves with the focus";
     key("Right");
-    EXPECT_EQ(ui().FocusedButton(), main) << "round again";
+    EXPECT_EQ(ui().FocusedButton(), last) << "nothing further right: the focus stays";
     key("Left");
+    EXPECT_EQ(ui().FocusedButton(), main) << "the nearest usable button to the left";
+    rt.input.PressKey("Left Shift");
+    key("Tab");
+    rt.input.ReleaseKey("Left Shift");
+    EXPECT_EQ(ui().FocusedButton(), last) << "Shift+Tab walks back, round the first";
     key("Space");
     EXPECT_THAT(clicks, ElementsAre("main", "last"));
 
@@ -307,6 +312,73 @@ TEST_F(UiTest, KeysWorkTheTopmostOpenPopup) {
     EXPECT_EQ(ui().OpenFocusGroup(), nullptr) << "nothing to press: no popup open";
     key("Return");
     EXPECT_EQ(clicks.size(), 3u);
+}
+
+// The arrows follow the screen, not the list: in a grid listed row by row, Down goes to the
+// button below. A screen left open under a popup gets its focus back when the popup closes,
+// while a popup opened again starts on its main button; only the popup on top names its key.
+TEST_F(UiTest, ArrowsFollowTheScreenAndAScreenUnderAPopupKeepsItsFocus) {
+    GameObject* canvas = MakeCanvas("canvas");
+    GameObject* screen = Panel(canvas, "screen", {0, 0}, {1200, 700});
+    std::vector<Button*> grid;  // two rows of three, listed row by row
+    for (int i = 0; i < 6; ++i)
+        grid.push_back(MakeButton(screen, "g" + std::to_string(i), {-100.0f + 100.0f * (i % 3), 100.0f - 120.0f * (i / 3)},
+                                  {80, 60}));
+    Button* wide = MakeButton(screen, "wide", {0, -260}, {400, 60});  // under the whole grid
+    auto* group = screen->AddComponent<FocusGroup>();
+    for (Button* b : grid) group->buttons.emplace_back(b);
+    group->buttons.emplace_back(wide);
+    GameObject* screenHint = Panel(grid[0]->gameObject(), "screenHint", {0, 0}, {40, 20});
+    group->hint = screenHint->AddComponent<Text>();
+    rt.input.lastDevice = InputDevice::Keyboard;
+    auto key = [&](const char* k) {
+        rt.input.PressKey(k);
+        rt.Step(1.0f / 60.0f);
+        rt.input.ReleaseKey(k);
+    };
+    rt.Step(1.0f / 60.0f);
+    ASSERT_EQ(ui().FocusedButton(), grid[0]);
+    key("Down");
+    EXPECT_EQ(ui().FocusedButton(), grid[3]) << "straight down, not the next in the list";
+    key("Right");
+    EXPECT_EQ(ui().FocusedButton(), grid[4]);
+    key("Up");
+    EXPECT_EQ(ui().FocusedButton(), grid[1]);
+    key("Up");
+    EXPECT_EQ(ui().FocusedButton(), grid[1]) << "the top row: the focus stays";
+    grid[4]->interactable = false;
+    key("Down");
+    EXPECT_EQ(ui().FocusedButton(), grid[3]) << "past the unusable one, to the nearest below";
+    key("Down");
+    EXPECT_EQ(ui().FocusedButton(), wide);
+    grid[4]->interactable = true;
+    key("Up");
+    EXPECT_EQ(ui().FocusedButton(), grid[4]) << "the one above the wide button's middle";
+    key("Right");
+    EXPECT_EQ(ui().FocusedButton(), grid[5]);
+    rt.Step(1.0f / 60.0f);
+    EXPECT_TRUE(screenHint->activeSelf());
+
+    // a popup over the screen, as a purchase's confirmation
+    GameObject* popup = Panel(canvas, "popup", {0, 0}, {600, 400});
+    Button* ok = MakeButton(popup, "ok", {-100, 0}, {80, 60});
+    Button* close = MakeButton(popup, "close", {100, 0}, {80, 60});
+    auto* popupGroup = popup->AddComponent<FocusGroup>();
+    popupGroup->buttons = {Ref<Button>(ok), Ref<Button>(close)};
+    GameObject* popupHint = Panel(ok->gameObject(), "popupHint", {0, 0}, {40, 20});
+    popupGroup->hint = popupHint->AddComponent<Text>();
+    rt.Step(1.0f / 60.0f);
+    EXPECT_EQ(ui().FocusedButton(), ok);
+    EXPECT_TRUE(popupHint->activeSelf());
+    EXPECT_FALSE(screenHint->activeSelf()) << "one key name: the popup's on top";
+    key("Tab");
+    EXPECT_EQ(ui().FocusedButton(), close);
+    popup->SetActive(false);
+    rt.Step(1.0f / 60.0f);
+    EXPECT_EQ(ui().FocusedButton(), grid[5]) << "back where the screen's focus was";
+    EXPECT_TRUE(screenHint->activeSelf());
+    popup->SetActive(true);
+    EXPECT_EQ(ui().FocusedButton(), ok) << "a popup opened again starts on its main button";
 }
 
 TEST_F(UiTest, ClickNeedsTheReleaseOverThePressedButton) {

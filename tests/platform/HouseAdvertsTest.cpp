@@ -3,6 +3,7 @@
 #include "platform/HouseAdverts.h"
 
 #include "host/Log.h"
+#include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
 
@@ -174,6 +175,40 @@ TEST_F(HouseAdvertsTest, TheBannerShowsOnceLoadedUnlessItWasHidden) {
     EXPECT_TRUE(h.BannerShown());
     banner->Destroy();
     EXPECT_FALSE(h.BannerShown());
+}
+
+TEST_F(HouseAdvertsTest, TheBannerAndTheOpenCardFollowALanguageChange) {
+    rt.prefs().SetInt("Localization", 1);
+    HouseAdverts& h = Make(AdFill::Always);
+    auto text = [&](const char* path) {
+        host::GameObject* found = nullptr;
+        rt.ForEachLiveRoot([&](host::GameObject* root) {
+            if (!found && root->name == "HouseAdverts") found = root->Find(path);
+        });
+        auto* t = found ? found->GetComponent<host::Text>() : nullptr;
+        return t ? t->text : std::string("<none>");
+    };
+    auto banner = h.CreateBannerView("unit", host::AdSize::Banner(), host::AdPosition::Top);
+    banner->LoadAd({});
+    Seconds(0.6f);
+    ASSERT_TRUE(h.BannerShown());
+    EXPECT_EQ(text("AdBanner/Title"), "BUS BARU");
+    rt.prefs().SetInt("Localization", 0);
+    Seconds(0.05f);
+    EXPECT_EQ(text("AdBanner/Title"), "NEW BUS");
+    EXPECT_EQ(text("AdBanner/Text"), "Drive it");
+
+    std::shared_ptr<host::InterstitialAd> ad;
+    h.LoadInterstitial("unit", {}, [&](std::shared_ptr<host::InterstitialAd> a, std::optional<host::AdError>) { ad = a; });
+    Seconds(0.6f);
+    ASSERT_TRUE(ad);
+    ad->Show();
+    const std::string english = text("AdFullScreen/AdCard/Title");
+    EXPECT_EQ(text("AdFullScreen/AdCard/Countdown"), "See it in the garage");
+    rt.prefs().SetInt("Localization", 1);
+    Seconds(0.05f);
+    EXPECT_NE(text("AdFullScreen/AdCard/Title"), english);
+    EXPECT_EQ(text("AdFullScreen/AdCard/Countdown"), "Lihat di garasi");
 }
 
 TEST_F(HouseAdvertsTest, ConfigurationErrorsNameTheValue) {

@@ -1,6 +1,7 @@
 // Desktop drawing under a display (Xvfb when there is none): screenshots of the showcase
 // road in every stage look, the HUD text drawn where its label is, and the keyboard,
 // pad, mouse and focus mapping of the window.
+#include "driving/ControlMap.h"
 #include "host/ControlPresser.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
@@ -154,6 +155,8 @@ public:
         log.push_back(buf);
     }
     void OnApplicationFocus(bool f) override { focus.push_back(f); }
+    void OnEnable() override { host::Runtime::Current().AddControlPresser(this, this); }
+    void OnDisable() override { host::Runtime::Current().RemoveControlPresser(this); }
     static void Key(SDL_Keycode k, bool down) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -225,6 +228,7 @@ public:
 
 TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     host::Runtime rt(Options());
+    rt.bindings.SetDefaults(ControlMap::Defaults());  // the keys and buttons of a new installation
     Recorder* rec = nullptr;
     {
         host::BuildScope build;

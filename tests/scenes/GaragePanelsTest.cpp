@@ -16,12 +16,6 @@ namespace {
 
 class GaragePanelsTest : public MenuTest {
 protected:
-    void Key(const char* k) {
-        rt->input.PressKey(k);
-        Frames(1);
-        rt->input.ReleaseKey(k);
-        Frames(1);
-    }
     std::string Focused() {
         host::Button* b = rt->ui().FocusedButton();
         return b ? b->gameObject()->name : "";
@@ -82,6 +76,20 @@ TEST_F(GaragePanelsTest, TheKeyboardReachesEveryGarageButtonAndPlays) {
     EXPECT_TRUE(Shown("TunePopup"));
     Back();
     EXPECT_FALSE(Shown("TunePopup"));
+    EXPECT_EQ(Focused(), "tune-2") << "back on the screen, where the focus was";
+
+    // bought by keys: the focus stays on the tune list, so a second Enter starts no run
+    MemoryManager::Instance->GetMoney(UIMenuManager::kParapapPrice);
+    Key("Return");
+    ASSERT_TRUE(Shown("TunePopup"));
+    for (int i = 0; i < 4 && Focused() != "tune-buy"; ++i) Key("Tab");
+    ASSERT_EQ(Focused(), "tune-buy");
+    Key("Return");
+    EXPECT_FALSE(Shown("TunePopup"));
+    EXPECT_FALSE(Shown("tune-2-lock")) << "bought";
+    EXPECT_EQ(Focused(), "tune-2");
+    Key("Return");
+    EXPECT_EQ(rt->activeScene().name(), scenes::kMenuSceneName) << "Enter chose the tune again, in the garage";
 
     for (int i = 0; i < 80 && Focused() != "garage-play"; ++i) Key("Tab");
     ASSERT_EQ(Focused(), "garage-play");

@@ -149,8 +149,11 @@ TEST_F(MenuTest, UpgradesChargeTheTablePriceUpToTheMaximum) {
     EXPECT_FALSE(garage().strPrice->activeSelf());
     EXPECT_FLOAT_EQ(garage().strImage->fillAmount, 1.0f);
     const int balance = Balance();
+    audio().ClearHistory();
     Tap("upgrade-str");
     EXPECT_FALSE(Shown("UpgradePopup"));
+    EXPECT_FALSE(Contains(Played(), "BusUpgrade")) << "nothing bought: no success sound";
+    EXPECT_TRUE(Contains(Played(), "BtnClick"));
     garage().UpdateStr();
     EXPECT_EQ(Balance(), balance) << "a purchase at the maximum does nothing";
 }
@@ -222,6 +225,37 @@ TEST_F(MenuTest, HornTunesShowTheirLocksAndTheBoughtOneIsChosenAndPlayed) {
     Tap("tune-1");
     EXPECT_EQ(prefs().GetInt("ParapapID", -1), 0);
     EXPECT_EQ(mark->parent()->name, "Tune1");
+}
+
+// Whatever opens a purchase (a stale popup, a key, a tap on the first frame), what the
+// player owns is not charged again.
+TEST_F(MenuTest, WhatThePlayerOwnsIsNeverSoldAgain) {
+    Open();
+    SaveLoad::data->unlocked[1] = true;
+    (*SaveLoad::data->shdUnlocked)[1] = true;
+    (*SaveLoad::data->klaksonUnlocked)[4] = true;
+    Tap("garage-next");
+    SetBalance(20000);
+    struct Case {
+        const char* what;
+        void (*buy)(UIMenuManager&);
+    } cases[] = {
+        {"tune 1", [](UIMenuManager& g) { g.ShowParapapConfirm(0); g.BuyParapap(); }},
+        {"tune 5", [](UIMenuManager& g) { g.ShowParapapConfirm(4); g.BuyParapap(); }},
+        {"bus 2", [](UIMenuManager& g) { g.BuyBus(); }},
+        {"its SHD body", [](UIMenuManager& g) { g.BuySHD(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        audio().ClearHistory();
+        c.buy(garage());
+        EXPECT_EQ(Balance(), 20000);
+        EXPECT_FALSE(Contains(Played(), "UseCoin"));
+        EXPECT_FALSE(Contains(Played(), "BusBuy"));
+    }
+    // a tune not owned is not chosen by its entry either
+    garage().ChooseParapap(7);
+    EXPECT_EQ(prefs().GetInt("ParapapID", 0), 0);
 }
 
 TEST_F(MenuTest, ModeStageAndPlayStartTheChosenRun) {

@@ -85,6 +85,38 @@ TEST_F(JourneyTest, TheKeyboardAlonePlaysFromTheGarageIntoARunAndBack) {
     EXPECT_EQ(lines[1]["scene"], "Menu");
 }
 
+TEST_F(JourneyTest, AfterARunWithAdvertsTheGarageGearCanBeTapped) {
+    // the pause panel shows the banner; back in the garage it is gone from the top bar
+    const auto r = Play(dirs, "0 wait-scene Menu\n+0.5 tap whats-new-ok\n+0.3 tap garage-play\n+0 wait-scene Run\n"
+                              "+5 tap pause\n+1 tap pause-garage\n+0 wait-scene Menu\n+0.5 tap garage-settings\n"
+                              "+0.5 tap settings-close\n",
+                        "--skip-tutorials --autopilot --ads always");
+    ASSERT_EQ(r.code, 0) << dirs.Stderr();
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[1]["scene"], "Menu");
+}
+
+TEST_F(JourneyTest, APopupTakesEveryTapOutsideIt) {
+    struct Case {
+        const char* open;
+        const char* refused;
+    };
+    const Case cases[] = {{"tap tune-2-lock", "tap garage-play"},
+                          {"tap garage-mission", "tap garage-settings"},
+                          {"tap garage-mission", "tap tune-2-lock"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.open) + ", then " + c.refused);
+        const apptest::GameDirs fresh;
+        const auto r = Play(fresh, std::string("0 wait-scene Menu\n+0.5 tap whats-new-ok\n+0.5 ") + c.open + "\n+0.5 " +
+                                       c.refused + "\n");
+        EXPECT_EQ(r.code, 1);
+        const std::string err = fresh.Stderr();
+        EXPECT_NE(err.find("line 4"), std::string::npos) << err;
+        EXPECT_NE(err.find("covered by"), std::string::npos) << err;
+    }
+}
+
 TEST_F(JourneyTest, ATapThatCannotHappenStopsTheJourneyWithItsLine) {
     struct Case {
         const char* step;

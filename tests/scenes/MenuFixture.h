@@ -61,6 +61,13 @@ protected:
         if (!target_) target_ = std::make_unique<app::SceneTarget>(*rt);
         return *target_;
     }
+    // A key down for a frame, then up for a frame, as a player types it.
+    void Key(const char* k) {
+        rt->input.PressKey(k);
+        Frames(1);
+        rt->input.ReleaseKey(k);
+        Frames(1);
+    }
     void Back() {
         rt->input.PressKey("Escape");
         rt->input.ReleaseKey("Escape");

@@ -108,6 +108,73 @@ TEST_P(ServiceTest, MalformedAccountFormsAreRefused) {
         << "nothing was registered";
 }
 
+// Text that is not valid UTF-8, control characters, look-alike addresses and numbers out of
+// range: each refused with its reason, and nothing stored.
+TEST_P(ServiceTest, StrictInputIsRefusedWithItsReasonAndStoresNothing) {
+    struct Case {
+        httplib::Params form;
+        const char* reason;
+    };
+    const std::string ok = "long enough";
+    const Case registrations[] = {
+        {{{"email", "bad\xff@example.com"}, {"password", ok}}, "not valid UTF-8"},
+        {{{"email", "over\xc0\xaflong@example.com"}, {"password", ok}}, "not valid UTF-8"},
+        {{{"email", "nbsp\xc2\xa0@example.com"}, {"password", ok}}, "ASCII"},
+        {{{"email", "\xef\xbd\x81\xef\xbd\x82@example.com"}, {"password", ok}}, "ASCII"},  // full-width "ab"
+        {{{"email", std::string("nul\0x@example.com", 17)}, {"password", ok}}, "valid e-mail"},
+        {{{"email", "name@example.com"}, {"password", ok}, {"name", "bad\xed\xa0\x80"}}, "UTF-8"},  // a surrogate
+        {{{"email", "name@example.com"}, {"password", ok}, {"name", "tab\there"}}, "printable"},
+        {{{"email", "name@example.com"}, {"password", ok}, {"name", "c1\xc2\x85"}}, "printable"},
+        // seven characters in fourteen bytes are too few; 32 two-byte characters are a name
+        {{{"email", "name@example.com"}, {"password", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"}}, "8 to 1024"},
+    };
+    for (const Case& c : registrations) {
+        const auto [status, body] = Post("/accounts/register", c.form);
+        EXPECT_EQ(status, 400) << body;
+        EXPECT_NE(body.find(c.reason), std::string::npos) << body;
+    }
+    EXPECT_EQ(Post("/accounts/signin", {{"email", "name@example.com"}, {"password", ok}}).first, 401);
+    std::string longName;
+    for (int i = 0; i < 32; ++i) longName += "\xc3\xa9";
+    EXPECT_EQ(Post("/accounts/register", {{"email", "Name@Example.com"}, {"password", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+                                          {"name", longName}}).first,
+              200);
+    EXPECT_EQ(Post("/accounts/register", {{"email", "NAME@example.COM"}, {"password", ok}}).first, 409)
+        << "one spelling of an address";
+
+    const std::string token = Register("records@example.com");
+    const char* badData[] = {"{\"a\":\"x\x01y\"}", "{\"a\":1}\x7f", "{\"a\":\"\xff\"}"};
+    for (const char* d : badData) EXPECT_EQ(Upload("records@example.com", d, token).first, 400) << d;
+    EXPECT_EQ(Upload("records@example.com", std::string("{\"a\":\"x\0y\"}", 12), token).first, 400);
+    EXPECT_EQ(Upload("records@example.com", std::string("{}\0", 3), token).first, 400);
+    EXPECT_EQ(Download("records@example.com", token).second, "Data not found");
+
+    // scores and steps beyond the 64-bit range are refused, not wrapped
+    for (const char* n : {"9223372036854775808", "99999999999999999999", "-9223372036854775809", "1e3", ""})
+        EXPECT_EQ(Post("/leaderboards/submit", {{"token", token}, {"board", "leaderboard_one_way_2"}, {"score", n}}).first,
+                  400)
+            << n;
+    EXPECT_EQ(Post("/achievements/increment",
+                   {{"token", token}, {"id", "achievement_parapap_lovers"}, {"steps", "18446744073709551617"}})
+                  .first,
+              400);
+    EXPECT_EQ(json::parse(Post("/leaderboards/top", {{"board", "leaderboard_one_way_2"}}).second).at("entries").size(),
+              0u);
+}
+
+// Records of any real size, up to the configured body limit, come back whole.
+TEST_P(ServiceTest, AFortyKilobyteRecordUploadsAndDownloadsWhole) {
+    const std::string token = Register("big@example.com");
+    std::string record = R"({"coin":1,"pad":")";
+    for (int i = 0; record.size() < 40000; ++i) record += static_cast<char>('a' + i % 26);
+    record += "\"}";
+    const auto [saved, reply] = Upload("big@example.com", record, token);
+    ASSERT_EQ(saved, 200) << reply;
+    const auto [status, body] = Download("big@example.com", token);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(json::parse(body).at("player_data").get<std::string>(), record);
+}
+
 TEST_P(ServiceTest, UploadThenDownloadReturnsTheRecordByteForByte) {
     const std::string token = Register("driver@example.com");
     EXPECT_EQ(Download("driver@example.com", token), std::make_pair(200, std::string("Data not found")));
@@ -193,7 +260,8 @@ TEST_P(ServiceTest, SqlLookingInputIsStoredAsData) {
     ASSERT_EQ(status, 200);
     EXPECT_EQ(json::parse(body).at("player_data"), data);
     EXPECT_EQ(json::parse(body).at("player_email"), email);
-    EXPECT_EQ(Post("/health", {}).first, 404);
+    EXPECT_EQ(Post("/health", {}).first, 405);
+    EXPECT_EQ(Post("/no/such/place", {}).first, 404);
     EXPECT_EQ(server->Client().Get("/health")->body, "ok");
 }
 
@@ -240,6 +308,55 @@ TEST_P(ServiceTest, LeaderboardKeepsEachPlayersBestAndRanksThem) {
     EXPECT_EQ(Post("/leaderboards/top", {{"board", "no_such_board"}}).first, 404);
     EXPECT_EQ(submit("", 5).first, 401);
     EXPECT_EQ(Post("/leaderboards/submit", {{"token", a}, {"board", board}, {"score", "-3"}}).first, 400);
+}
+
+// Ranks come from prefix counts: scores on both sides of their boundaries, ties, the top
+// of the range, and raised scores, checked against counting every score above.
+TEST_P(ServiceTest, RanksAndTheWindowAroundAPlayerMatchACountOfEveryHigherScore) {
+    const std::string board = "leaderboard_best_distance";
+    const int64_t top = int64_t{1} << 53;
+    std::vector<int64_t> scores = {0, 1, 62, 63, 64, 65, 4095, 4096, 4097, 262143, 262144, 500, 500, 500,
+                                   top, top - 1, top, (int64_t{1} << 48) - 1, int64_t{1} << 48, 777777};
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < scores.size(); ++i) tokens.push_back(Register("r" + std::to_string(i) + "@example.com"));
+    auto submit = [&](size_t i, int64_t score) {
+        return Post("/leaderboards/submit", {{"token", tokens[i]}, {"board", board}, {"score", std::to_string(score)}});
+    };
+    auto check = [&] {
+        for (size_t i = 0; i < scores.size(); ++i) {
+            int64_t higher = 0;
+            for (int64_t other : scores) higher += other > scores[i] ? 1 : 0;
+            const json mine = json::parse(Post("/leaderboards/top", {{"board", board}, {"token", tokens[i]}}).second);
+            EXPECT_EQ(mine.at("player").at("rank"), higher + 1) << "score " << scores[i];
+            const json around = json::parse(Post("/leaderboards/around", {{"board", board}, {"token", tokens[i]}, {"count", "3"}}).second);
+            const json& entries = around.at("entries");
+            ASSERT_FALSE(entries.empty());
+            EXPECT_LE(entries.size(), 7u);
+            for (size_t k = 0; k < entries.size(); ++k) {
+                const int64_t s = entries[k].at("score");
+                int64_t above = 0;
+                for (int64_t other : scores) above += other > s ? 1 : 0;
+                EXPECT_EQ(entries[k].at("rank"), above + 1);
+                if (k > 0) {
+                    EXPECT_LE(s, entries[k - 1].at("score").get<int64_t>()) << "best first";
+                }
+            }
+        }
+    };
+    for (size_t i = 0; i < scores.size(); ++i) ASSERT_EQ(submit(i, scores[i]).first, 200);
+    check();
+    // raised across prefix boundaries, one lowered attempt that keeps the best
+    const std::pair<size_t, int64_t> raises[] = {{0, 64}, {3, 4096}, {11, top}, {17, (int64_t{1} << 48) + 5}};
+    for (const auto& [i, score] : raises) {
+        const json reply = json::parse(submit(i, score).second);
+        scores[i] = score;
+        EXPECT_EQ(reply.at("best"), score);
+    }
+    EXPECT_EQ(json::parse(submit(4, 1).second).at("best"), 64);
+    check();
+    const json nobody = json::parse(Post("/leaderboards/around", {{"board", "leaderboard_one_way_2"}, {"token", tokens[0]}}).second);
+    EXPECT_TRUE(nobody.at("entries").empty());
+    EXPECT_EQ(Post("/leaderboards/around", {{"board", board}}).first, 401);
 }
 
 TEST_P(ServiceTest, IncrementalAchievementsUnlockAtTheirStepCount) {

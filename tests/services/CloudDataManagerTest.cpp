@@ -292,6 +292,53 @@ TEST_F(CloudRepliesTest, ButtonStatesAndTextsForEachReply) {
     EXPECT_EQ(seen.find("token")->second, "scripted-token");
 }
 
+// Any client can store anything under an address: a copy that is no valid player record is
+// refused in the player's language, cannot be restored, and the local save stays.
+TEST_F(CloudRepliesTest, ACopyThatIsNoValidPlayerRecordIsRefused) {
+    const auto stored = [](const std::string& data) {
+        return json{{"player_email", "p@example.com"}, {"player_data", data}, {"player_last_save", ""}}.dump();
+    };
+    GameData negative = SaveLoad::NewRecord(12, 10);
+    negative.coin = MemoryManager::StoredFromBalance(-1);
+    GameData noBus = SaveLoad::NewRecord(12, 10);
+    noBus.coin = MemoryManager::StoredFromBalance(10);
+    noBus.unlocked[0] = false;
+    GameData tooMany = SaveLoad::NewRecord(40, 10);
+    tooMany.coin = MemoryManager::StoredFromBalance(10);
+    GameData tooManyTunes = SaveLoad::NewRecord(12, 64);
+    tooManyTunes.coin = MemoryManager::StoredFromBalance(10);
+    const std::pair<const char*, std::string> cases[] = {
+        {"fields missing", "{}"},
+        {"balance below 0", GameDataText::ToJson(negative)},
+        {"bus 0 not owned", GameDataText::ToJson(noBus)},
+        {"more buses than the garage", GameDataText::ToJson(tooMany)},
+        {"more tunes than the garage", GameDataText::ToJson(tooManyTunes)},
+    };
+    SaveLoad::data->coin = MemoryManager::StoredFromBalance(321);
+    ASSERT_TRUE(SaveLoad::Save());
+    const std::string local = GameDataText::ToJson(*SaveLoad::data);
+    for (const auto& [what, data] : cases) {
+        SCOPED_TRACE(what);
+        for (const int language : {0, 1}) {
+            rt.prefs().SetInt("Localization", language);
+            status = 200;
+            reply = stored(data);
+            Download();
+            EXPECT_TRUE(cloud->saveButton->interactable) << "the local record can still be uploaded";
+            EXPECT_FALSE(cloud->loadButton->interactable);
+            EXPECT_FALSE(cloud->serverData.has_value());
+            EXPECT_EQ(cloud->serverDataLabel->text,
+                      language == 0 ? "The cloud copy is not a valid player record, so it cannot be restored; the save "
+                                      "on this device is kept."
+                                    : "Data cloud bukan data pemain yang sah, jadi tidak dapat dipulihkan; data di "
+                                      "perangkat ini tetap disimpan.");
+            cloud->PopulateServerData();
+            EXPECT_EQ(GameDataText::ToJson(*SaveLoad::data), local);
+            EXPECT_EQ(GameDataText::ToJson(*SaveLoad::ReadFile(dir / "data" / "parapap.wk")), local);
+        }
+    }
+}
+
 TEST_F(CloudRepliesTest, AnUnreachableServiceShowsTheNoInternetNotice) {
     stub.stop();
     thread.join();

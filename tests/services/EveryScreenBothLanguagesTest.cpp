@@ -26,11 +26,14 @@ namespace {
 // Words both languages use: units, names of the game, its modes and bodies, borrowed words.
 const std::set<std::string> kSameInBoth{"km",   "km/h", "KM",   "Parapap", "PARAPAP", "TILT",    "OK",
                                         "Parapap!", "GPGS", "FUEL", "RUSH",    "MODE",    "MAX",     "SHD",
-                                        "UPGRADE", "BUS", "FPS:"};
+                                        "UPGRADE", "BUS", "FPS:", "GAS"};
 
 // Developer aids that show the game's own log lines as they stand, in no language: the
 // sign-in progress of the game services (shown with the debug overlay only).
 const std::set<std::string> kDeveloperLabels{"SignInState"};
+
+// The names of keys and pad buttons on the Controls page ("W / UP", "RT"): the keys' own names.
+const std::set<std::string> kKeyNames{"KeyName"};
 
 // A text made only of such words and figures ("BUS 1 / 12") reads the same in both.
 bool SameInBoth(const std::string& text) {
@@ -107,6 +110,7 @@ TEST_F(EveryScreenBothLanguagesTest, EveryLabelOfEverySceneSwitchesLanguage) {
             EXPECT_FALSE(id.empty()) << path << " is empty in Indonesian (English: " << en << ")";
             if (!HasLetters(en) && !HasLetters(id)) continue;  // figures, clocks
             if (kDeveloperLabels.count(path.substr(path.rfind('/') + 1))) continue;
+            if (kKeyNames.count(path.substr(path.rfind('/') + 1))) continue;
             ++worded;
             if (en == id) {
                 EXPECT_TRUE(SameInBoth(en)) << path << " shows \"" << en << "\" in both languages";

@@ -4,7 +4,9 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/Files.h"
 #include "services/MemoryManager.h"
+#include "services/SaveNotice.h"
 #include "services/save/GameDataText.h"
 #include "services/save/SaveLoad.h"
 
@@ -227,4 +229,58 @@ TEST_F(MemoryManagerTest, OneInstanceSurvivesSceneLoadsAndLoadsTheRecordOnce) {
     EXPECT_EQ(all, std::vector<MemoryManager*>{&first});
     EXPECT_EQ(Count("new"), 1);
     EXPECT_EQ(first.Coin(), 7);
+}
+
+// The disk is full: the coins stay in the live record, the old save and its backup stay as
+// they were, the player is told in their language, and the next change writes it all.
+TEST_F(MemoryManagerTest, ASaveThatCannotBeWrittenIsToldAndTriedAgainAtTheNextChange) {
+    MemoryManager& mm = Menu();
+    mm.PayStartCredit();
+    mm.GetMoney(100);
+    mm.GetMoney(10);  // the backup now holds 100, the save 110
+    const auto save = host::ReadFileBytes(SaveFile());
+    const auto backup = host::ReadFileBytes(SaveFile().parent_path() / "parapap.wk.bak");
+    ASSERT_TRUE(save && backup);
+
+    host::SetWriteFaultHook([](host::WriteStep step, const fs::path&) { return step == host::WriteStep::WriteTemp; });
+    mm.GetMoney(50);
+    EXPECT_EQ(mm.Coin(), 160) << "the coins stay in play";
+    EXPECT_EQ(host::ReadFileBytes(SaveFile()), save);
+    EXPECT_EQ(host::ReadFileBytes(SaveFile().parent_path() / "parapap.wk.bak"), backup);
+    EXPECT_NE(MemoryManager::SaveError().find(SaveFile().string()), std::string::npos) << MemoryManager::SaveError();
+    rt.prefs().SetInt("Localization", 0);
+    mm.UseMoney(5);
+    EXPECT_NE(SaveNotice::Shown().find("Could not save your coins"), std::string::npos) << SaveNotice::Shown();
+    EXPECT_NE(SaveNotice::Shown().find("Free some disk space"), std::string::npos);
+    rt.prefs().SetInt("Localization", 1);
+    mm.UseMoney(5);
+    EXPECT_NE(SaveNotice::Shown().find("tidak dapat disimpan"), std::string::npos) << SaveNotice::Shown();
+
+    host::SetWriteFaultHook({});
+    mm.GetMoney(1);
+    EXPECT_EQ(MemoryManager::SaveError(), "");
+    EXPECT_EQ(SaveNotice::Shown(), "") << "the notice goes once the save is written";
+    EXPECT_EQ(MemoryManager::BalanceFromStored(SaveLoad::ReadFile(SaveFile())->coin), 151);
+}
+
+// A reward whose marker cannot reach the preference file pays nothing and marks nothing,
+// also not later when the file can be written again.
+TEST_F(MemoryManagerTest, ARewardIsPaidOnlyWithItsMarkerInThePreferenceFile) {
+    MemoryManager& mm = Menu();
+    mm.PayStartCredit();
+    const auto mark = [](host::PrefStore& p) { p.SetInt("Marker", 1); };
+    host::SetWriteFaultHook([](host::WriteStep, const fs::path& f) { return f.filename() == "prefs.json"; });
+    EXPECT_FALSE(mm.PayReward("gift", 150, mark));
+    EXPECT_EQ(mm.Coin(), 0);
+    EXPECT_FALSE(rt.prefs().HasKey("Marker"));
+    EXPECT_FALSE(rt.prefs().HasKey(MemoryManager::kPendingKey));
+    host::SetWriteFaultHook({});
+    rt.prefs().SetInt("Other", 1);  // the store writes again, without the refused marker
+    EXPECT_FALSE(host::PrefStore(dir.path() / "config").HasKey("Marker"));
+
+    EXPECT_TRUE(mm.PayReward("gift", 150, mark));
+    EXPECT_EQ(mm.Coin(), 150);
+    const host::PrefStore onDisk(dir.path() / "config");
+    EXPECT_EQ(onDisk.GetInt("Marker", 0), 1);
+    EXPECT_FALSE(onDisk.HasKey(MemoryManager::kPendingKey)) << "settled once the save was written";
 }

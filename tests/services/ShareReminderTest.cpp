@@ -260,6 +260,7 @@ TEST(DebugOverlay, TheCounterReadsASteadySixtyAndUpdatesFourTimesASecond) {
 
 TEST(DebugOverlay, MessagesAppendWarningsAndErrorsAreDroppedAndF3SwitchesIt) {
     host::Log::SetEcho(false);
+    MiscManager::ResetStatics();
     host::Runtime rt;
     MiscManager* misc = nullptr;
     host::Text* log = nullptr;
@@ -280,7 +281,20 @@ TEST(DebugOverlay, MessagesAppendWarningsAndErrorsAreDroppedAndF3SwitchesIt) {
     MiscManager::DebugLog(2);
     MiscManager::DebugLog("careful", eLogType::TYPE_WARNING);
     MiscManager::DebugLog("broken", eLogType::TYPE_ERROR);
-    EXPECT_EQ(log->text, "\none\n2");
+    EXPECT_EQ(log->text.substr(log->text.size() - 6), "\none\n2");
+    EXPECT_EQ(log->text.find("careful"), std::string::npos);
+    EXPECT_EQ(log->text.find("broken"), std::string::npos);
+    EXPECT_EQ(log->text.find("hidden"), std::string::npos);
+
+    // the game's own log lines show too, the latest ones only, warnings and errors marked
+    host::Log::Warning("no audio item");
+    EXPECT_NE(log->text.find("\nwarning: no audio item"), std::string::npos);
+    for (int i = 0; i < 40; ++i) host::Log::Info("Coin: " + std::to_string(i));
+    EXPECT_EQ(log->text.find("\none"), std::string::npos) << "the oldest lines scroll away";
+    EXPECT_NE(log->text.find("\nCoin: 39"), std::string::npos);
+    size_t lines = 0;
+    for (char c : log->text) lines += c == '\n';
+    EXPECT_EQ(lines, MiscManager::kShownLines);
     MiscManager::ResetStatics();
 }
 

@@ -44,6 +44,7 @@ std::optional<GameData> SaveLoad::data;
 const std::string SaveLoad::filename = "parapap.wk";
 const std::string SaveLoad::backupName = "parapap.wk.bak";
 bool SaveLoad::startedNew = false;
+std::string SaveLoad::lastSaveError;
 bool SaveLoad::saveBlocked_ = false;
 
 fs::path SaveLoad::DataDirectory() {
@@ -62,6 +63,7 @@ void SaveLoad::Reset() {
     data.reset();
     startedNew = false;
     saveBlocked_ = false;
+    lastSaveError.clear();
 }
 
 GameData SaveLoad::NewRecord(int buses, int tunes) {
@@ -180,23 +182,28 @@ GameData SaveLoad::Recover(const fs::path& dir, const std::string& why, int buse
 
 bool SaveLoad::SaveTo(const fs::path& dir, std::chrono::system_clock::time_point now) {
     Log::Info("Save");
+    const fs::path file = dir / filename;
+    lastSaveError.clear();
+    auto fail = [&](const std::string& why) {
+        lastSaveError = "'" + file.string() + "': " + why;
+        return false;
+    };
     if (!data) {
         Log::Warning("Save: no player record is loaded yet; nothing written");
-        return false;
+        return fail("no player record is loaded yet");
     }
     if (saveBlocked_) {
         Log::Warning("Save: the damaged save file is still in the way; nothing written");
-        return false;
+        return fail("the damaged save file could not be moved out of the way");
     }
     const std::vector<uint8_t> bytes = nrbf::Encode(*data);
     if (bytes.size() > kMaxSaveBytes) {
         Log::Error("Save: the record would take " + std::to_string(bytes.size()) + " bytes, more than the " +
                    std::to_string(kMaxSaveBytes) + " a save file may have; nothing written");
-        return false;
+        return fail("the record is too large to save");
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
-    const fs::path file = dir / filename;
 
     // Keep the file being replaced as the backup, if it is a good one; a file that does
     // not decode is moved aside instead of being overwritten.
@@ -218,7 +225,7 @@ bool SaveLoad::SaveTo(const fs::path& dir, std::chrono::system_clock::time_point
             if (aside.empty()) {
                 Log::Error("Save: save file '" + file.string() + "' is damaged (" + why +
                            ") and could not be moved aside (" + moveError + "); nothing written");
-                return false;
+                return fail("it is damaged and could not be moved aside (" + moveError + ")");
             }
             Log::Warning("Save: save file '" + file.string() + "' is damaged (" + why + "); moved it to '" +
                          aside.string() + "'");
@@ -228,6 +235,7 @@ bool SaveLoad::SaveTo(const fs::path& dir, std::chrono::system_clock::time_point
     std::string error;
     if (!host::WriteFileAtomic(file, bytes, &error)) {
         Log::Error("Save: " + error + "; the previous save is kept");
+        lastSaveError = error;
         return false;
     }
     return true;

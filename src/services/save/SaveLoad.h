@@ -31,6 +31,8 @@ public:
     // Writes the live record to the file, keeping the previous good file as
     // "parapap.wk.bak". False (with a log line) when nothing was written.
     static bool Save();
+    // Why the last Save wrote nothing, naming the file; empty after a save that was written.
+    static std::string lastSaveError;
 
     // The same for a given directory, garage and wall-clock time, which dates a damaged
     // file moved aside (tests, the save tool).

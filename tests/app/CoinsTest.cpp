@@ -1,0 +1,280 @@
+// Every coin accounted for, played as a player would: the free gift through the garage and a
+// run, the mission prize however the run ends, and a kill at every write of each event that
+// pays coins, followed by restarts.
+#include "GameProcess.h"
+
+#include "services/MemoryManager.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using apptest::GameDirs;
+using apptest::Killed;
+
+namespace {
+
+constexpr int kTypicalBalance = 1500 - MemoryManager::kCoinBias;  // typical.wk
+constexpr int kGift = 150;                                        // data/menu.json
+constexpr int kTuesdayPrize = 500;                                // 80 km
+const std::string kTuesday = "2026-03-03T10:00:00";
+
+// A player with a save (typical.wk) who has seen what's new; `extra` adds preferences.
+void SetUpPlayer(const GameDirs& g, const nlohmann::json& extra = nlohmann::json::object()) {
+    fs::create_directories(g.data());
+    fs::create_directories(g.config());
+    fs::copy_file(fs::path(PARAPAP_SOURCE_DIR) / "tests" / "services" / "fixtures" / "save" / "typical.wk",
+                  g.data() / "parapap.wk", fs::copy_options::overwrite_existing);
+    nlohmann::json prefs = {{"u1.2.5", "seen"}, {"test01", 0}};
+    prefs.update(extra);
+    std::ofstream(g.config() / "prefs.json") << prefs.dump();
+}
+
+// Today's mission (Tuesday: 80 km) a few metres short of its target.
+nlohmann::json NearlyDoneMission() { return {{"LastMission", "2026-03-03T09:00:00"}, {"MissionProgress", 79.99}}; }
+
+nlohmann::json Prefs(const GameDirs& g) {
+    std::ifstream in(g.config() / "prefs.json");
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() ? j : nlohmann::json::object();
+}
+
+std::vector<nlohmann::json> Lines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(nlohmann::json::parse(line, nullptr, false));
+    return lines;
+}
+
+testing_common::CommandResult Journey(const GameDirs& g, const std::string& script, const std::string& args,
+                                      const std::string& env = "") {
+    const std::string path = (g.root() / "journey.txt").string();
+    std::ofstream(path) << script;
+    return g.Game("--headless --start splash --input " + path + " " + args, env);
+}
+
+// A run that drives for ten seconds and is then ended by the game quitting (no game over).
+const std::string kShortRun = "--headless --clock " + kTuesday + " --mode rush --autopilot --skip-tutorials --max-seconds 10";
+
+}  // namespace
+
+TEST(Coins, TheGiftIsNotTakenAgainAfterARunNorAfterARestart) {
+    GameDirs g;  // a fresh installation
+    const std::string clock = "--clock " + kTuesday;
+    const auto r = Journey(g, R"(0 wait-scene Menu
++0.5 tap whats-new-ok
++0.5 tap gift
++1 tap garage-play
++0 wait-scene Run
++5 tap pause
++0.5 tap pause-garage
++0 wait-scene Menu
++1 tap gift
+)",
+                           clock);
+    EXPECT_EQ(r.code, 1) << "the second tap is refused";
+    EXPECT_NE(g.Stderr().find("line 9: tap gift: not interactable"), std::string::npos) << g.Stderr();
+    EXPECT_EQ(g.Balance(), kGift);
+
+    // a restart within the three hours, and the garage's very first frame
+    for (const char* step : {"+1 tap gift", "+0 tap gift"}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(Journey(g, std::string("0 wait-scene Menu\n") + step + "\n", clock).code, 1);
+        EXPECT_NE(g.Stderr().find("not interactable"), std::string::npos) << g.Stderr();
+        EXPECT_EQ(g.Balance(), kGift);
+    }
+    // three hours later it is due again
+    EXPECT_EQ(Journey(g, "0 wait-scene Menu\n+1 tap gift\n", "--clock 2026-03-03T13:00:01").code, 0) << g.Stderr();
+    EXPECT_EQ(g.Balance(), 2 * kGift);
+}
+
+TEST(Coins, AReachedMissionPaysOnceHoweverTheRunEnds) {
+    struct Case {
+        const char* what;
+        std::function<testing_common::CommandResult(const GameDirs&)> play;
+        bool gameOver;
+    };
+    const Case cases[] = {
+        {"game over", [](const GameDirs& g) {
+             return g.Game("--headless --clock " + kTuesday + " --mode rush --autopilot --skip-tutorials");
+         }, true},
+        {"left from the pause panel", [](const GameDirs& g) {
+             return Journey(g, "0 wait-scene Menu\n+0.5 tap garage-play\n+0 wait-scene Run\n+8 tap pause\n"
+                               "+0.5 tap pause-garage\n+0 wait-scene Menu\n",
+                            "--clock " + kTuesday + " --autopilot --skip-tutorials --mode rush");
+         }, false},
+        {"the game quits during the run", [](const GameDirs& g) { return g.Game(kShortRun); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDirs g;
+        SetUpPlayer(g, NearlyDoneMission());
+        const auto first = c.play(g);
+        ASSERT_EQ(first.code, 0) << g.Stderr();
+        const auto lines = Lines(first.out);
+        ASSERT_GE(lines.size(), 1u) << first.out;
+        const nlohmann::json& run = lines[0];
+        EXPECT_EQ(run["game_over"], c.gameOver);
+        const int runCoins = c.gameOver ? run["money"]["total"].get<int>() : 0;
+        EXPECT_EQ(g.Balance(), kTypicalBalance + runCoins + kTuesdayPrize);
+        EXPECT_FLOAT_EQ(Prefs(g).value("MissionProgress", 0.0f), 80.0f);
+
+        // restarted, the mission is complete and pays nothing more
+        const auto again = g.Game(kShortRun);
+        ASSERT_EQ(again.code, 0) << g.Stderr();
+        const auto next = Lines(again.out);
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_EQ(next[0]["mission"]["complete"], true);
+        EXPECT_EQ(next[0]["mission"]["prize_paid"], false);
+        EXPECT_EQ(g.Balance(), kTypicalBalance + runCoins + kTuesdayPrize);
+    }
+}
+
+// Each event is played in a process killed at the n-th time it reaches a write (every n
+// until the event no longer gets that far), then the game is started again; the balance
+// must then hold the event's coins exactly once, and its marker must be stored.
+TEST(Coins, AKillAtAnyWriteOfAnEventThenRestartsPaysItExactlyOnce) {
+    struct Event {
+        const char* what;
+        nlohmann::json prefs;
+        std::function<testing_common::CommandResult(const GameDirs&, const std::string& env)> play;
+        // after the restarts: what the player may hold, and the marker that must be stored
+        std::function<void(const GameDirs&)> check;
+    };
+    const std::string giftScript = "0 wait-scene Menu\n+0.5 tap gift\n+0.5 tap garage-next\n";
+    const Event events[] = {
+        {"the free gift", nlohmann::json::object(),
+         [&](const GameDirs& g, const std::string& env) { return Journey(g, giftScript, "--clock " + kTuesday, env); },
+         [](const GameDirs& g) {
+             // the gift is taken if it is still due, and never twice
+             for (int start = 0; start < 2; ++start) {
+                 const auto r = Journey(g, "0 wait-scene Menu\n+0.5 tap gift\n", "--clock " + kTuesday);
+                 if (start == 1) {
+                     EXPECT_EQ(r.code, 1) << "resting after it was paid";
+                 }
+             }
+             EXPECT_EQ(g.Balance(), kTypicalBalance + kGift);
+             EXPECT_TRUE(Prefs(g).contains("FreeGift"));
+         }},
+        {"the mission prize", NearlyDoneMission(),
+         [](const GameDirs& g, const std::string& env) { return g.Game(kShortRun, env); },
+         [](const GameDirs& g) {
+             for (int start = 0; start < 2; ++start) ASSERT_EQ(g.Game(kShortRun).code, 0) << g.Stderr();
+             EXPECT_EQ(g.Balance(), kTypicalBalance + kTuesdayPrize);
+             EXPECT_FLOAT_EQ(Prefs(g).value("MissionProgress", 0.0f), 80.0f);
+         }},
+    };
+    const char* points[] = {"parapap.wk.bak:written", "parapap.wk.bak:renamed", "parapap.wk:written",
+                            "parapap.wk:renamed", "prefs.json:written", "prefs.json:renamed"};
+    for (const Event& e : events) {
+        SCOPED_TRACE(e.what);
+        for (const char* point : points) {
+            int kills = 0;
+            for (int n = 1; n <= 12; ++n) {
+                const std::string at = std::string(point) + "#" + std::to_string(n);
+                SCOPED_TRACE(at);
+                GameDirs g;
+                SetUpPlayer(g, e.prefs);
+                const auto r = e.play(g, "PARAPAP_KILL_AT=" + at);
+                if (!Killed(r)) {
+                    EXPECT_EQ(r.code, 0) << g.Stderr();
+                    break;  // the event reaches this write fewer than n times
+                }
+                ++kills;
+                e.check(g);
+                EXPECT_FALSE(Prefs(g).contains(MemoryManager::kPendingKey)) << "settled";
+            }
+            EXPECT_GT(kills, 0) << point << " is a write of the event";
+        }
+    }
+}
+
+// The preference file cannot be written (its directory's place is taken by a file, so
+// nothing is stored and what's new shows at every start): the gift pays nothing, every time.
+TEST(Coins, AnUnwritablePreferenceFileNeverPaysTheGiftTwice) {
+    GameDirs g;
+    SetUpPlayer(g);
+    fs::remove_all(g.config());
+    std::ofstream(g.config()) << "not a directory";
+    for (int start = 0; start < 3; ++start) {
+        const auto r = Journey(g, "0 wait-scene Menu\n+0.5 tap whats-new-ok\n+0.5 tap gift\n+0.5 tap garage-next\n",
+                               "--clock " + kTuesday);
+        EXPECT_EQ(r.code, 0) << g.Stderr();
+        EXPECT_NE(g.Stderr().find("gift: not paid"), std::string::npos) << g.Stderr();
+        EXPECT_EQ(g.Balance(), kTypicalBalance) << "start " << start;
+    }
+}
+
+// typical.wk owns bus 0 (all levels 0) and not bus 3 (fuel tank level 3): the run draws
+// bus 0 for both choices, and drives it.
+TEST(Coins, TheRunDrivesTheBusItDraws) {
+    std::vector<double> health;
+    for (const int bus : {0, 3}) {
+        SCOPED_TRACE(bus);
+        GameDirs g;
+        SetUpPlayer(g, {{"Bus", bus}});
+        const std::string trace = (g.root() / "trace.jsonl").string();
+        ASSERT_EQ(g.Game("--headless --mode rush --skip-tutorials --frames 5 --trace " + trace).code, 0) << g.Stderr();
+        std::ifstream in(trace);
+        std::string first;
+        ASSERT_TRUE(std::getline(in, first));
+        health.push_back(nlohmann::json::parse(first)["max_health"].get<double>());
+        EXPECT_EQ(Prefs(g).value("Bus", -1), bus) << "the choice stays";
+    }
+    EXPECT_EQ(health[0], health[1]);
+}
+
+// A data directory on a full disk (a small file system of its own, filled up): the run plays,
+// says in its summary that its coins are not saved and exits with 4; the old save and its
+// backup stay as they were.
+TEST(Coins, AHeadlessRunWhoseSaveCannotBeWrittenSaysSoAndFails) {
+    GameDirs g;
+    SetUpPlayer(g);
+    const fs::path data = g.data();
+    fs::copy_file(data / "parapap.wk", g.root() / "before.wk");
+    const std::string script = (g.root() / "full.sh").string();
+    std::ofstream(script) << "mount -t tmpfs -o size=64k tmpfs " << data << " || exit 99\n"
+                          << "cp " << (g.root() / "before.wk") << " " << data / "parapap.wk" << "\n"
+                          << "cp " << (g.root() / "before.wk") << " " << data / "parapap.wk.bak" << "\n"
+                          << "head -c 200k /dev/zero > " << data / "filler" << " 2>/dev/null\n"
+                          << testing_common::GameBinary()
+                          << " --headless --mode rush --autopilot --skip-tutorials --seed 2 --data-dir " << data
+                          << " --config-dir " << g.config() << " 2>" << g.stderrFile() << "\n"
+                          << "code=$?\n"
+                          << "cmp " << data / "parapap.wk" << " " << (g.root() / "before.wk") << " || exit 98\n"
+                          << "cmp " << data / "parapap.wk.bak" << " " << (g.root() / "before.wk") << " || exit 97\n"
+                          << "exit $code\n";
+    if (testing_common::RunCommand("unshare -r -m true 2>&1").code != 0)
+        GTEST_SKIP() << "this machine gives no private file system to fill";
+    const auto r = testing_common::RunCommand("unshare -r -m sh " + script);
+    if (r.code == 99) GTEST_SKIP() << "no small file system to mount here: " << r.out;
+    EXPECT_EQ(r.code, 4) << r.out << g.Stderr();
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0]["game_over"], true);
+    EXPECT_GT(lines[0]["money"]["total"].get<int>(), 0);
+    const std::string error = lines[0].value("save_error", "");
+    EXPECT_NE(error.find("parapap.wk"), std::string::npos) << lines[0].dump();
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_NE(g.Stderr().find("the save file could not be written"), std::string::npos) << g.Stderr();
+}
+
+// The garage's first frame after a run: the lock of the tune everyone owns takes no tap, so
+// nothing can sell it again.
+TEST(Coins, AnOwnedTuneIsNotSoldOnTheGaragesFirstFrameAfterARun) {
+    GameDirs g;
+    SetUpPlayer(g);
+    const auto r = Journey(g, "0 wait-scene Menu\n+0.5 tap garage-play\n+0 wait-scene Run\n+3 tap pause\n"
+                              "+0.5 tap pause-garage\n+0 wait-scene Menu\n+0 tap tune-1-lock\n+0.1 tap tune-buy\n",
+                           "--skip-tutorials --mode rush");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(g.Stderr().find("line 7: tap tune-1-lock: not active"), std::string::npos) << g.Stderr();
+    EXPECT_EQ(g.Balance(), kTypicalBalance);
+}

@@ -163,7 +163,7 @@ void ApplyInterfaceSize(Runtime& rt) { rt.ui().textScale = static_cast<float>(Ac
 AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, GameObject* opener) {
     AccessibilityParts parts;
     GameObject* card = nullptr;
-    GameObject* page = Page(rt, parent, "AccessPage", {620.0f, 640.0f}, T("ACCESSIBILITY", "AKSESIBILITAS"), &card);
+    GameObject* page = Page(rt, parent, "AccessPage", {620.0f, 580.0f}, T("ACCESSIBILITY", "AKSESIBILITAS"), &card);
     parts.panel = page;
 
     host::Button* controls =
@@ -184,10 +184,8 @@ AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, Game
                                   AccessibilityOptions::kTextSize, 100, {100, 125, 150}, {"100 %", "125 %", "150 %"},
                                   {"100 %", "125 %", "150 %"});
     text->onChanged = [](int) { ApplyInterfaceSize(Runtime::Current()); };
-    Cycle(rt, card, "PaletteRow", "access-palette", -180.0f, T("COLOURS", "WARNA"), "star", AccessibilityOptions::kPalette,
-          0, {0, 1}, {"STANDARD", "COLOUR-BLIND"}, {"STANDAR", "BUTA WARNA"});
 
-    host::Button* close = CloseButton(rt, card, "access-close", {0.0f, -262.0f}, page, opener, "SettingsCard/settings-close");
+    host::Button* close = CloseButton(rt, card, "access-close", {0.0f, -196.0f}, page, opener, "SettingsCard/settings-close");
 
     parts.controls = BuildControlsPage(rt, parent, page, parts);
     controls->onClick.AddPersistentListener([controlsPage = host::Ref<GameObject>(parts.controls),
@@ -202,7 +200,7 @@ AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, Game
 
     std::vector<host::Button*> order{close, controls};
     for (const char* n : {"GasRow/access-gas", "CaptionsRow/access-captions", "MotionRow/access-motion",
-                          "TextRow/access-text", "PaletteRow/access-palette"})
+                          "TextRow/access-text"})
         if (GameObject* g = card->Find(n)) order.push_back(g->GetComponent<host::Button>());
     UiKeyboardPopup(rt, page, order);
     for (host::Button* b : order) parts.buttons[b->gameObject()->name] = b->gameObject();

@@ -25,6 +25,4 @@ int TextSize() {
     return v >= 138 ? 150 : v >= 113 ? 125 : 100;
 }
 
-bool SafePalette() { return Read(kPalette, 0) != 0; }
-
 }  // namespace AccessibilityOptions

@@ -7,7 +7,6 @@
 //   "ReduceMotion" 1 turns off the world's bend, the camera shake, the fades' zoom and the
 //                  rain's streaks
 //   "TextSize"     100, 125 or 150: the size of the interface, in percent
-//   "Palette"      1 the colour-blind-safe colours
 //   "ControlMap"   the player's keys and pad buttons (see driving/ControlMap.h)
 namespace AccessibilityOptions {
 
@@ -15,7 +14,6 @@ inline constexpr const char* kGasMode = "GasMode";
 inline constexpr const char* kCaptions = "Captions";
 inline constexpr const char* kReduceMotion = "ReduceMotion";
 inline constexpr const char* kTextSize = "TextSize";
-inline constexpr const char* kPalette = "Palette";
 
 enum class GasMode { Hold = 0, Toggle = 1, Automatic = 2 };
 
@@ -24,6 +22,5 @@ bool Captions();
 bool ReduceMotion();
 // 100, 125 or 150 (any other stored value reads as the nearest of them).
 int TextSize();
-bool SafePalette();
 
 }  // namespace AccessibilityOptions

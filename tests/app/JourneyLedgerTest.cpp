@@ -91,8 +91,11 @@ TEST(JourneyLedger, AScriptThatCannotFinishIsAnErrorNamingTheLineItWaitedAt) {
     };
     const Case cases[] = {
         // nobody answers the revive offer, so the game-over panel never comes
-        {"an offer left open", RunsFromTheGarage(1), "--start menu --mode two-way --autopilot --skip-tutorials --ads always",
-         "line 5 (+1 tap-shown garage)", "an hour of game time in scene Run"},
+        // (bounded by --max-seconds: the hour a scene may take without one is too long under
+        // the sanitizers)
+        {"an offer left open", RunsFromTheGarage(1),
+         "--start menu --mode two-way --autopilot --skip-tutorials --ads always --max-seconds 300",
+         "line 5 (+1 tap-shown garage)", "--max-seconds 300"},
         {"a scene that never comes", "0 wait-scene Menu\n+0.5 tap whats-new-ok\n+1 wait-scene Run\n",
          "--start splash --max-seconds 20", "line 3 (+1 wait-scene Run)", "--max-seconds 20"},
     };

@@ -437,7 +437,9 @@ TEST(ServiceLifecycle, SigtermFinishesTheRequestInFlight) {
     auto c = server.Client();
     std::pair<int, std::string> reply;
     std::thread slow([&] { reply = PostForm(c, "/accounts/register", {{"email", "late@example.com"}, {"password", "long enough"}}); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // long enough for the request to be taken in on a loaded machine, well within the
+    // full-cost hash it waits for
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     server.Terminate();
     slow.join();
     EXPECT_EQ(reply.first, 200) << reply.second;

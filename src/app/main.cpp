@@ -1,4 +1,4 @@
-#include "app/DesktopRun.h"
+#include "app/DesktopLoader.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
 #include "app/ReplayHooks.h"
@@ -230,5 +230,5 @@ int main(int argc, char** argv) {
     const double wait = waitText.empty() ? (o.headless || check ? app::kDataDirWaitSeconds : 0.0) : std::stod(waitText);
     if (const int refused = app::ClaimDataDir(o, wait, lock)) return refused;
     if (o.headless) return app::RunHeadlessGame(o, run);
-    return app::RunDesktopGame(o, run, desktop);
+    return app::RunDesktopGameFromModule(o, run, desktop);
 }

@@ -15,12 +15,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <set>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <unistd.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -35,9 +40,28 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Taken while the program's statics are set up, just before main: "start" for the
-// start-to-first-frame figure.
-const Clock::time_point g_processStart = Clock::now();
+// "Start" for the start-to-first-frame figure: when the kernel started the process (its
+// start time in /proc/self/stat, in clock ticks since boot), so the figure includes
+// loading the program and this module. The time this module's statics are set up when
+// that cannot be read.
+Clock::time_point ProcessStart() {
+    const Clock::time_point now = Clock::now();
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name = stat.rfind(')');  // the command name may hold spaces
+    timespec boot{};
+    if (name == std::string::npos || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return now;
+    std::istringstream fields(stat.substr(name + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {}  // fields 3..21
+    unsigned long long ticks = 0;
+    if (!(fields >> ticks)) return now;
+    const double since = static_cast<double>(boot.tv_sec) + boot.tv_nsec * 1e-9 -
+                         static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (since < 0.0 || since > 60.0) return now;
+    return now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(since));
+}
+const Clock::time_point g_processStart = ProcessStart();
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

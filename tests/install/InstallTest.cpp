@@ -68,7 +68,7 @@ bool InstallTest::installed_ = false;
 
 TEST_F(InstallTest, PutsTheGameItsDataAndADesktopEntryUnderThePrefix) {
     const fs::path p = Prefix();
-    for (const char* file : {"bin/parapap", "share/parapap/data/road.json", "share/parapap/data/traffic.json",
+    for (const char* file : {"bin/parapap", "lib/parapap/parapap-desktop.so", "share/parapap/data/road.json", "share/parapap/data/traffic.json",
                              "share/parapap/data/vehicles.json", "share/parapap/data/balancing.json",
                              "share/parapap/data/garage.json", "share/parapap/data/sounds.json",
                              "share/applications/parapap.desktop", "share/icons/hicolor/scalable/apps/parapap.svg"})
@@ -87,6 +87,31 @@ TEST_F(InstallTest, InstalledGamePlaysARushRunFromOutsideTheSourceTree) {
     EXPECT_TRUE(summary["game_over"].get<bool>()) << "the rush clock ends the run";
     EXPECT_GT(summary["distance"].get<double>(), 1.0);
     EXPECT_GT(summary["traffic_spawned"].get<int>(), 0) << "the traffic tables were read";
+}
+
+// The window comes from the installed desktop module: a screenshot of a run on a private
+// display (xvfb-run), from outside the source and build trees; without the module the game
+// says where it looked.
+TEST_F(InstallTest, InstalledGameOpensItsDesktopModuleForAWindow) {
+    if (RunCommand("command -v xvfb-run >/dev/null").code != 0) GTEST_SKIP() << "no xvfb-run (scripts/setup-deps)";
+    const fs::path shot = root_ / "installed-shot.png";
+    const std::string cmd = "cd " + root_.string() + " && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x360x24' " +
+                            (Prefix() / "bin" / "parapap").string() + " --data-dir " + (root_ / "save").string() +
+                            " --config-dir " + (root_ / "config").string() + " --screenshot " + shot.string() +
+                            " --width 320 --height 180 --frames 2 --mode rush --skip-tutorials 2>" +
+                            (root_ / "stderr.txt").string();
+    ASSERT_EQ(RunCommand(cmd).code, 0) << Stderr();
+    EXPECT_GT(fs::file_size(shot), 0u);
+
+    const fs::path copy = root_ / "no-module";
+    fs::remove_all(copy);
+    fs::copy(Prefix(), copy, fs::copy_options::recursive);
+    fs::remove(copy / "lib" / "parapap" / "parapap-desktop.so");
+    const CommandResult r = RunCommand("cd " + root_.string() + " && " + (copy / "bin" / "parapap").string() +
+                                       " --data-dir " + (root_ / "save").string() + " --config-dir " +
+                                       (root_ / "config").string() + " --frames 1 2>" + (root_ / "stderr.txt").string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(Stderr().find((copy / "lib" / "parapap").string()), std::string::npos) << Stderr();
 }
 
 // A copy of the whole installation without one data file: the program must read the data
@@ -144,7 +169,8 @@ TEST_F(InstallTest, PackageIsADebianPackageOfTheGameWithItsLibraries) {
         if (e.path().extension() == ".deb") deb = e.path();
     ASSERT_FALSE(deb.empty()) << made.out;
     const std::string files = RunCommand("dpkg-deb -c " + deb.string()).out;
-    for (const char* file : {"./usr/bin/parapap", "./usr/share/parapap/data/balancing.json",
+    for (const char* file : {"./usr/bin/parapap", "./usr/lib/parapap/parapap-desktop.so",
+                             "./usr/share/parapap/data/balancing.json",
                              "./usr/share/applications/parapap.desktop", "./usr/share/icons/hicolor/scalable/apps/parapap.svg"})
         EXPECT_NE(files.find(file), std::string::npos) << file << " in\n" << files;
     const std::string depends = RunCommand("dpkg-deb -f " + deb.string() + " Depends").out;

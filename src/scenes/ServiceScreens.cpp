@@ -294,7 +294,9 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
         {achievements, T("Achievements: what you have done so far. Offline they cannot open.",
                          "Pencapaian: apa saja yang sudah kamu raih. Saat offline tidak bisa dibuka.")},
         {cloud, T("Cloud save: upload your save or restore it. Offline nothing is sent or replaced.",
-                  "Simpan di cloud: unggah atau pulihkan datamu. Saat offline tidak ada yang dikirim atau diganti.")}};
+                  "Simpan di cloud: unggah atau pulihkan datamu. Saat offline tidak ada yang dikirim atau diganti.")},
+        {accountButton, T("Account: sign in, change the password, sign out or delete the account. Offline no sign-in.",
+                          "Akun: masuk, ganti kata sandi, keluar atau hapus akun. Saat offline tidak bisa masuk.")}};
     for (const auto& [button, words] : tips) {
         GameObject* tip = UiRect(rt, button->gameObject()->name + "-tip", services, {0, 1}, {0, 14}, {420, 64}, {0, 0});
         UiImage(tip, "rounded", glm::vec4(0.05f, 0.07f, 0.12f, 0.95f))->raycastTarget = false;

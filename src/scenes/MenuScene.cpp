@@ -831,7 +831,8 @@ void LayOutForShapes(Menu& m) {
     place("StatsPanel", sq, {0, 0.5f}, {16, -10}, 0.83f);
     place("ChoicePanel", sq, {1, 0.5f}, {-16, -10}, 0.83f);
     place("garage-play", sq, {1, 0}, {-160, 60});
-    place("garage-mission", sq, {0.5f, 0}, {0, 60}, 1.0f, glm::vec2(-1.0f), {320, 72});
+    place("garage-mission", sq, {0.5f, 0}, {24, 60}, 1.0f, glm::vec2(-1.0f), {264, 72});  // right of the service row
+    place("Replays", sq, {0, 0}, {40, 118});  // over the game-service row, clear of the mission
 
     place("garage-settings", tall, {0, 1}, {130, -50});
     place("ScreenTitle", tall, {0, 1}, {245, -50}, 1.0f, glm::vec2(-1.0f), {150, 50});

@@ -15,11 +15,13 @@ const glm::vec4 kSoft{0.8f, 0.85f, 0.95f, 1.0f};
 }  // namespace
 
 void BuildReplaysScreen(Runtime& rt, GameObject* canvas) {
-    // the opener: in the garage's bottom row, right of the game-service buttons
+    // the opener: a round button at the end of the garage's bottom row of game-service
+    // buttons, with its name under it
     GameObject* holder =
-        UiRect(rt, "Replays", canvas, glm::vec2(0.0f), glm::vec2(292, 28), glm::vec2(196, 64), glm::vec2(0.0f));
-    host::Button* opener = UiCaptionButton(rt, holder, "garage-replays", glm::vec2(0.0f), glm::vec2(196, 64),
-                                           glm::vec4(0.05f, 0.07f, 0.1f, 0.6f), "play", T("REPLAYS", "TAYANGAN"));
+        UiRect(rt, "Replays", canvas, glm::vec2(0.0f), glm::vec2(370, 22), glm::vec2(76, 76), glm::vec2(0.0f));
+    host::Button* opener = UiIconButton(rt, holder, "garage-replays", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(76),
+                                        "circle", "play")
+                               .button;
 
     GameObject* card = nullptr;
     GameObject* popup = Popup(rt, canvas, "ReplaysScreen", glm::vec2(860, 660), &card);

@@ -87,8 +87,9 @@ TEST_F(RunProofTest, AnHonestRunIsAcceptedAndEveryCheatIsRefusedWithItsReason) {
     const std::string other = Register("other@example.com");
 
     // honest: accepted and on the board
-    const auto [run, seed] = StartRun(token);
-    const replay::Replay honest = Play(seed);
+    const auto started = StartRun(token);
+    const std::string run = started.first;
+    const replay::Replay honest = Play(started.second);
     ASSERT_TRUE(honest.gameOver);
     ASSERT_GT(honest.totalScore, 0);
     const auto ok = Submit(token, honest.totalScore, run, honest);

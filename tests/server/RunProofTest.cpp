@@ -119,7 +119,8 @@ TEST_F(RunProofTest, AnHonestRunIsAcceptedAndEveryCheatIsRefusedWithItsReason) {
                           });
                           return Submit(token, claimed, id, r);
                       },
-                      "does not reproduce the score"});
+                      // a run that plays differently: another score, or no game over by its last frame
+                      "the replay does not"});
     cheats.push_back({"another player's run", [&] {
                           const auto [id, s] = StartRun(other);
                           const replay::Replay r = Play(s);

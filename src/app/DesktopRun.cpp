@@ -92,7 +92,6 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
     d.fixedFrameTime = true;  // a kept replay plays the same frames
     int speed = 1;            // watching: game frames per drawn frame, 0 paused
     if (watching && desktop.screenshotPath.empty()) {
-        bool leave = false;
         d.watchKey = [&](const std::string& key) {
             if (key == "Space" || key == "P") speed = speed == 0 ? 1 : 0;
             else if (key == "1") speed = 1;
@@ -100,8 +99,9 @@ int RunDesktopGame(const Options& common, const RunOptions& run, const DesktopRu
             else if (key == "4") speed = 4;
             else if (key == "C") {
                 if (CameraFollow* cam = CameraFollow::Instance.get()) cam->ToggleCam();
-            } else if (key == "Escape" || key == "Q") leave = true;
-            if (leave) rt.quitRequested = true;
+            } else if (key == "Escape" || key == "Q") {
+                rt.quitRequested = true;  // leave
+            }
         };
         d.stepsPerFrame = [&] { return replays.Finished() ? 0 : speed; };
     }

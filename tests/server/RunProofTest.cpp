@@ -87,8 +87,8 @@ TEST_F(RunProofTest, AnHonestRunIsAcceptedAndEveryCheatIsRefusedWithItsReason) {
     const std::string other = Register("other@example.com");
 
     // honest: accepted and on the board
-    const auto started = StartRun(token);  // not a structured binding: lambdas below capture it
-    const auto& run = started.first;
+    const auto started = StartRun(token);
+    const std::string run = started.first;
     const replay::Replay honest = Play(started.second);
     ASSERT_TRUE(honest.gameOver);
     ASSERT_GT(honest.totalScore, 0);
@@ -119,7 +119,8 @@ TEST_F(RunProofTest, AnHonestRunIsAcceptedAndEveryCheatIsRefusedWithItsReason) {
                           });
                           return Submit(token, claimed, id, r);
                       },
-                      "does not reproduce the score"});
+                      // a run that plays differently: another score, or no game over by its last frame
+                      "the replay does not"});
     cheats.push_back({"another player's run", [&] {
                           const auto [id, s] = StartRun(other);
                           const replay::Replay r = Play(s);

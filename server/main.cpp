@@ -5,11 +5,13 @@
 #include "Config.h"
 #include "HttpServer.h"
 #include "Input.h"
+#include "RunVerifier.h"
 #include "Service.h"
 #include "Store.h"
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -55,6 +57,10 @@ int Restore(Store& store, const std::string& email, int number) {
 int Serve(const Config& config, Store& store) {
     Auth auth(config.tokenKey, config.tokenSeconds, config.hashCost);
     Service service(config, store, auth);
+    // scores proven by playing their replays, in children of this same program
+    std::error_code ec;
+    RunChecks runChecks(DbTarget::Parse(config.db), std::filesystem::read_symlink("/proc/self/exe", ec));
+    service.SetRunChecks(&runChecks);
     HttpServer http(Service::Limits(config));
     service.Install(http);
 
@@ -91,6 +97,8 @@ int Serve(const Config& config, Store& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // a child the service starts to play one replay (see RunVerifier.h)
+    if (argc == 2 && std::string(argv[1]) == "verify-replay") return server::RunVerifier::VerifyReplayMain();
     // Blocked in every thread; the stopper thread waits for them.
     sigset_t set;
     sigemptyset(&set);

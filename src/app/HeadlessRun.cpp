@@ -3,6 +3,7 @@
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "app/OfferAnswers.h"
+#include "app/ReplayHooks.h"
 #include "app/RunSetup.h"
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
@@ -189,6 +190,9 @@ nlohmann::ordered_json SavedBalance(host::Runtime& rt) {
 }  // namespace
 
 int RunHeadlessGame(const Options& common, const RunOptions& run) {
+    std::optional<replay::Replay> watched;
+    if (!run.replayPath.empty())
+        if (const int refused = ReplayHooks::Load(run.replayPath, watched)) return refused;
     std::optional<InputScript> script;
     if (!LoadInputScript(run, script)) return 2;
     std::ofstream trace;
@@ -196,11 +200,19 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
 
     const host::Runtime::Options ro = RuntimeOptions(common, true);
     host::Runtime rt(ro);
-    SetUpRun(rt, run);
+    rt.input.motionSensor = true;  // the script's "tilt" lines are its readings
+    RunOptions setup = run;
+    if (watched) setup.selfClosingAdverts = watched->selfClosingAdverts;
+    ReplayHooks replays(rt, run, std::move(watched), false);
+    if (!replays.Prepare()) return 1;
+    replays.Install(ro.seed, setup.selfClosingAdverts.value_or(true));
+    SetUpRun(rt, setup);
     SceneTarget target(rt);
-    // the offers are declined unless asked otherwise, or left to the script that plays
+    // the offers are declined unless asked otherwise, or left to the script that plays (a
+    // replay answers them as they were answered)
     std::unique_ptr<OfferAnswers> answers;
-    if (const auto a = ParseOfferAnswer(run.offers)) answers = std::make_unique<OfferAnswers>(rt, *a);
+    if (replays.Playing()) {
+    } else if (const auto a = ParseOfferAnswer(run.offers)) answers = std::make_unique<OfferAnswers>(rt, *a);
     else if (!script) answers = std::make_unique<OfferAnswers>(rt, OfferAnswer::Decline);
 
     // Each run scene that takes over is one run: its own autopilot and its summary line,
@@ -250,7 +262,9 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     int code = 0;
     std::string stopped;  // why the game stopped before it was done, for a script left unfinished
     for (;;) {
-        if (run.maxSeconds >= 0.0 && rt.time() >= run.maxSeconds - 1e-9) {
+        if (replays.Playing()) {
+            if (replays.Finished()) break;  // every recorded frame played
+        } else if (run.maxSeconds >= 0.0 && rt.time() >= run.maxSeconds - 1e-9) {
             std::ostringstream limit;
             limit << "--max-seconds " << run.maxSeconds << " of game time";
             stopped = limit.str();
@@ -264,6 +278,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
             stopped = "an hour of game time in scene " + rt.activeScene().name();
             break;
         }
+        replays.BeforeStep();
         if (script) {
             script->RunDue(rt.time(), target);
             if (script->Failed()) {
@@ -287,7 +302,8 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
             // the end-of-run offers are answered (by --offers or the script) before the
             // run's line is written, for at most kOfferSeconds
             if (overAt < 0.0) overAt = rt.time();
-            const bool waitOffers = (answers || script) && rt.time() - overAt < kOfferSeconds;
+            const bool waitOffers =
+                (answers || script || replays.Playing()) && rt.time() - overAt < kOfferSeconds && !replays.Finished();
             if (!waitOffers || OfferAnswers::Settled(rt)) {
                 read();
                 print();
@@ -308,6 +324,7 @@ int RunHeadlessGame(const Options& common, const RunOptions& run) {
     read();
     print();
     rt.SetSceneLeaveCallback(nullptr);
+    if (!replays.End() && code == 0) code = 2;
     if (run.journey && code == 0 && script && !script->Finished() && !rt.quitRequested) {
         std::fprintf(stderr, "parapap: --input: %s was never done: the journey stopped after %s\n",
                      script->Unfinished().c_str(), stopped.c_str());

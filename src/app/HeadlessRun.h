@@ -18,6 +18,10 @@ struct RunOptions {
     bool autopilot = false;
     bool skipTutorials = false;
     std::string inputPath;
+    std::string recordPath;  // --record: the first run written as a replay
+    std::string replayPath;  // --replay: a recorded run played back
+    std::optional<bool> selfClosingAdverts;
+    bool ghost = false;  // --ghost: the best kept run drives beside the bus (window runs, checks too)  // advert cards close themselves (default: headless)
     std::string tracePath;
     double maxSeconds = -1.0;  // game time; < 0: until game over (and at most an hour a scene)
     long long maxFrames = -1;

@@ -97,7 +97,7 @@ void SetUpRun(host::Runtime& rt, const RunOptions& run) {
     // the house adverts; nobody closes a card in a headless run, so its cards close themselves
     platform::HouseAdvertOptions ads = platform::HouseAdvertOptions::Load();
     if (const auto fill = platform::ParseAdFill(run.ads)) ads.fill = *fill;
-    ads.selfClosing = rt.options().headless;
+    ads.selfClosing = run.selfClosingAdverts.value_or(rt.options().headless);
     rt.SetAdverts(std::make_unique<platform::HouseAdverts>(rt, std::move(ads)));
     if (run.mode) rt.prefs().SetInt("Mode", *run.mode);
     if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
@@ -203,7 +203,7 @@ void SceneTarget::DragWheel(float degrees) {
 bool SceneTarget::Shown(const std::string& b) const {
     host::GameObject* w = nullptr;
     bool control = false;
-    return WhyNotTappable(b, w, control).empty();
+    return WhyNotTappable(b, w, control).empty() && control;  // (tap-shown presses run controls)
 }
 void SceneTarget::Key(const std::string& key) {
     rt_.input.lastDevice = host::InputDevice::Keyboard;

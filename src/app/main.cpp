@@ -1,6 +1,7 @@
 #include "app/DesktopLoader.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/ReplayHooks.h"
 #include "app/RunSetup.h"
 #include "app/SaveTool.h"
 #include "host/Files.h"
@@ -147,6 +148,11 @@ int main(int argc, char** argv) {
                                           "(default: decline, unless an input script plays)")
         ->check(CLI::IsMember({"accept", "decline", "never"}));
     cli.add_option("--input", run.inputPath, "script of timed actions on the on-screen controls");
+    cli.add_option("--record", run.recordPath, "write the run as a replay to this file");
+    cli.add_option("--replay", run.replayPath, "play a recorded run back (headless: its summary line; in a window: "
+                                               "watch it, Space pauses, 1/2/4 set the speed, C the camera, Escape leaves)");
+    cli.add_flag("--ghost", run.ghost, "(window) the best kept run of the mode and stage drives beside the bus as a "
+                                       "see-through ghost, also in --screenshot (a played run: the REPLAYS setting)");
     cli.add_option("--trace", run.tracePath, "write one JSON object per frame to this file");
     cli.add_option("--server", run.serverUrl, "the game's service for sign-in, leaderboards and the cloud copy, "
                                               "e.g. http://127.0.0.1:8080 (default: service.json in the config dir)");
@@ -199,6 +205,20 @@ int main(int argc, char** argv) {
     if (!o.headless && !run.tracePath.empty() && desktop.screenshotPath.empty()) {
         std::fprintf(stderr, "parapap: --trace is for --headless and --screenshot runs\n");
         return 2;
+    }
+    if (!run.replayPath.empty()) {
+        if (!run.recordPath.empty() || !run.inputPath.empty() || run.autopilot || !modeText.empty() || stage >= 0 ||
+            !start.empty()) {
+            std::fprintf(stderr, "parapap: --replay plays the recorded run as it was; leave out --record, --input, "
+                                 "--autopilot, --demo, --mode, --stage and --start\n");
+            return 2;
+        }
+        // a replay plays in directories of its own: it never touches the player's save
+        std::string error;
+        if (!app::MakeReplayDirs(o, &error)) {
+            std::fprintf(stderr, "parapap: --replay: %s\n", error.c_str());
+            return 1;
+        }
     }
     // a game without its data would play with empty tables or an empty road
     if (std::string error; !scenes::CheckDataFiles(&error)) {

@@ -1,4 +1,6 @@
 #include "driving/PlayerController.h"
+#include "services/AccessibilityOptions.h"
+#include "host/Render.h"
 
 #include "driving/CarControl.h"
 #include "driving/RunState.h"
@@ -110,7 +112,10 @@ void PlayerController::Update() {
         if (c->Speed() > kDriftSpeed && !isDrift && lastHori != sign) StartCoroutine(Drift());
     }
 
-    if (TutorialManager::finishTut && health > 0.0f && GameManager::MODE == eGameMode::FUEL) ReduceHealth(kFuelPerFrame);
+    if (TutorialManager::finishTut && health > 0.0f && GameManager::MODE == eGameMode::FUEL) {
+        crashedLast = false;
+        ReduceHealth(kFuelPerFrame);
+    }
 
     if (engine) {
         const float limit = c->GearLimit(c->currentGear);
@@ -166,11 +171,18 @@ void PlayerController::RefillHealth(float i) {
     UpdateFill();
 }
 
+void PlayerController::ShakeCamera() {
+    // drawing only: the renderer shakes the view; less motion asks for none
+    if (!AccessibilityOptions::ReduceMotion()) host::RenderSettings::Current().cameraShake = 1.0f;
+}
+
 void PlayerController::VehicleCrash(const host::Collision& collision, bool shake) {
     CarControl* c = car.get();
     const std::string& other = collision.gameObject->name;
     if (c && c->Speed() > kCrashSpeed && other != crashName) {
         crashName = other;
+        crashedLast = true;
+        ShakeCamera();
         if (other.find("Pertamina") != std::string::npos || health == 1.0f) {
             host::Audio::Play("Explode");
             ReduceHealth(maxHealth);
@@ -195,6 +207,8 @@ void PlayerController::OnCollisionEnter(const host::Collision& collision) {
             if (GameManager::MODE == eGameMode::TWO_WAY && collision.gameObject->transform().position().x > 0.0f &&
                 other != crashName) {
                 crashName = other;  // head-on: the health ends at any speed
+                crashedLast = true;
+                ShakeCamera();
                 ReduceHealth(maxHealth);
             } else {
                 VehicleCrash(collision, true);

@@ -43,6 +43,7 @@ private:
 
 public:
     std::string crashName;                  // name of the last vehicle that counted as a crash
+    bool crashedLast = false;               // the last health lost was a crash's, not the fuel's
 
 private:
     float lastHori = 0.0f;                  // steering direction of the last drift
@@ -100,6 +101,8 @@ public:
     // The rule shared with the body and bumper colliders: a vehicle contact above crash
     // speed costs 1 health (all of it for a tanker or the last point), otherwise it scrapes.
     // `shake` plays the bar's "Shaking" on a crash. Reads the bus's speed once.
+    // A crash shakes the camera a moment (drawing only).
+    static void ShakeCamera();
     void VehicleCrash(const host::Collision& collision, bool shake);
 
 private:

@@ -281,6 +281,22 @@ const char* UIManager::HighscoreKey(eGameMode mode) {
     }
 }
 
+UIManager::eRunEnd UIManager::RunEnd() const {
+    if (GameManager::MODE == eGameMode::RUSH && timer <= 0.0f) return eRunEnd::TIME_UP;
+    const PlayerController* bus = PlayerController::_Instance.get();
+    if (GameManager::MODE == eGameMode::FUEL && bus && !bus->crashedLast) return eRunEnd::OUT_OF_FUEL;
+    return eRunEnd::CRASHED;
+}
+
+std::vector<std::string> UIManager::RunEndText(eRunEnd end) {
+    switch (end) {
+        case eRunEnd::TIME_UP: return {"Time is up!", "Waktu habis!"};
+        case eRunEnd::OUT_OF_FUEL: return {"Out of fuel!", "Bahan bakar habis!"};
+        case eRunEnd::CRASHED: break;
+    }
+    return {"Crashed! The bus is wrecked.", "Tabrakan! Busmu rusak berat."};
+}
+
 void UIManager::GameOver() {
     // The summary runs once per run scene: a second game-over event (the clock and a
     // crash in the same step) must not credit the coins again.
@@ -290,6 +306,16 @@ void UIManager::GameOver() {
     const eGameMode mode = GameManager::MODE;
     const bool twoWay = mode == eGameMode::TWO_WAY;
 
+    if (endReasonLabel) {
+        // a bilingual label: it follows a language change on the card
+        const std::vector<std::string> why = RunEndText(RunEnd());
+        if (auto* words = endReasonLabel->GetComponent<LocalizedText>()) {
+            words->localizedText = why;
+            words->SetText(LocalizationManager::Localization());
+        } else {
+            endReasonLabel->text = LocalizationManager::Pick(why, LocalizationManager::Localization());
+        }
+    }
     SetText(distanceLabel, UIDashBoard::F2(ScoreManager::Distance()));
     SetText(durationLabel, UIDashBoard::F2(ScoreManager::Duration()));
     SetText(parapapLabel, std::to_string(ScoreManager::Parapap()));

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <string>
+#include <vector>
 
 class UIInput;
 enum class eGameMode : int;
@@ -46,6 +47,7 @@ public:
     host::Ref<host::Text> timingLabel;  // countdown text; its parent is the countdown panel
     host::Ref<host::Text> totalScoreLabel, distanceLabel, durationLabel, parapapLabel;
     host::Ref<host::Text> distanceMoneyLabel, durationMoneyLabel, parapapMoneyLabel, totalMoneyLabel;
+    host::Ref<host::Text> endReasonLabel;  // why the run ended, under the game-over title
 
     // ---- end-of-run offers
     host::Ref<host::GameObject> reviveOffer;    // the revive panel
@@ -116,6 +118,13 @@ public:
     float AccelerometerInput() const { return accelerometerInput.x; }
     // Rush-mode seconds left.
     float TimeLeft() const { return timer; }
+
+    // Why a run ends: the rush clock ran out, the fuel ran out while driving, or crashes
+    // wrecked the bus.
+    enum class eRunEnd { TIME_UP, OUT_OF_FUEL, CRASHED };
+    eRunEnd RunEnd() const;
+    // The game-over card's sentence for it: {English, Indonesian}.
+    static std::vector<std::string> RunEndText(eRunEnd end);
 
     // The run's coins so far: distance, high-speed time, horn tunes, the oncoming lane in
     // TWO_WAY (not in the other modes) and the close-overtake bonus.

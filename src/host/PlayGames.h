@@ -45,6 +45,12 @@ struct AchievementList {
     std::vector<AchievementEntry> entries;
 };
 
+// A run the game's service handed out for one proven score: its id and the seed to play.
+struct ServiceRun {
+    std::string id;
+    uint64_t seed = 0;
+};
+
 // Why an e-mail and password sign-in did not succeed.
 enum class PasswordSignInError { None, WrongPassword, AccountExists, BadInput, NoService, Network, Refused };
 
@@ -82,12 +88,30 @@ public:
     // The player closed the popup: a pending Authenticate ends as Canceled.
     virtual void CancelSignIn() {}
     virtual void SignOut() {}
+    // Deletes the signed-in account and all its data on the service (the password again,
+    // as a confirmation), then signs out. WrongPassword when the password is not right.
+    virtual void DeleteAccount(const std::string& /*password*/,
+                               std::function<void(PasswordSignInError, const std::string&)> callback) {
+        Defer([callback] { callback(PasswordSignInError::NoService, "no game service"); });
+    }
     virtual void LoadScores(const std::string& /*board*/, int /*count*/,
                             std::function<void(const LeaderboardPage&)> callback) {
         Defer([callback] { callback(LeaderboardPage{false, "no game service", {}, std::nullopt}); });
     }
     virtual void LoadAchievements(std::function<void(const AchievementList&)> callback) {
         Defer([callback] { callback(AchievementList{false, "no game service", {}}); });
+    }
+
+    // A run for one proven submit on `board` (none: no service, not signed in, refused).
+    virtual void StartRun(const std::string& /*board*/, std::function<void(std::optional<ServiceRun>)> callback) {
+        Defer([callback] { callback(std::nullopt); });
+    }
+    // A score with the run it was played on and that run's replay file in base64; the
+    // callback gets whether it was accepted and, when not, the service's reason.
+    virtual void ReportProvenScore(int64_t /*score*/, const std::string& /*board*/, const std::string& /*run*/,
+                                   const std::string& /*replayBase64*/,
+                                   std::function<void(bool, const std::string&)> callback) {
+        Defer([callback] { callback(false, "no game service"); });
     }
 
     // What the game draws in place of the client's own screens; empty hooks do nothing.

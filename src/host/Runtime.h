@@ -3,6 +3,7 @@
 // input, physics, UI, audio and HTTP. Static facades (Time, Prefs, Random, Clock) read
 // the current runtime, so every test builds a fresh one.
 #include "host/ControlBindings.h"
+#include "host/InputObserver.h"
 #include "host/Object.h"
 #include "host/Routine.h"
 
@@ -76,19 +77,27 @@ enum class InputDevice { Pointer, Keyboard, Gamepad };
 class Input {
 public:
     InputDevice lastDevice = InputDevice::Pointer;
+    InputObserver* observer = nullptr;  // a replay's recorder or player, if any
     bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
     bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
     bool AnyKeyDown() const { return !down_.empty(); }
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
+    // A motion sensor reports `acceleration` (a phone's, a controller's; a headless run's
+    // script stands for one): the game offers tilt steering only then.
+    bool motionSensor = false;
     glm::vec2 screenSize{1280.0f, 720.0f};
 
     // Fed by the platform layer or a headless script before the frame runs.
     void PressKey(const std::string& key) {
+        if (observer) observer->Key(key, true);
         if (OfferCapture(BindingDevice::Keyboard, key)) return;
         down_.insert(key);
         held_.insert(key);
     }
-    void ReleaseKey(const std::string& key) { held_.erase(key); }
+    void ReleaseKey(const std::string& key) {
+        if (observer) observer->Key(key, false);
+        held_.erase(key);
+    }
     void QueuePointer(const PointerEvent& e) { pointers_.push_back(e); }
     std::vector<PointerEvent> TakePointerEvents() { return std::exchange(pointers_, {}); }
     // Text typed since the last frame (UTF-8), for the focused text field.
@@ -167,6 +176,19 @@ public:
     double time() const { return time_; }
     double fixedTime() const { return fixedTime_; }
     long long frameCount() const { return frameCount_; }
+    bool inFrame() const { return inFrame_; }
+    // The game clock as a replay restores it: a run recorded after other scenes replays
+    // from the same times, physics phase and frame number.
+    struct ClockState {
+        double time = 0.0, fixedTime = 0.0, accumulator = 0.0;
+        float frameDelta = 0.0f;
+        long long frameCount = 0;
+    };
+    ClockState SaveClock() const { return {time_, fixedTime_, accumulator_, frameDelta_, frameCount_}; }
+    void RestoreClock(const ClockState& c) {
+        time_ = c.time, fixedTime_ = c.fixedTime, accumulator_ = c.accumulator;
+        frameDelta_ = c.frameDelta, frameCount_ = c.frameCount;
+    }
     int targetFrameRate = 60;
 
     // ---- objects
@@ -182,6 +204,8 @@ public:
     void DestroyImmediate(GameObject* object);
     void DontDestroyOnLoad(GameObject* object);
     Scene& activeScene() { return *activeScene_; }
+    // Scenes loaded so far (a run loaded again counts again): a change is a scene change.
+    uint64_t sceneLoads() const { return sceneLoads_; }
     Scene& persistentScene() { return persistent_; }
     Scene& templateScene() { return templates_; }
     const std::vector<Component*>& liveComponents() const { return live_; }
@@ -210,6 +234,9 @@ public:
 
     // ---- scenes
     void RegisterScene(const std::string& name, int buildIndex, SceneBuilder builder);
+    // Called with a scene's name once the scene before it is gone, just before it is built
+    // (a replay recorder notes the run's setup and seeds the run there).
+    std::function<void(const std::string& scene)> beforeSceneBuild;
     // Replaces the current scene at the end of this frame (or now, outside a frame).
     void LoadScene(const std::string& name);
     void LoadScene(int buildIndex);
@@ -320,7 +347,7 @@ private:
     void Unregister(Component* c);
     void StopRoutinesInTree(GameObject* object);
     template <class F>
-    void ForEachLive(F&& f);
+    void ForEachHooked(int hook, F&& f);
 
     Options options_;
     Runtime* previous_ = nullptr;
@@ -338,7 +365,9 @@ private:
     Scene persistent_{"DontDestroyOnLoad", -1, true};
     Scene templates_{"Templates", -1, false};
     std::unique_ptr<Scene> activeScene_;
+    uint64_t sceneLoads_ = 0;
     std::vector<Component*> live_;  // registered components, in creation order; null = removed
+    std::vector<Component*> hooked_[3];  // those of live_ with FixedUpdate, Update, LateUpdate, in the same order
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingWake_;
     std::vector<GameObject*> pendingObjectDestroy_;

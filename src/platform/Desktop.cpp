@@ -101,6 +101,8 @@ public:
 private:
     bool Open();
     void HandleEvent(const SDL_Event& e);
+    // While a replay is watched: true when the event stays out of the game.
+    bool Watch(const SDL_Event& e);
     void Key(const SDL_KeyboardEvent& k, bool down);
     void PadAxis(const SDL_ControllerAxisEvent& a);
     // Holds a control while `amount` is above `on`, lets go below `off`.
@@ -110,6 +112,8 @@ private:
     void Pointer(int id, host::PointerPhase phase, glm::vec2 windowPoint);
     void ToggleFullscreen();
     void UpdateSize();
+    // The game offers tilt steering while a connected controller has an accelerometer.
+    void CountMotionSensors();
     bool WriteScreenshot();
     friend class FrameReader;
     // The frame just drawn (before it is shown), rows from the top.
@@ -127,6 +131,7 @@ private:
     bool mouseDown_ = false;
     bool running_ = true;
     int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went fullscreen
     GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
     bool triggerHeld_[2] = {false, false};
     // steering from keys and the stick, for every control method: the steering buttons are
@@ -237,9 +242,38 @@ void Desktop::UpdateSize() {
     rt_.input.screenSize = glm::vec2(static_cast<float>(std::max(drawW_, 1)), static_cast<float>(std::max(drawH_, 1)));
 }
 
+void Desktop::CountMotionSensors() {
+    bool any = false;
+    for (auto& [id, pad] : pads_) any = any || SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL);
+    rt_.input.motionSensor = any;
+}
+
 void Desktop::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    int beforeW = 0, beforeH = 0;
+    SDL_GetWindowSize(window_, &beforeW, &beforeH);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The size the window is going to: the whole display, or the window it was before.
+    int wantW = windowedW_, wantH = windowedH_;
+    SDL_Rect display{};
+    if (!full && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0) {
+        wantW = display.w;
+        wantH = display.h;
+    }
+    // The window system tells the new size a little later (and without a window manager,
+    // only once the window has been resized by hand): wait for it briefly, then ask for it,
+    // so the next frame is drawn at the new size.
+    const Uint32 until = SDL_GetTicks() + 250;
+    int w = beforeW, h = beforeH;
+    while (SDL_GetTicks() < until) {
+        SDL_PumpEvents();
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != beforeW || h != beforeH) break;
+        SDL_Delay(5);
+    }
+    if ((w == beforeW && h == beforeH) && wantW > 0 && wantH > 0 && (wantW != w || wantH != h))
+        SDL_SetWindowSize(window_, wantW, wantH);
     UpdateSize();
 }
 
@@ -367,6 +401,7 @@ void Desktop::Steer(float dt) {
 }
 
 void Desktop::HandleEvent(const SDL_Event& e) {
+    if (o_.watchKey && Watch(e)) return;
     switch (e.type) {
         case SDL_QUIT:
             running_ = false;
@@ -407,13 +442,20 @@ void Desktop::HandleEvent(const SDL_Event& e) {
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 mouseDown_ = true;
                 Pointer(0, host::PointerPhase::Down, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            } else if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT) {
+                // one mouse drives: the right button holds the gas while the left steers
+                rt_.input.lastDevice = host::InputDevice::Pointer;
+                rt_.bindings.Hold(control::Gas, "mouse:right");
             }
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_)
+            // a mouse moving without a button held tells the buttons under it (their tips)
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
                 Pointer(0, host::PointerPhase::Move, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT)
+                rt_.bindings.Release(control::Gas, "mouse:right");
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
                 Pointer(0, host::PointerPhase::Up, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
@@ -446,6 +488,7 @@ void Desktop::HandleEvent(const SDL_Event& e) {
                 pads_[id] = pad;
                 if (SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL))
                     SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE);
+                CountMotionSensors();
                 host::Log::Info(std::string("game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
             }
             break;
@@ -453,6 +496,7 @@ void Desktop::HandleEvent(const SDL_Event& e) {
             if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
                 SDL_GameControllerClose(it->second);
                 pads_.erase(it);
+                CountMotionSensors();
                 rt_.bindings.ReleaseAll();
                 stickX_ = 0.0f;
                 stickHeld_[0] = stickHeld_[1] = false;
@@ -476,6 +520,28 @@ void Desktop::HandleEvent(const SDL_Event& e) {
             break;
         default:
             break;
+    }
+}
+
+bool Desktop::Watch(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                return true;
+            return false;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))
+                return false;
+            if (!e.key.repeat)
+                if (const char* name = SDL_GetKeyName(e.key.keysym.sym); name && *name) o_.watchKey(name);
+            return true;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            return false;
+        default:
+            return true;  // the watcher's mouse, fingers, pads and text stay out of the replay
     }
 }
 
@@ -519,7 +585,8 @@ bool Desktop::WriteScreenshot() {
 int Desktop::Run() {
     offscreen_ = !o_.screenshotPath.empty();
     if (!Open()) return 1;
-    const bool fixedStep = offscreen_ || o_.benchFrames > 0;
+    const bool fixedStep = offscreen_ || o_.benchFrames > 0 || o_.fixedFrameTime;
+    const bool paced = !offscreen_ && o_.benchFrames <= 0;
     long long limit = o_.frames;
     if (o_.benchFrames > 0) limit = o_.benchFrames;
     if (offscreen_ && limit < 0) limit = 1;
@@ -534,14 +601,24 @@ int Desktop::Run() {
         const Clock::time_point start = Clock::now();
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
+        if (!offscreen_) UpdateSize();  // a size the window system changed without telling
         if (!running_) break;
         const float target = 1.0f / static_cast<float>(std::max(rt_.targetFrameRate, 1));
         float dt = fixedStep ? target : static_cast<float>(Seconds(start - last));
         dt = std::clamp(dt, 0.0f, 0.1f);
         last = start;
-        Steer(dt);
-        if (o_.beforeFrame && !o_.beforeFrame()) break;
-        rt_.Step(dt);
+        const int steps = o_.stepsPerFrame ? std::max(o_.stepsPerFrame(), 0) : 1;
+        bool stop = false;
+        if (!o_.watchKey) Steer(dt);
+        for (int i = 0; i < steps && !stop; ++i) {
+            if (o_.beforeFrame && !o_.beforeFrame()) stop = true;
+            else rt_.Step(dt);
+        }
+        if (stop) break;
+        if (steps == 0) {  // paused: the same frame again
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            renderer_->Draw(rt_, drawW_, drawH_);
+        }
         const Clock::time_point stepped = Clock::now();
         if (!offscreen_) SDL_GL_SwapWindow(window_);
         else glFinish();
@@ -551,7 +628,7 @@ int Desktop::Run() {
         if (o_.benchFrames > 0) frameMs.push_back(Seconds(end - start) * 1000.0);
         ++frame;
         // hold the frame rate when the swap does not wait for the display
-        if (!fixedStep) {
+        if (paced) {
             const double spent = Seconds(Clock::now() - start);
             if (spent < target - 0.0015) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
         }

@@ -27,6 +27,14 @@ struct DesktopOptions {
     long long benchFrames = 0;
     // Called before every frame (an input script, the autopilot); false ends the loop.
     std::function<bool()> beforeFrame;
+    // Every frame steps the game by exactly 1 / the target frame rate (a run that records
+    // itself replays the same), the frame rate held by waiting.
+    bool fixedFrameTime = false;
+    // Set while a replay is watched: keys, pointers, pads and the window's focus do not
+    // reach the game; each key press comes here by name instead.
+    std::function<void(const std::string& key)> watchKey;
+    // While watching: game frames per drawn frame (0 pauses: the same frame is drawn again).
+    std::function<int()> stepsPerFrame;
 };
 
 // Opens the window, runs the runtime's frames and draws them until the window is closed,

@@ -169,6 +169,25 @@ void ServiceGamesClient::SignOut() {
     std::filesystem::remove(tokenFile_, ec);
 }
 
+void ServiceGamesClient::DeleteAccount(const std::string& password,
+                                       std::function<void(PasswordSignInError, const std::string&)> callback) {
+    if (server_.empty() || !signedIn_) {
+        Defer([callback] { callback(PasswordSignInError::NoService, "not signed in"); });
+        return;
+    }
+    Post("/accounts/delete", {{"token", token_}, {"password", password}}, [this, callback](const HttpReply& r) {
+        if (r.Ok()) {
+            SignOut();
+            callback(PasswordSignInError::None, "");
+            return;
+        }
+        const PasswordSignInError e = r.isNetworkError ? PasswordSignInError::Network
+                                      : r.status == 401 ? PasswordSignInError::WrongPassword
+                                                        : PasswordSignInError::Refused;
+        callback(e, Reason(r));
+    });
+}
+
 void ServiceGamesClient::ReportBool(const std::string& path, host::HttpFields fields, BoolCallback callback) {
     if (!signedIn_) {
         if (callback) Defer([callback] { callback(false); });
@@ -195,6 +214,33 @@ void ServiceGamesClient::ReportProgress(const std::string& id, double percent, B
         return;
     }
     ReportBool("/achievements/unlock", {{"id", id}}, std::move(callback));
+}
+
+void ServiceGamesClient::StartRun(const std::string& board,
+                                  std::function<void(std::optional<host::ServiceRun>)> callback) {
+    if (!signedIn_) {
+        Defer([callback] { callback(std::nullopt); });
+        return;
+    }
+    Post("/runs/start", {{"token", token_}, {"board", board}}, [callback](const HttpReply& r) {
+        const auto j = nlohmann::json::parse(r.text, nullptr, false);
+        if (!r.Ok() || !j.is_object() || !j.contains("run") || !j["run"].is_string() || !j.contains("seed") ||
+            !j["seed"].is_number_unsigned() || j["run"].get<std::string>().size() > 64)
+            return callback(std::nullopt);
+        callback(host::ServiceRun{j["run"].get<std::string>(), j["seed"].get<uint64_t>()});
+    });
+}
+
+void ServiceGamesClient::ReportProvenScore(int64_t score, const std::string& board, const std::string& run,
+                                           const std::string& replayBase64,
+                                           std::function<void(bool, const std::string&)> callback) {
+    if (!signedIn_) {
+        Defer([callback] { callback(false, "not signed in"); });
+        return;
+    }
+    Post("/leaderboards/submit",
+         {{"board", board}, {"score", std::to_string(score)}, {"run", run}, {"replay", replayBase64}, {"token", token_}},
+         [callback](const HttpReply& r) { callback(r.Ok(), r.Ok() ? "" : r.text.substr(0, 300)); });
 }
 
 void ServiceGamesClient::ReportScore(int64_t score, const std::string& board, BoolCallback callback) {

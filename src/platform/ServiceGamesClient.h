@@ -36,6 +36,10 @@ public:
     void IncrementAchievement(const std::string& id, int steps, BoolCallback callback) override;
     void ReportProgress(const std::string& id, double percent, BoolCallback callback) override;
     void ReportScore(int64_t score, const std::string& board, BoolCallback callback) override;
+    void StartRun(const std::string& board, std::function<void(std::optional<host::ServiceRun>)> callback) override;
+    void ReportProvenScore(int64_t score, const std::string& board, const std::string& run,
+                           const std::string& replayBase64,
+                           std::function<void(bool, const std::string&)> callback) override;
     void ShowAchievementsUI() override;
     void ShowLeaderboardUI() override;
 
@@ -47,6 +51,8 @@ public:
                             std::function<void(host::PasswordSignInError, const std::string&)> callback) override;
     void CancelSignIn() override;
     void SignOut() override;
+    void DeleteAccount(const std::string& password,
+                       std::function<void(host::PasswordSignInError, const std::string&)> callback) override;
     void LoadScores(const std::string& board, int count,
                     std::function<void(const host::LeaderboardPage&)> callback) override;
     void LoadAchievements(std::function<void(const host::AchievementList&)> callback) override;

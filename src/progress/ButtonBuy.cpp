@@ -1,6 +1,7 @@
 #include "progress/ButtonBuy.h"
 
 #include "host/Audio.h"
+#include "progress/NotEnoughNotice.h"
 #include "services/MemoryManager.h"
 
 void ButtonBuy::Awake() { btn = GetComponent<host::Button>(); }
@@ -15,5 +16,6 @@ void ButtonBuy::OnDisable() {
 
 void ButtonBuy::Check() const {
     const int balance = MemoryManager::Instance ? MemoryManager::Instance->Coin() : 0;
-    host::Audio::Play(balance >= price ? audioID : "NotEnough");
+    if (balance >= price) host::Audio::Play(audioID);
+    else NotEnoughNotice::Tell(price);
 }

@@ -1,6 +1,7 @@
 #include "progress/ButtonUpgrade.h"
 
 #include "host/Audio.h"
+#include "progress/NotEnoughNotice.h"
 #include "host/Log.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/UIMenuManager.h"
@@ -45,5 +46,6 @@ void ButtonUpgrade::Check() const {
     }
     const int price = PendingPrice();
     const int balance = MemoryManager::Instance ? MemoryManager::Instance->Coin() : 0;
-    host::Audio::Play(balance >= price ? audioID : "NotEnough");
+    if (balance >= price) host::Audio::Play(audioID);
+    else NotEnoughNotice::Tell(price);
 }

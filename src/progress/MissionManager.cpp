@@ -170,6 +170,12 @@ void MissionManager::Progress(float i) {
     m->ShowProgress();
 }
 
+std::string MissionManager::ProgressText() const {
+    if (Type == eMissionType::TOTAL_DISTANCE || Type == eMissionType::TOTAL_OPPOSITE_WAY)
+        return UIDashBoard::F2(playerProgress);
+    return std::to_string(static_cast<long long>(std::floor(std::isfinite(playerProgress) ? playerProgress : 0.0f)));
+}
+
 void MissionManager::ShowProgress() {
     if (progressDashboard)
         progressDashboard->text = dashboardFormat == "F2" ? UIDashBoard::F2(playerProgress) : General(playerProgress);

@@ -75,6 +75,8 @@ public:
     const std::string& ShortTitle(int language) const;
     // Shortest plain decimal form: 80 → "80", 12.5 → "12.5".
     static std::string General(float v);
+    // The progress as a player reads it: kilometres with two decimals ("12.35"), counts whole.
+    std::string ProgressText() const;
 
     void Awake() override;
     void Start() override;

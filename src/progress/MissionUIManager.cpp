@@ -41,7 +41,7 @@ void MissionUIManager::UpdateProgress() {
     const MissionManager* m = mission.get();
     if (!m) return;
     if (target) target->text = MissionManager::General(m->target);
-    if (progress) progress->text = MissionManager::General(m->playerProgress);
+    if (progress) progress->text = m->ProgressText();
     if (type) type->text = m->Sentence(LocalizationManager::Localization());
     if (prize) prize->text = std::to_string(m->prize);
     if (complete) complete->SetActive(m->isComplete);

@@ -7,6 +7,7 @@
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
+#include "progress/NotEnoughNotice.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
 
@@ -154,7 +155,7 @@ void UIMenuManager::BuyBus() {
         return;
     }
     if (Balance() < kBusPrice || !SaveLoad::data || !SaveLoad::data->unlocked.InRange(currentBus)) {
-        host::Audio::Play("NotEnough");
+        NotEnoughNotice::Tell(kBusPrice);
         return;
     }
     host::Audio::Play("BusBuy");
@@ -284,7 +285,7 @@ void UIMenuManager::BuyLevel(int stat) {
     if (lib->IsMaxLevel(stat, level)) return;
     const int price = lib->CostTable(stat)[static_cast<size_t>(std::max(level, 0))];
     if (price > Balance()) {
-        host::Audio::Play("NotEnough");
+        NotEnoughNotice::Tell(price);
         return;
     }
     host::Audio::Play("Upgrade");
@@ -323,7 +324,7 @@ void UIMenuManager::BuySHD() {
     }
     GrowableList<bool>* list = List(&GameData::shdUnlocked);
     if (Balance() < kShdPrice || !list || !list->InRange(currentBus)) {
-        host::Audio::Play("NotEnough");
+        NotEnoughNotice::Tell(kShdPrice);
         return;
     }
     host::Audio::Play("BusBuy");
@@ -381,7 +382,7 @@ void UIMenuManager::BuyParapap() {
     }
     GrowableList<bool>* list = List(&GameData::klaksonUnlocked);
     if (Balance() < kParapapPrice || !list || !list->InRange(activeParapap)) {
-        host::Audio::Play("NotEnough");
+        NotEnoughNotice::Tell(kParapapPrice);
         return;
     }
     (*list)[static_cast<size_t>(activeParapap)] = true;

@@ -653,6 +653,17 @@ void SceneRenderer::DrawDebugLines(const Frame& f, long long frame) {
     ++stats_.drawCalls;
 }
 
+void SceneRenderer::Shake(host::Runtime& rt, Frame& f) {
+    host::RenderSettings& rs = host::RenderSettings::Current();
+    if (rs.cameraShake <= 0.0f) return;
+    constexpr float kSeconds = 0.35f, kReach = 0.45f;  // how long, and how far at its start
+    const float k = rs.cameraShake * rs.cameraShake;
+    const float t = static_cast<float>(rt.time());
+    const glm::vec3 jolt(std::sin(t * 61.0f), std::sin(t * 47.0f + 1.3f) * 0.6f, 0.0f);
+    f.view = glm::translate(glm::mat4(1.0f), jolt * (kReach * k)) * f.view;
+    rs.cameraShake = std::max(0.0f, rs.cameraShake - rt.frameDeltaTime() / kSeconds);
+}
+
 void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     stats_ = {};
     Frame f;
@@ -678,6 +689,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     }
     f.tanX = f.tanY * aspect;
     if (sky) f.sunDirection = host::SkySunDirection(*sky);
+    Shake(rt, f);
 
     Collect(rt, f);
     // the sky first: its small target is shaded while the world's draws are recorded

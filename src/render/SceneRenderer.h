@@ -86,6 +86,8 @@ private:
 
     void Visit(host::GameObject* object, const glm::mat4& parent, Frame& f, bool inside);
     void Collect(host::Runtime& rt, Frame& f);
+    // A crash's camera shake on the view (RenderSettings::cameraShake), dying away.
+    static void Shake(host::Runtime& rt, Frame& f);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height);
     void LaySky(const Frame& f, int width, int height);

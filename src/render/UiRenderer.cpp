@@ -366,6 +366,23 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
             add(glow, 11.0f, glm::vec4(0.25f, 0.85f, 1.0f, 0.55f));
             add(ring, 6.0f, glm::vec4(0.92f, 0.98f, 1.0f, 1.0f));
         }
+    // a scene that has just taken over rises out of black (drawing only)
+    host::Image veil;
+    if (rt.sceneLoads() != sceneLoads_) {
+        fade_ = seenScene_ ? 1.0f : 0.0f;  // the first scene the window shows needs no fade
+        sceneLoads_ = rt.sceneLoads();
+        seenScene_ = true;
+    } else {
+        fade_ = std::max(0.0f, fade_ - rt.frameDeltaTime() / kFadeSeconds);
+    }
+    if (fade_ > 0.0f) {
+        host::UiDrawItem item;
+        item.graphic = &veil;
+        item.image = &veil;
+        item.frame.rect = {glm::vec2(0.0f), screen};
+        item.color = glm::vec4(0.0f, 0.0f, 0.0f, fade_ * fade_);
+        items.push_back(item);
+    }
     verts_.clear();
     runs_.clear();
     for (const host::UiDrawItem& item : items) {
@@ -381,10 +398,22 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
             }
             if (g->GetComponent<host::Canvas>()) break;
         }
-        // a pressed button gives a little
-        if (item.object)
-            if (auto* button = item.object->GetComponentInParent<host::Button>(); button && button->isPressed())
-                fx.scale *= 0.95f;
+        // a pressed button or pedal gives a little and darkens; a button that cannot be
+        // pressed now fades with everything on it
+        if (item.object) {
+            const host::Button* button = item.object->GetComponentInParent<host::Button>();
+            bool pressed = button && button->isPressed();
+            if (!pressed && rt.ui().heldCount() > 0)
+                if (host::GameObject* target = host::UiSystem::PressTargetOf(item.object))
+                    pressed = rt.ui().IsPressed(target);
+            if (pressed) {
+                fx.scale *= 0.93f;
+                if (fx.flash.a < 0.22f) fx.flash = {0.0f, 0.0f, 0.0f, 0.22f};
+            } else if (button && !button->IsInteractable()) {
+                fx.alpha *= 0.45f;
+                if (fx.flash.a < 0.35f) fx.flash = {0.45f, 0.45f, 0.48f, 0.35f};
+            }
+        }
         if (item.image) DrawImage(item, fx);
         else if (item.text) DrawText(item, fx);
     }

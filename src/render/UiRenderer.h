@@ -54,6 +54,10 @@ public:
     FontAtlas& font() { return font_; }
 
 private:
+    static constexpr float kFadeSeconds = 0.3f;  // a new scene rises out of black this fast
+    uint64_t sceneLoads_ = 0;
+    float fade_ = 0.0f;
+    bool seenScene_ = false;
     struct V {
         glm::vec2 pos;
         glm::vec2 uv;

@@ -81,6 +81,7 @@ void RunControls::Tap(std::string_view name) {
 }
 
 void RunControls::Axis(std::string_view name, float value) {
+    if (host::InputObserver* o = Runtime::Current().input.observer) o->Axis(name, value);
     if (name == kWheel) SteeringWheel::SteerValue(std::clamp(value, -1.0f, 1.0f));
 }
 

@@ -5,6 +5,7 @@
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "driving/CameraFollow.h"
+#include "driving/DeviceHint.h"
 #include "driving/PlayerController.h"
 #include "driving/RunState.h"
 #include "driving/UIManager.h"
@@ -131,6 +132,20 @@ void UiKeyboardPopup(Runtime& rt, GameObject* popup, const std::vector<host::But
     cap->SetActive(false);  // shown once a key or a pad button is used
 }
 
+void UiDeviceKeyCap(Runtime& rt, GameObject* control, const std::string& action, glm::vec2 anchor) {
+    GameObject* cap = UiRect(rt, "KeyCap", control, anchor, glm::vec2(0.0f), {40, 24});
+    UiImage(cap, "pill", glm::vec4(0.96f, 0.97f, 1.0f, 0.92f))->raycastTarget = false;
+    host::Text* label = UiText(UiFill(rt, "Key", cap), "", 14, host::TextAnchor::MiddleCenter, true,
+                               glm::vec4(0.07f, 0.08f, 0.12f, 1.0f));
+    label->raycastTarget = false;
+    auto* hint = control->AddComponent<DeviceHint>();
+    hint->fitShown = true;
+    hint->label = label;
+    hint->shown = cap;
+    hint->action = action;
+    cap->SetActive(false);
+}
+
 namespace {
 void CollectButtons(GameObject* g, const std::vector<host::Button*>& leaveOut, std::vector<host::Button*>& out) {
     if (auto* b = g->GetComponent<host::Button>(); b && std::find(leaveOut.begin(), leaveOut.end(), b) == leaveOut.end())
@@ -203,24 +218,6 @@ public:
 
 constexpr float kChipWidth = 132.0f;
 constexpr float kChipGap = 10.0f;
-
-// Scales the in-run screen so that the whole 1280 x 720 layout fits any window: from a
-// portrait phone to 21:9, nothing overlaps; wider or taller windows get more room.
-class FitCanvas : public host::Behaviour<FitCanvas> {
-public:
-    void Awake() override { Fit(); }
-    void Update() override { Fit(); }
-
-private:
-    void Fit() {
-        auto* canvas = GetComponent<host::Canvas>();
-        if (!canvas) return;
-        const glm::vec2 screen = Runtime::Current().input.screenSize;
-        const glm::vec2 ref = canvas->referenceResolution;
-        // narrower than the reference: match the width; wider: the height
-        canvas->matchWidthOrHeight = screen.x * ref.y < screen.y * ref.x ? 0.0f : 1.0f;
-    }
-};
 
 // A chip of the head-up display: an icon and a figure on a dark pill.
 host::Text* Chip(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 pos, const std::string& icon,
@@ -378,7 +375,6 @@ void BuildHornAndLamps(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, 
 
 std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
     std::map<std::string, GameObject*> out;
-    hud->AddComponent<FitCanvas>();
     auto* figures = hud->AddComponent<RunHudFigures>();
     figures->ui = refs.ui;
     HudParts parts;
@@ -406,7 +402,9 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
         parts.cam.button->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
             r.ToggleCam();
             const bool cabin = r.ActiveIndex() == static_cast<int>(r.cam.size()) - 1;
-            if (notice && cabin && Runtime::Current().prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
+            // tilt steering needs a motion sensor: without one the cabin offers nothing
+            Runtime& rt = Runtime::Current();
+            if (notice && cabin && rt.input.motionSensor && rt.prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
         });
     }
 
@@ -493,11 +491,16 @@ static void BuildOfferPanels(Runtime& rt, GameObject* hud, UIManager* ui, std::m
     GameObject* card = nullptr;
     GameObject* revive = Popup(rt, hud, "ReviveOffer", {600, 420}, &card);
     Title(rt, card, T("DRIVE ON?", "LANJUT JALAN?"), 150);
-    UiImage(UiRect(rt, "Heart", card, {0.5f, 0.5f}, {0, 60}, {96, 96}), "heart", glm::vec4(0.95f, 0.3f, 0.3f, 1.0f))
+    // in the fuel mode the bar is the fuel: the offer speaks of fuel
+    const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
+    UiImage(UiRect(rt, "Heart", card, {0.5f, 0.5f}, {0, 60}, {96, 96}), fuelMode ? "fuel" : "heart",
+            fuelMode ? glm::vec4(0.95f, 0.55f, 0.2f, 1.0f) : glm::vec4(0.95f, 0.3f, 0.3f, 1.0f))
         ->raycastTarget = false;
     UiText(UiRect(rt, "Text", card, {0.5f, 0.5f}, {0, -20}, {540, 60}),
-           T("Watch a short video and drive on with half your health.",
-             "Tonton video singkat dan lanjutkan dengan setengah nyawa."),
+           fuelMode ? T("Watch a short video and drive on with half a tank of fuel.",
+                        "Tonton video singkat dan lanjutkan dengan setengah tangki bahan bakar.")
+                    : T("Watch a short video and drive on with half your health.",
+                        "Tonton video singkat dan lanjutkan dengan setengah nyawa."),
            22, TextAnchor::MiddleCenter, false, kSoft);
     host::Button* watch =
         UiCaptionButton(rt, card, "ReviveWatchButton", {-135, -130}, {250, 76}, kWatch, "video", T("WATCH", "TONTON"));
@@ -670,7 +673,12 @@ GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     const float h = twoWay ? 0.0f : 25.0f;  // half the row pitch: top items down, bottom items up
     GameObject* card = nullptr;
     GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);
-    Title(rt, card, T("GAME OVER", "TAMAT"), 262 - h, 48);
+    // a little under the middle: the advert banner at the top stays clear of the share button
+    card->GetComponent<host::RectTransform>()->anchoredPosition.y = -26.0f;
+    Title(rt, card, T("GAME OVER", "TAMAT"), 272 - h, 46);
+    // why the run ended, filled by the summary
+    ui->endReasonLabel = UiText(UiRect(rt, "EndReason", card, {0.5f, 0.5f}, {0, 229 - h}, {560, 28}), T("", ""), 21,
+                                TextAnchor::MiddleCenter, true, glm::vec4(1.0f, 0.55f, 0.45f, 1.0f));
     const Row dist = SummaryRow(rt, card, "DistanceRow", 190 - h, T("Distance (km)", "Jarak (km)"), true);
     const Row dur = SummaryRow(rt, card, "DurationRow", 140 - h, T("High speed (s)", "Kecepatan tinggi (dtk)"), true);
     const Row par = SummaryRow(rt, card, "ParapapRow", 90 - h, T("Parapap", "Parapap"), true);

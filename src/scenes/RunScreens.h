@@ -80,6 +80,11 @@ host::Text* Title(host::Runtime& rt, host::GameObject* card, const Words& text, 
 // while the player uses a pointer).
 void UiKeyboardPopup(host::Runtime& rt, host::GameObject* popup, const std::vector<host::Button*>& buttons,
                      const std::string& keyboardKey = "ENTER");
+// A small key cap on `control` (at `anchor` of its rectangle, straddling the edge) that
+// names the key the player's map gives `action` while the keyboard is in use, and its pad
+// button while a pad is; hidden for a pointer.
+void UiDeviceKeyCap(host::Runtime& rt, host::GameObject* control, const std::string& action,
+                    glm::vec2 anchor = glm::vec2(0.5f, 1.0f));
 // Every button under `root` in the order it was built, leaving out the popups inside it
 // (objects with their own keyboard focus group) and the buttons in `leaveOut`.
 std::vector<host::Button*> UiButtonsUnder(host::GameObject* root, const std::vector<host::Button*>& leaveOut = {});

@@ -1,5 +1,6 @@
 #include "scenes/TutorialBuilder.h"
 
+#include "driving/DeviceHint.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
@@ -8,6 +9,7 @@
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
+#include "services/LocalizedText.h"
 #include "world/TutorialManager.h"
 
 #include <initializer_list>
@@ -175,12 +177,28 @@ void BuildControlHints(Builder& b, TutorialManager* manager) {
         {"TutorialControlTilt", "tilt", {"Tilt your phone to steer.", "Miringkan ponselmu untuk berbelok."}},
         {"TutorialControlWheel", "steering-wheel", {"Turn the wheel to steer.", "Putar setir untuk berbelok."}},
     };
+    // the keys and the pad steer every control method alike
+    // ("{gas}" and the like: the keys or pad buttons of the player's map)
+    const Words keys{"Steer with {left} and {right}.\nHold {gas} for gas, {brake} to brake.",
+                     "Belok dengan {left} dan {right}.\nTahan {gas} untuk gas, {brake} untuk mengerem."};
+    const Words pad{"Steer with the left stick, {left} and {right}.\nHold {gas} for gas, {brake} to brake.",
+                    "Belok dengan stik kiri, {left} dan {right}.\nTahan {gas} untuk gas, {brake} untuk mengerem."};
     GameObject* hintCards[3] = {};
     for (int i = 0; i < 3; ++i) {
         GameObject* card = b.Card(hints[i].name, glm::vec2(0.5f), glm::vec2(0.0f, 70.0f), kCardSize, kSteerAccent);
         const Words text{hints[i].steer.en + "\n" + drive.en, hints[i].steer.id + "\n" + drive.id};
-        b.Content(std::string(hints[i].name) + "Content", card, kCardSize, hints[i].icon, kSteerAccent,
-                  {"LET'S DRIVE!", "AYO JALAN!"}, text);
+        const std::string name = std::string(hints[i].name) + "Content";
+        GameObject* content = b.Content(name, card, kCardSize, hints[i].icon, kSteerAccent, {"LET'S DRIVE!", "AYO JALAN!"}, text);
+        // the sentence names what the player holds: the keys, the pad, or the screen's controls
+        if (GameObject* body = content->Find(name + "Text")) {
+            if (auto* words = body->GetComponent<LocalizedText>()) words->SetEnabled(false);
+            auto* hint = card->AddComponent<DeviceHint>();
+            hint->label = body->GetComponent<host::Text>();
+            hint->shown = body;
+            hint->pointerText = {text.en, text.id};
+            hint->keyboardText = {keys.en, keys.id};
+            hint->gamepadText = {pad.en, pad.id};
+        }
         card->SetActive(false);
         hintCards[i] = card;
     }

@@ -20,7 +20,9 @@ using host::Log;
 
 namespace {
 
-constexpr const char* kNotLoggedIn = "You are not logged in, please log in to Google Play Game";
+// said where the player is looking: the cloud screen, never under the confirmation card
+constexpr const char* kNotLoggedIn = "You are not signed in: sign in to use the cloud copy.";
+constexpr const char* kNotLoggedInId = "Kamu belum masuk: masuk dulu untuk memakai salinan cloud.";
 
 // The current language: 0 English, 1 Indonesian (the default).
 int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 1); }
@@ -120,7 +122,7 @@ void CloudDataManager::LoadConfirmation() { PopulateServerData(); }
 
 void CloudDataManager::Upload() {
     if (!LoggedIn()) {
-        if (debug) debug->text = kNotLoggedIn;
+        Show(debug, kNotLoggedIn, kNotLoggedInId);
         return;
     }
     if (!SaveLoad::data) {
@@ -147,7 +149,7 @@ void CloudDataManager::Upload() {
 void CloudDataManager::RetrieveData() {
     SetButtons(false, false);
     if (!LoggedIn()) {
-        if (debug) debug->text = kNotLoggedIn;
+        Show(debug, kNotLoggedIn, kNotLoggedInId);
         return;
     }
     if (emailLabel) emailLabel->text = "Signed in as: " + Email();

@@ -43,24 +43,24 @@ host::Routine ShareImage::Share() {
     host::RgbImage shot;
     if (!rt.screen().Capture(shot, &error)) {
         isProcessing = false;
-        Say(noShotText, error);
+        Say(noShotText, error, false);
         co_return;
     }
     const std::vector<uint8_t> png = host::EncodePng(shot);
     const std::string name = FileName(rt.Now());
     if (png.empty() || !rt.data().Write(name, png, &error)) {
         isProcessing = false;
-        Say(noSaveText, png.empty() ? std::string("the picture could not be encoded") : error);
+        Say(noSaveText, png.empty() ? std::string("the picture could not be encoded") : error, false);
         co_return;
     }
     const std::string path = rt.data().PathOf(name).string();
     host::ShareRequest request{path, "image/png", shareText + gameLink, subject};
     if (!rt.share().Share(request, &error)) {
         isProcessing = false;
-        Say(noShareText, path + ": " + error);
+        Say(noShareText, path + ": " + error, false);
         co_return;
     }
-    Say(savedText, path);
+    Say(savedText, path, true);
     if (shareGO) shareGO->SetActive(false);
     isProcessing = false;
     IncentiveStep();
@@ -81,11 +81,11 @@ void ShareImage::IncentiveStep() {
     }
 }
 
-void ShareImage::Say(const Words& words, const std::string& detail) {
+void ShareImage::Say(const Words& words, const std::string& detail, bool shown) {
     // the language at the moment (Indonesian unless English is chosen)
     const int language = host::Runtime::Current().prefs().GetInt("Localization", 1) != 0 ? 1 : 0;
-    host::Log::Info(words[0] + detail);
-    const std::string text = words[static_cast<size_t>(language)] + detail;
+    host::Log::Info(shown ? words[0] + detail : words[0] + " (" + detail + ")");
+    const std::string text = words[static_cast<size_t>(language)] + (shown ? detail : std::string());
     host::Text* label = toast.get();
     if (!label) return;
     label->text = text;

@@ -33,12 +33,15 @@ public:
     host::Ref<host::GameObject> incentive;  // the reward marker
     host::Ref<host::Text> toast;            // where the picture went, or why it did not
     float toastSeconds = 4.0f;
-    // The toast's texts {English, Indonesian} (scene data); the path or reason follows each.
+    // The toast's texts {English, Indonesian} (scene data). The saved picture's path follows
+    // the first; a failure is said in the player's words alone, its reason (a system text
+    // in English, with the file's path) goes to the log.
     using Words = std::array<std::string, 2>;
     Words savedText{"Screenshot saved: ", "Tangkapan layar disimpan: "};
-    Words noShotText{"Cannot take the screenshot: ", "Tidak bisa mengambil tangkapan layar: "};
-    Words noSaveText{"Cannot save the screenshot: ", "Tidak bisa menyimpan tangkapan layar: "};
-    Words noShareText{"Saved, but it could not be shared: ", "Tersimpan, tetapi tidak bisa dibagikan: "};
+    Words noShotText{"Cannot take the screenshot.", "Tidak bisa mengambil tangkapan layar."};
+    Words noSaveText{"Cannot save the screenshot.", "Tidak bisa menyimpan tangkapan layar."};
+    Words noShareText{"The screenshot is saved, but it could not be shared.",
+                      "Tangkapan layar tersimpan, tetapi tidak bisa dibagikan."};
 
     // The share button: starts a share unless one is under way.
     void shareImage();
@@ -51,5 +54,6 @@ public:
 private:
     host::Routine Share();
     void IncentiveStep();
-    void Say(const Words& words, const std::string& detail);
+    // The toast in the player's language; `detail` follows it on screen only when `shown`.
+    void Say(const Words& words, const std::string& detail, bool shown);
 };

@@ -5,9 +5,11 @@
 
 #include "driving/CameraFollow.h"
 #include "host/Analytics.h"
+#include "host/Render.h"
 #include "host/Ui.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScreens.h"
+#include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 
 #include <string>
@@ -104,6 +106,7 @@ TEST_F(RunFlowTest, RushClockCountsOnlyUnpausedTimeAndEndsTheRunOnce) {
     EXPECT_NEAR(overAt - start, 30.0 + 5.0 + 3.0 + 60.0, 0.1) << "90 s of driving, plus the pause and the count";
     EXPECT_LE(ui().TimeLeft(), 0.0f);
     EXPECT_TRUE(ui().gameoverPopup->activeSelf());
+    EXPECT_EQ(ui().endReasonLabel->text, "Waktu habis!") << "the card says why, in the player's language";
     Seconds(2.0f);
     EXPECT_EQ(overs, 1);
     EXPECT_EQ(Events().size(), 2u) << "one summary";
@@ -276,6 +279,45 @@ TEST_F(RunFlowTest, OnlyAHigherScoreIsANewBestOfItsMode) {
     }
 }
 
+// The game-over card says why the run ended: the fuel ran out, or a crash wrecked the bus
+// (in TWO_WAY the bar is the bus's health), in the language the player reads.
+TEST_F(RunFlowTest, TheGameOverCardSaysWhyTheRunEnded) {
+    struct Case {
+        eGameMode mode;
+        const char* other;  // the vehicle crashed into; null: the fuel runs out
+        float x;
+        const char* english;
+    } cases[] = {{eGameMode::FUEL, nullptr, 0.0f, "Out of fuel!"},
+                 {eGameMode::FUEL, "Pertamina", -3.5f, "Crashed! The bus is wrecked."},
+                 {eGameMode::TWO_WAY, "Car", 3.5f, "Crashed! The bus is wrecked."}};
+    prefs().SetInt("GiveRateRelease", 1);  // the card itself at every game over, no rate request
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        LocalizationManager::SetLocalization(0);
+        Load(c.mode);
+        PlayerController& bus = *PlayerController::_Instance;
+        if (c.other) {
+            host::GameObject* v = rt->CreateObject(c.other);
+            v->tag = "Vehicle";
+            v->transform().localPosition = {c.x, 0.0f, 12.0f};
+            host::Collision hit;
+            hit.gameObject = v;
+            hit.contacts.emplace_back();
+            PlayerController::Car()->speed = 90.0f;
+            bus.OnCollisionEnter(hit);
+        } else {
+            bus.health = 0.0001f;  // the last drop of fuel
+        }
+        Frames(2);
+        ASSERT_EQ(UIManager::GameState, eGameState::STATE_OVER);
+        EXPECT_EQ(ui().endReasonLabel->text, c.english);
+        // a crash asks the renderer for a shake of the camera (drawing only)
+        EXPECT_EQ(host::RenderSettings::Current().cameraShake, c.other ? 1.0f : 0.0f);
+        LocalizationManager::SetLocalization(1);
+        EXPECT_NE(ui().endReasonLabel->text, c.english) << "it follows the language";
+    }
+}
+
 TEST_F(RunFlowTest, CoinBucketsOfTheGameOverEvent) {
     const std::pair<int, const char*> cases[] = {{0, "0-99"},       {99, "0-99"},       {100, "100-199"},
                                                  {199, "100-199"},  {200, "200-349"},   {349, "200-349"},
@@ -287,6 +329,7 @@ TEST_F(RunFlowTest, CoinBucketsOfTheGameOverEvent) {
 // Enter during a run presses the notice on screen: the mission banner's button first, then
 // the cabin's offer of tilt steering; with neither shown it presses nothing.
 TEST_F(RunFlowTest, TheNoticeKeyPressesTheBannerOnScreen) {
+    rt->input.motionSensor = true;  // the cabin offers tilt steering only with one
     Load(eGameMode::FUEL);
     EXPECT_EQ(controls().Widget("notice"), nullptr);
     controls().Tap("notice");

@@ -356,6 +356,12 @@ TEST_F(RunSceneTest, HornSignalsAndHazardButtons) {
 TEST_F(RunSceneTest, CameraButtonCyclesBehindHighAndCabin) {
     Load();
     CameraFollow& rig = *CameraFollow::Instance;
+    // without a motion sensor the cabin has no tilt to offer
+    for (int i = 0; i < 2; ++i) controls().Tap("camera");
+    ASSERT_EQ(rig.ActiveIndex(), 2);
+    EXPECT_FALSE(rig.cabinNotif->activeSelf());
+    controls().Tap("camera");
+    rt->input.motionSensor = true;
     EXPECT_EQ(rig.ActiveIndex(), 0);
     EXPECT_EQ(host::Camera::main()->gameObject()->name, "CamBehind");
     controls().Tap("camera");

@@ -105,4 +105,26 @@ TEST_F(ServiceGamesClientTest, ReportsReachTheLeaderboardAndAchievementScreensDa
     EXPECT_EQ(steps, 7);
 }
 
+TEST_F(ServiceGamesClientTest, ARunComesWithASeedAndAScoreWithAReplayTheServiceCannotPlayIsRefusedWithWhy) {
+    std::optional<std::optional<host::ServiceRun>> before;
+    client->StartRun("leaderboard_rush_hour_2", [&](std::optional<host::ServiceRun> r) { before = r; });
+    ASSERT_TRUE(StepUntil([&] { return before.has_value(); }));
+    EXPECT_FALSE(*before) << "no run without a sign-in";
+
+    ASSERT_EQ(SignIn("prover@example.com"), PasswordSignInError::None);
+    std::optional<std::optional<host::ServiceRun>> run;
+    client->StartRun("leaderboard_rush_hour_2", [&](std::optional<host::ServiceRun> r) { run = r; });
+    ASSERT_TRUE(StepUntil([&] { return run.has_value(); }));
+    ASSERT_TRUE(*run);
+    EXPECT_FALSE((*run)->id.empty());
+    EXPECT_NE((*run)->seed, 0u);
+
+    std::optional<std::pair<bool, std::string>> answer;
+    client->ReportProvenScore(500, "leaderboard_rush_hour_2", (*run)->id, "UFBSUAE=",
+                              [&](bool ok, const std::string& why) { answer = {ok, why}; });
+    ASSERT_TRUE(StepUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->first);
+    EXPECT_NE(answer->second.find("replay"), std::string::npos) << answer->second;
+}
+
 }  // namespace

@@ -260,7 +260,7 @@ TEST_F(MissionTest, MenuPanelShowsTodayAndTheMarkerOnceDone) {
     ScoreManager::onDistance.Raise(12.5f);
     MissionUIManager* panel = MenuPanel();
     EXPECT_EQ(panel->type->text, "DRIVE FOR 80 KM");
-    EXPECT_EQ(panel->progress->text, "12.5");
+    EXPECT_EQ(panel->progress->text, "12.50") << "kilometres with two decimals";
     EXPECT_EQ(panel->target->text, "80");
     EXPECT_EQ(panel->prize->text, "500");
     EXPECT_FALSE(panel->complete->activeSelf());
@@ -271,7 +271,7 @@ TEST_F(MissionTest, MenuPanelShowsTodayAndTheMarkerOnceDone) {
     GameManager::GameOver();
     rt->Step(5.0f);  // the progress is read again every 5 s
     EXPECT_TRUE(panel->complete->activeSelf());
-    EXPECT_EQ(panel->progress->text, "80");
+    EXPECT_EQ(panel->progress->text, "80.00");
 }
 
 TEST_F(MissionTest, RunPanelShowsTwoDecimalsForDistanceAndHidesOnceDone) {

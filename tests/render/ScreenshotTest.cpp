@@ -202,10 +202,16 @@ public:
                 e.button.x = 100;
                 e.button.y = 20;  // window y grows downwards
                 SDL_PushEvent(&e);
+                e.button.button = SDL_BUTTON_RIGHT;  // the mouse's right button holds the gas
+                SDL_PushEvent(&e);
                 Key(SDLK_d, true);
                 break;
             }
             case 6: {
+                SDL_Event up{};
+                up.type = SDL_MOUSEBUTTONUP;
+                up.button.button = SDL_BUTTON_RIGHT;
+                SDL_PushEvent(&up);
                 // losing focus lets go of everything held
                 SDL_Event e{};
                 e.type = SDL_WINDOWEVENT;
@@ -258,7 +264,8 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     }
     const std::vector<std::string> expected = {"hold gas",     "hold left",     "tap camera", "release left",
                                                "release gas",  "hold brake",    "hold left",  "release brake",
-                                               "hold right",   "release left",  "release right"};
+                                               "hold gas",     "hold right",    "release gas", "release left",
+                                               "release right"};
     EXPECT_EQ(buttons, expected);
     // the wheel, every frame while steering (frame times vary here, so the ramp's steps do):
     // A ramps it to the left, the stick turns it fully, D eases the stick's lock, and losing
@@ -272,10 +279,45 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     EXPECT_EQ(wheel.back(), 0.0f);
     EXPECT_TRUE(rec->escapeSeen);
     EXPECT_TRUE(rec->mSeen);
-    ASSERT_EQ(rec->pointerDowns.size(), 1u);
+    ASSERT_EQ(rec->pointerDowns.size(), 1u) << "the right button is no pointer: it holds the gas";
     EXPECT_NEAR(rec->pointerDowns[0].x, 100.0f, 1.0f);
     EXPECT_NEAR(rec->pointerDowns[0].y, 360.0f - 20.0f, 1.0f);
     EXPECT_NE(std::find(rec->focus.begin(), rec->focus.end(), false), rec->focus.end());
+}
+
+// Presses F11 at frame 2 and again at frame 8, and writes down the screen size the game
+// sees in every frame.
+class FullscreenProbe : public host::Behaviour<FullscreenProbe> {
+public:
+    std::vector<glm::vec2> sizes;
+    void Update() override {
+        sizes.push_back(host::Runtime::Current().input.screenSize);
+        if (host::Time::frameCount() == 2 || host::Time::frameCount() == 8) {
+            Recorder::Key(SDLK_F11, true);
+            Recorder::Key(SDLK_F11, false);
+        }
+    }
+};
+
+TEST_F(RenderTest, F11FillsTheScreenAtOnceAndGivesTheWindowBack) {
+    host::Runtime rt(Options());
+    FullscreenProbe* probe = nullptr;
+    {
+        host::BuildScope build;
+        probe = rt.CreateObject("Probe")->AddComponent<FullscreenProbe>();
+    }
+    platform::DesktopOptions d;
+    d.width = 640;
+    d.height = 360;
+    d.frames = 14;
+    d.vsync = false;
+    ASSERT_EQ(platform::RunDesktop(rt, d), 0);
+    ASSERT_GE(probe->sizes.size(), 12u);
+    EXPECT_EQ(probe->sizes[1], glm::vec2(640.0f, 360.0f));
+    // the frame after the key sees the whole screen (this display is 1280 x 720), and
+    // the frame after the second press the window again
+    EXPECT_EQ(probe->sizes[3], glm::vec2(1280.0f, 720.0f));
+    EXPECT_EQ(probe->sizes[9], glm::vec2(640.0f, 360.0f));
 }
 
 TEST_F(RenderTest, ShadersCompileAsGlslEs300) {

@@ -54,6 +54,12 @@ TEST_F(GaragePanelsTest, TheMissionButtonShowsTodaysMission) {
     EXPECT_EQ(TextOf("Prize"), std::to_string(today->prize));
     Back();
     EXPECT_FALSE(Shown("MissionPopup"));
+    // the progress as a player reads it: kilometres with two decimals, counts whole
+    MissionManager::Progress(12.3456f);
+    Tap("garage-mission");
+    const bool km = MissionManager::Type == eMissionType::TOTAL_DISTANCE ||
+                    MissionManager::Type == eMissionType::TOTAL_OPPOSITE_WAY;
+    EXPECT_EQ(TextOf("Progress"), km ? "12.35" : "12") << ToString(MissionManager::Type);
 }
 
 TEST_F(GaragePanelsTest, TheKeyboardReachesEveryGarageButtonAndPlays) {
@@ -68,6 +74,15 @@ TEST_F(GaragePanelsTest, TheKeyboardReachesEveryGarageButtonAndPlays) {
                              "stage-city", "tune-2", "garage-mission", "services-leaderboard", "services-cloud"})
         EXPECT_TRUE(reached.count(name)) << name << " is not reached by Tab";
     EXPECT_FALSE(reached.count("tune-2-lock")) << "a lock is pressed through the button it covers";
+
+    // a service button says what it is while it has the focus
+    rt->input.lastDevice = host::InputDevice::Keyboard;
+    for (int i = 0; i < 80 && Focused() != "services-cloud"; ++i) Key("Tab");
+    ASSERT_EQ(Focused(), "services-cloud");
+    EXPECT_TRUE(Shown("services-cloud-tip"));
+    EXPECT_FALSE(Shown("services-leaderboard-tip"));
+    Key("Tab");
+    EXPECT_FALSE(Shown("services-cloud-tip")) << "gone with the focus";
 
     // Enter on a locked tune presses its lock, as a finger there would
     for (int i = 0; i < 80 && Focused() != "tune-2"; ++i) Key("Tab");

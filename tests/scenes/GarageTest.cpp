@@ -1,6 +1,7 @@
 // The garage played by taps: first start, bus purchases and paging, upgrades, bodies, horn
 // tunes, and the back key on each popup and after each purchase.
 #include "MenuFixture.h"
+#include "progress/NotEnoughNotice.h"
 
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
@@ -44,12 +45,21 @@ TEST_F(MenuTest, BuyingABusNeedsItsPriceAndSavesAtOnce) {
     EXPECT_TRUE(Shown("BusLocked"));
     EXPECT_FALSE(Shown("body-toggle"));
 
-    SetBalance(UIMenuManager::kBusPrice - 1);
+    SetBalance(UIMenuManager::kBusPrice - 1200);
     Tap("bus-buy");
     EXPECT_TRUE(Shown("BusBuyPopup"));
+    Frames(200);  // the opener's own notice has gone
+    EXPECT_FALSE(Shown("NotEnoughPanel"));
+    SetBalance(UIMenuManager::kBusPrice - 1);
     audio().ClearHistory();
     Tap("bus-buy-confirm");
     EXPECT_TRUE(Contains(Played(), "NotEnough"));
+    // the player reads how many coins are missing, over the popup
+    EXPECT_TRUE(Shown("NotEnoughPanel"));
+    EXPECT_EQ(Find("NotEnoughText")->GetComponent<host::Text>()->text, "Koin kurang 1 lagi.");
+    EXPECT_EQ(NotEnoughNotice::Sentence(1200, 0), "Not enough coins: 1,200 more needed.");
+    EXPECT_GT(Find("NoticeCanvas")->GetComponent<host::Canvas>()->sortingOrder,
+              Find("MenuCanvas")->GetComponent<host::Canvas>()->sortingOrder);
     EXPECT_EQ(Balance(), UIMenuManager::kBusPrice - 1);
     EXPECT_TRUE(Shown("BusBuyPopup")) << "the popup stays open";
     EXPECT_FALSE(Saved().unlocked[1]);

@@ -22,7 +22,7 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kNotLoggedIn = "You are not logged in, please log in to Google Play Game";
+constexpr const char* kNotLoggedIn = "You are not signed in: sign in to use the cloud copy.";
 
 // The menu with only the game-services screens, and an empty first scene.
 void RegisterScenes(host::Runtime& rt, int* startLoads) {
@@ -99,6 +99,9 @@ TEST_F(CloudScreenTest, WithoutSignInNothingIsSent) {
     Tap("services-cloud");
     Tap("cloud-check");
     EXPECT_EQ(Cloud().debug->text, kNotLoggedIn);
+    EXPECT_TRUE(Cloud().debug->gameObject()->activeInHierarchy());
+    const host::GameObject* confirm = rt.Find("CloudConfirm");
+    EXPECT_TRUE(!confirm || !confirm->activeInHierarchy()) << "no confirmation card over the message";
     EXPECT_EQ(rt.http().Pending(), 0u);
     EXPECT_FALSE(Upload());
     EXPECT_FALSE(Restore());

@@ -9,6 +9,7 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/Share.h"
+#include "host/UiWidgets.h"
 #include "services/MemoryManager.h"
 #include "services/MiscManager.h"
 #include "services/NotificationManager.h"
@@ -63,6 +64,8 @@ protected:
             share_ = popup->AddComponent<ShareImage>();
             share_->shareGO = popup;
             share_->incentive = rt->CreateObject("Marker");
+            share_->toast = host::AddText(rt->CreateObject("Toast", rt->CreateObject("ToastPanel")), "", 20,
+                                          host::TextAnchor::MiddleCenter, false, glm::vec4(1.0f));
         }
         rt->Step(0.02f);
         MemoryManager::Instance->GetMoney(0);  // a new record's start credit, paid with its first change
@@ -168,12 +171,15 @@ TEST_F(ShareTest, AFailedWriteOrHandOverPaysNothingAndTheNextShareWorks) {
     EXPECT_FALSE(share_->isProcessing);
     EXPECT_TRUE(share_->shareGO->activeSelf()) << "the pop-up stays for another try";
     EXPECT_TRUE(host::Log::Contains("Cannot save the screenshot"));
+    // the player reads it in the game's language, with no path of the system's
+    EXPECT_EQ(share_->toast->text, "Tidak bisa menyimpan tangkapan layar.");
 
     fs::remove(dir.path() / "data");
     shared->fail = true;
     Tap();
     EXPECT_EQ(Coins(), 0);
     EXPECT_TRUE(host::Log::Contains("could not be shared"));
+    EXPECT_EQ(share_->toast->text, "Tangkapan layar tersimpan, tetapi tidak bisa dibagikan.");
 
     shared->fail = false;
     Tap();

@@ -7,9 +7,11 @@
 #include "progress/RunStatistics.h"
 #include "scenes/RunControls.h"
 #include "scenes/TrafficBuilder.h"
+#include "driving/UIInput.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
 #include "world/KidGroup.h"
+#include "services/LocalizationManager.h"
 
 #include <cmath>
 #include <string>
@@ -228,6 +230,54 @@ TEST_F(TutorialRunTest, TheKeyboardAlonePlaysTheTutorialAndWorksThePausePanel) {
     EXPECT_FALSE(resume->activeInHierarchy()) << "resumed";
     Seconds(3.2f);
     EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
+}
+
+// What the player is told to press follows the device in use: the first lesson's sentence
+// and the key caps on the run's controls, in both languages.
+TEST_F(TutorialRunTest, TheFirstLessonAndTheControlsNameTheDeviceInUse) {
+    Load(eGameMode::FUEL);
+    ASSERT_TRUE(Shown(tut->control));
+    const host::Text* sentence = tut->control->Find("TutorialControlTouchContent/TutorialControlTouchContentText")
+                                     ->GetComponent<host::Text>();
+    host::GameObject* gasCap = UIManager::Instance->gas->gameObject()->Find("KeyCap");
+    host::GameObject* pauseCap = scenes::RunControls::Find()->Widget("pause")->Find("KeyCap");  // the horn waits for its lesson
+    ASSERT_TRUE(sentence && gasCap && pauseCap);
+    auto capText = [](host::GameObject* cap) { return cap->Find("Key")->GetComponent<host::Text>()->text; };
+    struct Case {
+        host::InputDevice device;
+        int language;
+        const char* says;
+        const char* gas;
+        const char* pause;
+    } cases[] = {
+        {host::InputDevice::Pointer, 0, "Hold \u25C0 or \u25B6 to steer.", nullptr, nullptr},
+        {host::InputDevice::Keyboard, 0, "Steer with A or LEFT and D or RIGHT.\nHold W or UP for gas", "W", "P"},
+        {host::InputDevice::Gamepad, 0, "the left stick, D-PAD LEFT and D-PAD RIGHT.\nHold D-PAD UP or RT for gas", "RT", "START"},
+        {host::InputDevice::Keyboard, 1, "Tahan W atau UP untuk gas", "W", "P"},
+        {host::InputDevice::Pointer, 1, "Tahan \u25C0 atau \u25B6", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        rt->input.lastDevice = c.device;
+        LocalizationManager::SetLocalization(c.language);
+        Frames(1);
+        EXPECT_NE(sentence->text.find(c.says), std::string::npos) << sentence->text;
+        EXPECT_EQ(gasCap->activeSelf(), c.gas != nullptr);
+        EXPECT_EQ(pauseCap->activeSelf(), c.pause != nullptr);
+        if (c.gas) {
+            EXPECT_EQ(capText(gasCap), c.gas);
+        }
+        if (c.pause) {
+            EXPECT_EQ(capText(pauseCap), c.pause);
+        }
+    }
+    // a key changed on the Controls page is the key named
+    rt->bindings.Assign("gas", host::BindingDevice::Keyboard, 0, "G");
+    rt->input.lastDevice = host::InputDevice::Keyboard;
+    LocalizationManager::SetLocalization(0);
+    Frames(1);
+    EXPECT_NE(sentence->text.find("Hold G or UP for gas"), std::string::npos) << sentence->text;
+    EXPECT_EQ(capText(gasCap), "G");
 }
 
 // The lesson's vehicles are ordinary cars: the fuel tanker would end a first run at the

@@ -102,7 +102,7 @@ TEST_F(RunProofTest, AnHonestRunIsAcceptedAndEveryCheatIsRefusedWithItsReason) {
         const char* reason;
     };
     std::vector<Cheat> cheats;
-    cheats.push_back({"the same run again", [&] { return Submit(token, honest.totalScore, run, honest); },
+    cheats.push_back({"the same run again", [&, run = run] { return Submit(token, honest.totalScore, run, honest); },
                       "already submitted"});
     cheats.push_back({"a higher score", [&] {
                           const auto [id, s] = StartRun(token);

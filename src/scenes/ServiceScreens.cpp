@@ -279,7 +279,7 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
         {cloud, T("Cloud save: upload your save or restore it. Offline nothing is sent or replaced.",
                   "Simpan di cloud: unggah atau pulihkan datamu. Saat offline tidak ada yang dikirim atau diganti.")}};
     for (const auto& [button, words] : tips) {
-        GameObject* tip = UiRect(rt, button->gameObject()->name + "-tip", services, {0, 1}, {0, 14}, {420, 64}, {0, 0});
+        GameObject* tip = UiRect(rt, button->gameObject()->name + "-tip", services, {0, 1}, {0, 40}, {420, 64}, {0, 0});  // above the key cap
         UiImage(tip, "rounded", glm::vec4(0.05f, 0.07f, 0.12f, 0.95f))->raycastTarget = false;
         host::Text* text = UiText(UiRect(rt, "Text", tip, {0.5f, 0.5f}, {0, 0}, {396, 56}), words, 17,
                                   TextAnchor::MiddleLeft, false);

@@ -25,7 +25,7 @@ std::optional<std::string> FromBase64Url(const std::string& text) {
     return out;
 }
 
-constexpr const char* kTokenVersion = "p1";
+constexpr const char* kTokenVersion = "p2";
 
 }  // namespace
 
@@ -76,14 +76,15 @@ std::string Auth::Sign(const std::string& body) const {
     return Base64Url(std::string(reinterpret_cast<const char*>(mac), sizeof mac));
 }
 
-// p1.<e-mail, base64url>.<expiry>.<mac, base64url>
-Auth::Token Auth::Issue(const std::string& email, int64_t now) const {
+// p2.<account>.<generation>.<expiry>.<mac, base64url>
+Auth::Token Auth::Issue(int64_t account, int64_t generation, int64_t now) const {
     const int64_t expires = now + tokenSeconds_;
-    const std::string body = std::string(kTokenVersion) + "." + Base64Url(email) + "." + std::to_string(expires);
+    const std::string body = std::string(kTokenVersion) + "." + std::to_string(account) + "." +
+                             std::to_string(generation) + "." + std::to_string(expires);
     return {body + "." + Sign(body), expires};
 }
 
-std::optional<std::string> Auth::EmailOf(const std::string& token, int64_t now) const {
+std::optional<Auth::Claims> Auth::Check(const std::string& token, int64_t now) const {
     if (token.size() > 1024) return std::nullopt;
     const size_t macDot = token.rfind('.');
     if (macDot == std::string::npos) return std::nullopt;
@@ -93,17 +94,21 @@ std::optional<std::string> Auth::EmailOf(const std::string& token, int64_t now) 
     if (crypto_auth_verify(reinterpret_cast<const unsigned char*>(mac->data()),
                            reinterpret_cast<const unsigned char*>(body.data()), body.size(), key_) != 0)
         return std::nullopt;
-    // The body is ours from here on: "p1.<email>.<expiry>".
-    const size_t first = body.find('.'), second = body.rfind('.');
-    if (first == std::string::npos || second <= first || body.substr(0, first) != kTokenVersion) return std::nullopt;
-    int64_t expires = 0;
-    try {
-        expires = std::stoll(body.substr(second + 1));
-    } catch (const std::exception&) {
-        return std::nullopt;
+    // The body is ours from here on: "p2.<account>.<generation>.<expiry>".
+    int64_t parts[3] = {};
+    size_t at = body.find('.');
+    if (at == std::string::npos || body.substr(0, at) != kTokenVersion) return std::nullopt;
+    for (int64_t& part : parts) {
+        const size_t next = body.find('.', at + 1);
+        const std::string digits = body.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        part = std::stoll(digits);
+        at = next;
+        if (&part != &parts[2] && at == std::string::npos) return std::nullopt;
     }
-    if (expires <= now) return std::nullopt;
-    return FromBase64Url(body.substr(first + 1, second - first - 1));
+    if (at != std::string::npos || parts[2] <= now) return std::nullopt;
+    return Claims{parts[0], parts[1]};
 }
 
 }  // namespace server

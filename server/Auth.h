@@ -1,8 +1,9 @@
 #pragma once
 // Passwords and sign-in tokens. Passwords are kept only as Argon2id hashes (libsodium's
-// crypto_pwhash string form, salt and cost included). A token names the account's
-// e-mail address and an expiry time and is signed with HMAC-SHA-512/256 under the
-// service's key, so any instance that has the key can check it without a database.
+// crypto_pwhash string form, salt and cost included). A token names the account by its
+// number (never its e-mail address), the account's token generation and an expiry time,
+// and is signed with HMAC-SHA-512/256 under the service's key. Raising the account's
+// generation (sign out everywhere, a new password) makes every earlier token worthless.
 #include <cstdint>
 #include <optional>
 #include <semaphore>
@@ -26,9 +27,14 @@ public:
         std::string text;
         int64_t expires = 0;  // seconds since 1970
     };
-    Token Issue(const std::string& email, int64_t now) const;
-    // The e-mail address a well-signed, unexpired token names; none otherwise.
-    std::optional<std::string> EmailOf(const std::string& token, int64_t now) const;
+    struct Claims {
+        int64_t account = 0;
+        int64_t generation = 0;
+    };
+    Token Issue(int64_t account, int64_t generation, int64_t now) const;
+    // What a well-signed, unexpired token says; none otherwise. The caller compares the
+    // generation with the account's.
+    std::optional<Claims> Check(const std::string& token, int64_t now) const;
 
     static constexpr size_t kMinKeyBytes = 32;
 

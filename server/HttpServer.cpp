@@ -263,7 +263,7 @@ private:
         LingerRead(0);
     }
     void LingerRead(size_t dropped) {
-        if (dropped > 1024 * 1024) return Close();
+        if (dropped > 256 * 1024) return Close();  // a flood gets no more of our time
         buffer_.clear();
         stream_.async_read_some(buffer_.prepare(16 * 1024),
                                 [self = shared_from_this(), dropped](beast::error_code ec, size_t n) {

@@ -31,6 +31,13 @@ bool IsForm(const HttpRequest& req) {
     return req.contentType.rfind("application/x-www-form-urlencoded", 0) == 0;
 }
 
+// The form's "count" from 1 to `most`, `otherwise` when there is none; none when it is bad.
+std::optional<int64_t> Count(const Service::Request& req, int64_t otherwise, int64_t most) {
+    if (!req.form.Has("count")) return otherwise;
+    const auto text = req.Field("count");
+    return text ? Integer(*text, 1, most) : std::nullopt;
+}
+
 json TokenReply(const Auth::Token& token, const Account& a) {
     return json{{"token", token.text}, {"expires", token.expires}, {"email", a.email}, {"name", a.name}};
 }
@@ -50,6 +57,12 @@ const std::vector<Service::Endpoint>& Service::Endpoints() {
          &Service::Register},
         {"POST", "/accounts/signin", "email, password -> {token, expires, email, name}; 401 when wrong", &Service::SignIn},
         {"POST", "/accounts/me", "token -> {email, name}; 401 when the sign-in expired", &Service::Me},
+        {"POST", "/accounts/password", "token, password, new_password -> {token, expires, email, name}; signs out every other"
+         " sign-in", &Service::ChangePassword},
+        {"POST", "/accounts/signout", "token -> \"Signed out everywhere\": every token of the account stops working",
+         &Service::SignOutEverywhere},
+        {"POST", "/accounts/delete", "token, password -> \"Account deleted\", with its uploads, scores and achievements",
+         &Service::DeleteAccount},
         {"POST", "/cloud/upload", "email, data, token -> \"Saved\"; keeps the last ten uploads", &Service::CloudUpload},
         {"POST", "/cloud/download",
          "email, token -> \"Data not found\" or {player_email, player_data, player_last_save}", &Service::CloudDownload},
@@ -116,7 +129,9 @@ HttpLimits Service::Limits(const Config& config) {
 
 void Service::Install(HttpServer& http) {
     http.SetFilter([this](const HttpRequest& req, HttpResponse& res) {
-        const bool signIn = req.path == "/accounts/signin" || req.path == "/accounts/register";
+        // everything that checks a password shares the tighter limit
+        const bool signIn = req.path == "/accounts/signin" || req.path == "/accounts/register" ||
+                            req.path == "/accounts/password" || req.path == "/accounts/delete";
         if (!limiter_.Allow(req.client) || (signIn && !signInLimiter_.Allow(req.client))) {
             res.headers.emplace_back("Retry-After", "1");
             Text(res, 429, "Too many requests");
@@ -206,7 +221,7 @@ void Service::Register(const Request& req, HttpResponse& res) {
     const std::string hash = auth_.HashPassword(*password);
     const auto id = store_.CreateAccount(*email.email, hash, name, NowText());
     if (!id) return Text(res, 409, "An account with this e-mail address exists");
-    Json(res, TokenReply(auth_.Issue(*email.email, UnixNow()), Account{*id, *email.email, hash, name}));
+    Json(res, TokenReply(auth_.Issue(*id, 0, UnixNow()), Account{*id, *email.email, hash, name, 0}));
 }
 
 void Service::SignIn(const Request& req, HttpResponse& res) {
@@ -219,7 +234,7 @@ void Service::SignIn(const Request& req, HttpResponse& res) {
     const auto account = store_.FindAccount(*email);
     const bool ok = auth_.CheckPassword(account ? account->passwordHash : dummyHash_, *password);
     if (!account || !ok) return Text(res, 401, "Wrong e-mail address or password");
-    Json(res, TokenReply(auth_.Issue(account->email, UnixNow()), *account));
+    Json(res, TokenReply(auth_.Issue(account->id, account->tokenGeneration, UnixNow()), *account));
 }
 
 void Service::Me(const Request& req, HttpResponse& res) {
@@ -227,49 +242,85 @@ void Service::Me(const Request& req, HttpResponse& res) {
     if (account) Json(res, json{{"email", account->email}, {"name", account->name}});
 }
 
-std::optional<Account> Service::SignedIn(const Request& req, HttpResponse& res) {
+std::optional<Auth::Claims> Service::Claims(const Request& req, HttpResponse& res) {
     const auto token = req.Field("token");
     if (!token) {
         Text(res, 401, "Sign-in needed");
         return std::nullopt;
     }
-    const auto email = auth_.EmailOf(*token, UnixNow());
-    if (!email) {
+    const auto claims = auth_.Check(*token, UnixNow());
+    if (!claims) Text(res, 401, "Sign-in expired or not valid");
+    return claims;
+}
+
+std::optional<Account> Service::SignedIn(const Request& req, HttpResponse& res) {
+    const auto claims = Claims(req, res);
+    if (!claims) return std::nullopt;
+    auto account = store_.FindAccount(claims->account);
+    if (!account || account->tokenGeneration != claims->generation) {
         Text(res, 401, "Sign-in expired or not valid");
         return std::nullopt;
     }
-    auto account = store_.FindAccount(*email);
-    if (!account) Text(res, 401, "Sign-in expired or not valid");
     return account;
 }
 
-std::optional<std::string> Service::SignedEmail(const Request& req, HttpResponse& res) {
+std::optional<std::string> Service::FormEmail(const Request& req, HttpResponse& res) {
     const auto emailField = req.Field("email");
     const EmailCheck check = emailField ? NormalEmail(*emailField) : EmailCheck{};
-    if (!check.email) {
-        Text(res, 400, emailField ? check.error : "A valid e-mail address is needed");
-        return std::nullopt;
-    }
-    const auto& email = check.email;
-    const auto token = req.Field("token");
-    const auto signedEmail = token ? auth_.EmailOf(*token, UnixNow()) : std::nullopt;
-    if (!signedEmail) {
-        Text(res, 401, token ? "Sign-in expired or not valid" : "Sign-in needed");
-        return std::nullopt;
-    }
-    if (*signedEmail != *email) {
-        Text(res, 403, "This record belongs to another player");
-        return std::nullopt;
-    }
-    return email;
+    if (!check.email) Text(res, 400, emailField ? check.error : "A valid e-mail address is needed");
+    return check.email;
 }
 
 std::optional<Account> Service::SignedInAs(const Request& req, HttpResponse& res) {
-    const auto email = SignedEmail(req, res);
+    const auto email = FormEmail(req, res);
     if (!email) return std::nullopt;
-    auto account = store_.FindAccount(*email);
-    if (!account) Text(res, 401, "Sign-in expired or not valid");
+    auto account = SignedIn(req, res);
+    if (account && account->email != *email) {
+        Text(res, 403, "This record belongs to another player");
+        return std::nullopt;
+    }
     return account;
+}
+
+// The password of the signed-in account again, for what cannot be undone.
+std::optional<Account> Service::SignedInWithPassword(const Request& req, HttpResponse& res) {
+    const auto password = req.Field("password");
+    if (!password) {
+        Text(res, 400, "The account's password is needed");
+        return std::nullopt;
+    }
+    auto account = SignedIn(req, res);
+    if (account && !auth_.CheckPassword(account->passwordHash, *password)) {
+        Text(res, 401, "Wrong password");
+        return std::nullopt;
+    }
+    return account;
+}
+
+void Service::ChangePassword(const Request& req, HttpResponse& res) {
+    const auto fresh = req.Field("new_password");
+    if (!fresh || !ValidUtf8(*fresh) || CharacterCount(*fresh) < 8 || CharacterCount(*fresh) > 1024)
+        return Text(res, 400, "The new password needs 8 to 1024 characters");
+    auto account = SignedInWithPassword(req, res);
+    if (!account) return;
+    account->passwordHash = auth_.HashPassword(*fresh);
+    account->tokenGeneration = store_.NewPassword(account->id, account->passwordHash);
+    // every other sign-in ends; this one goes on with a new token
+    Json(res, TokenReply(auth_.Issue(account->id, account->tokenGeneration, UnixNow()), *account));
+}
+
+void Service::SignOutEverywhere(const Request& req, HttpResponse& res) {
+    const auto account = SignedIn(req, res);
+    if (!account) return;
+    store_.NewTokenGeneration(account->id);
+    Text(res, 200, "Signed out everywhere");
+}
+
+void Service::DeleteAccount(const Request& req, HttpResponse& res) {
+    const auto account = SignedInWithPassword(req, res);
+    if (!account) return;
+    store_.DeleteAccount(account->id);
+    Text(res, 200, "Account deleted");
 }
 
 void Service::CloudUpload(const Request& req, HttpResponse& res) {
@@ -287,13 +338,16 @@ void Service::CloudUpload(const Request& req, HttpResponse& res) {
 }
 
 void Service::CloudDownload(const Request& req, HttpResponse& res) {
-    const auto email = SignedEmail(req, res);
+    const auto email = FormEmail(req, res);
     if (!email) return;
+    const auto claims = Claims(req, res);
+    if (!claims) return;
     // The account and its newest upload in one query: this is the busiest endpoint.
-    const auto upload = store_.LatestUploadOf(*email);
-    if (!upload) return Text(res, 401, "Sign-in expired or not valid");
-    if (!*upload) return Text(res, 200, "Data not found");
-    Json(res, json{{"player_email", *email}, {"player_data", (*upload)->data}, {"player_last_save", (*upload)->savedAt}});
+    const auto found = store_.LatestUploadFor(claims->account);
+    if (!found || found->tokenGeneration != claims->generation) return Text(res, 401, "Sign-in expired or not valid");
+    if (found->email != *email) return Text(res, 403, "This record belongs to another player");
+    if (!found->upload) return Text(res, 200, "Data not found");
+    Json(res, json{{"player_email", *email}, {"player_data", found->upload->data}, {"player_last_save", found->upload->savedAt}});
 }
 
 void Service::SubmitScore(const Request& req, HttpResponse& res) {
@@ -312,13 +366,8 @@ void Service::SubmitScore(const Request& req, HttpResponse& res) {
 void Service::TopScores(const Request& req, HttpResponse& res) {
     const auto board = req.Field("board");
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
-    int64_t count = 10;
-    if (req.form.Has("count")) {
-        const auto cf = req.Field("count");
-        const auto c = cf ? Integer(*cf, 1, 100) : std::nullopt;
-        if (!c) return Text(res, 400, "count must be from 1 to 100");
-        count = *c;
-    }
+    const auto count = Count(req, 10, 100);
+    if (!count) return Text(res, 400, "count must be from 1 to 100");
     json player = nullptr;
     if (req.form.Has("token")) {
         const auto account = SignedIn(req, res);
@@ -327,7 +376,7 @@ void Service::TopScores(const Request& req, HttpResponse& res) {
             player = json{{"rank", mine->rank}, {"name", mine->name}, {"score", mine->score}};
     }
     json entries = json::array();
-    for (const BoardEntry& e : store_.TopScores(*board, static_cast<int>(count)))
+    for (const BoardEntry& e : store_.TopScores(*board, static_cast<int>(*count)))
         entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
     Json(res, json{{"board", *board}, {"entries", entries}, {"player", player}});
 }
@@ -335,17 +384,12 @@ void Service::TopScores(const Request& req, HttpResponse& res) {
 void Service::AroundPlayer(const Request& req, HttpResponse& res) {
     const auto board = req.Field("board");
     if (!board || !IsLeaderboard(*board)) return Text(res, 404, "No such leaderboard");
-    int64_t count = 5;
-    if (req.form.Has("count")) {
-        const auto cf = req.Field("count");
-        const auto c = cf ? Integer(*cf, 1, 25) : std::nullopt;
-        if (!c) return Text(res, 400, "count must be from 1 to 25");
-        count = *c;
-    }
+    const auto count = Count(req, 5, 25);
+    if (!count) return Text(res, 400, "count must be from 1 to 25");
     const auto account = SignedIn(req, res);
     if (!account) return;
     json entries = json::array();
-    for (const BoardEntry& e : store_.AroundPlayer(*board, account->id, static_cast<int>(count)))
+    for (const BoardEntry& e : store_.AroundPlayer(*board, account->id, static_cast<int>(*count)))
         entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
     Json(res, json{{"board", *board}, {"entries", entries}});
 }

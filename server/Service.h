@@ -48,6 +48,9 @@ private:
     void Register(const Request& req, HttpResponse& res);
     void SignIn(const Request& req, HttpResponse& res);
     void Me(const Request& req, HttpResponse& res);
+    void ChangePassword(const Request& req, HttpResponse& res);
+    void SignOutEverywhere(const Request& req, HttpResponse& res);
+    void DeleteAccount(const Request& req, HttpResponse& res);
     void CloudUpload(const Request& req, HttpResponse& res);
     void CloudDownload(const Request& req, HttpResponse& res);
     void SubmitScore(const Request& req, HttpResponse& res);
@@ -60,11 +63,15 @@ private:
 
     // The account the form's "token" signs in; answers 401 itself when there is none.
     std::optional<Account> SignedIn(const Request& req, HttpResponse& res);
-    // The form's "email", which must be the address its "token" signs in (401 without a
+    // What the form's "token" says; answers 401 itself when it is missing or not valid.
+    std::optional<Auth::Claims> Claims(const Request& req, HttpResponse& res);
+    // The form's "email" in its normal form; 400 itself when there is none.
+    std::optional<std::string> FormEmail(const Request& req, HttpResponse& res);
+    // The signed-in account, which must be the one of the form's "email" (401 without a
     // good token, 403 for another player's address).
-    std::optional<std::string> SignedEmail(const Request& req, HttpResponse& res);
-    // The same, and the account of that address.
     std::optional<Account> SignedInAs(const Request& req, HttpResponse& res);
+    // The signed-in account when the form's "password" is its password.
+    std::optional<Account> SignedInWithPassword(const Request& req, HttpResponse& res);
     void Log(const HttpRequest& req, const HttpResponse& res, double seconds);
     void MetricsText(const Request& req, HttpResponse& res);
 

@@ -56,6 +56,8 @@ const Migration kMigrations[] = {
      "CREATE TABLE score_counts(board TEXT NOT NULL, level INTEGER NOT NULL, prefix BIGINT NOT NULL,"
      " n BIGINT NOT NULL, PRIMARY KEY(board, level, prefix));"
      "INSERT INTO score_counts(board, level, prefix, n) SELECT board, 0, score >> 0, COUNT(*) FROM scores GROUP BY board, score >> 0;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 1, score >> 6, COUNT(*) FROM scores GROUP BY board, score >> 6;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 2, score >> 12, COUNT(*) FROM scores GROUP BY board, score >> 12;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 3, score >> 18, COUNT(*) FROM scores GROUP BY board, score >> 18;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 4, score >> 24, COUNT(*) FROM scores GROUP BY board, score >> 24;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 5, score >> 30, COUNT(*) FROM scores GROUP BY board, score >> 30;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 6, score >> 36, COUNT(*) FROM scores GROUP BY board, score >> 36;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 7, score >> 42, COUNT(*) FROM scores GROUP BY board, score >> 42;INSERT INTO score_counts(board, level, prefix, n) SELECT board, 8, score >> 48, COUNT(*) FROM scores GROUP BY board, score >> 48;"},
+    {4, "ALTER TABLE accounts ADD COLUMN token_generation INTEGER NOT NULL DEFAULT 0;",
+     "ALTER TABLE accounts ADD COLUMN token_generation BIGINT NOT NULL DEFAULT 0;"},
 };
 
 // Scores run from 0 to 2^53: nine levels of 6 bits each.
@@ -67,11 +69,19 @@ enum Stmt : size_t {
     kAppliedVersion,
     kRecordMigration,
     kFindAccount,
+    kFindAccountById,
+    kNewPassword,
+    kNewGeneration,
+    kScoresOf,
+    kDeleteScores,
+    kDeleteUploads,
+    kDeleteAchievements,
+    kDeleteAccount,
     kInsertAccount,
     kInsertUpload,
     kTrimUploads,
     kLatestUpload,
-    kLatestUploadByEmail,
+    kLatestUploadById,
     kListUploads,
     kNthUpload,
     kInsertScoreIfNew,
@@ -94,15 +104,24 @@ const std::vector<std::string>& Statements() {
     static const std::vector<std::string> sql = {
         "SELECT COALESCE(MAX(version), 0) FROM schema_migrations",
         "INSERT INTO schema_migrations(version, applied_at) VALUES(?, ?)",
-        "SELECT id, email, password_hash, name FROM accounts WHERE email = ?",
+        "SELECT id, email, password_hash, name, token_generation FROM accounts WHERE email = ?",
+        "SELECT id, email, password_hash, name, token_generation FROM accounts WHERE id = ?",
+        "UPDATE accounts SET password_hash = ?, token_generation = token_generation + 1 WHERE id = ?"
+        " RETURNING token_generation",
+        "UPDATE accounts SET token_generation = token_generation + 1 WHERE id = ? RETURNING token_generation",
+        "SELECT board, score FROM scores WHERE account_id = ?",
+        "DELETE FROM scores WHERE account_id = ?",
+        "DELETE FROM uploads WHERE account_id = ?",
+        "DELETE FROM achievements WHERE account_id = ?",
+        "DELETE FROM accounts WHERE id = ?",
         "INSERT INTO accounts(email, password_hash, name, created_at) VALUES(?, ?, ?, ?)"
         " ON CONFLICT(email) DO NOTHING RETURNING id",
         "INSERT INTO uploads(account_id, data, saved_at) VALUES(?, ?, ?)",
         "DELETE FROM uploads WHERE account_id = ? AND id NOT IN"
         " (SELECT id FROM uploads WHERE account_id = ? ORDER BY id DESC LIMIT ?)",
         "SELECT data, saved_at FROM uploads WHERE account_id = ? ORDER BY id DESC LIMIT 1",
-        "SELECT a.id, u.data, u.saved_at FROM accounts a LEFT JOIN uploads u ON u.id ="
-        " (SELECT MAX(id) FROM uploads WHERE account_id = a.id) WHERE a.email = ?",
+        "SELECT a.email, a.token_generation, u.data, u.saved_at FROM accounts a LEFT JOIN uploads u ON u.id ="
+        " (SELECT MAX(id) FROM uploads WHERE account_id = a.id) WHERE a.id = ?",
         "SELECT saved_at, LENGTH(data) FROM uploads WHERE account_id = ? ORDER BY id DESC",
         "SELECT data FROM uploads WHERE account_id = ? ORDER BY id DESC LIMIT 1 OFFSET ?",
         "INSERT INTO scores(board, account_id, score, updated_at) VALUES(?, ?, ?, ?)"
@@ -399,7 +418,33 @@ int Store::AppliedVersion() {
 std::optional<Account> Store::FindAccount(const std::string& email) {
     const Rows rows = Read([&](Connection& c) { return c.Run(kFindAccount, {email}); });
     if (rows.empty()) return std::nullopt;
-    return Account{Int(rows[0][0]), Text(rows[0][1]), Text(rows[0][2]), Text(rows[0][3])};
+    return Account{Int(rows[0][0]), Text(rows[0][1]), Text(rows[0][2]), Text(rows[0][3]), Int(rows[0][4])};
+}
+
+std::optional<Account> Store::FindAccount(int64_t id) {
+    const Rows rows = Read([&](Connection& c) { return c.Run(kFindAccountById, {id}); });
+    if (rows.empty()) return std::nullopt;
+    return Account{Int(rows[0][0]), Text(rows[0][1]), Text(rows[0][2]), Text(rows[0][3]), Int(rows[0][4])};
+}
+
+int64_t Store::NewPassword(int64_t account, const std::string& passwordHash) {
+    return Write([&](Connection& c) { return Int(c.Run(kNewPassword, {passwordHash, account}).at(0).at(0)); });
+}
+
+int64_t Store::NewTokenGeneration(int64_t account) {
+    return Write([&](Connection& c) { return Int(c.Run(kNewGeneration, {account}).at(0).at(0)); });
+}
+
+void Store::DeleteAccount(int64_t account) {
+    Write([&](Connection& c) {
+        for (const Row& r : c.Run(kScoresOf, {account})) {
+            const std::string board = Text(r[0]);
+            const int64_t score = Int(r[1]);
+            for (int level = 0; level < kRankLevels; ++level)
+                c.Run(kAddCount, {board, int64_t{level}, score >> (kRankBits * level), int64_t{-1}});
+        }
+        for (Stmt s : {kDeleteScores, kDeleteUploads, kDeleteAchievements, kDeleteAccount}) c.Run(s, {account});
+    });
 }
 
 std::optional<int64_t> Store::CreateAccount(const std::string& email, const std::string& passwordHash,
@@ -424,11 +469,12 @@ std::optional<Upload> Store::LatestUpload(int64_t account) {
     return Upload{Text(rows[0][0]), Text(rows[0][1])};
 }
 
-std::optional<std::optional<Upload>> Store::LatestUploadOf(const std::string& email) {
-    const Rows rows = Read([&](Connection& c) { return c.Run(kLatestUploadByEmail, {email}); });
+std::optional<AccountUpload> Store::LatestUploadFor(int64_t account) {
+    const Rows rows = Read([&](Connection& c) { return c.Run(kLatestUploadById, {account}); });
     if (rows.empty()) return std::nullopt;
-    if (!rows[0][1]) return std::optional<Upload>();
-    return std::optional<Upload>(Upload{Text(rows[0][1]), Text(rows[0][2])});
+    AccountUpload out{Text(rows[0][0]), Int(rows[0][1]), std::nullopt};
+    if (rows[0][2]) out.upload = Upload{Text(rows[0][2]), Text(rows[0][3])};
+    return out;
 }
 
 std::vector<UploadInfo> Store::Uploads(int64_t account) {

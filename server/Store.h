@@ -23,11 +23,18 @@ struct Account {
     std::string email;
     std::string passwordHash;
     std::string name;
+    int64_t tokenGeneration = 0;  // tokens of an older generation are signed out
 };
 
 struct Upload {
     std::string data;
     std::string savedAt;
+};
+
+struct AccountUpload {
+    std::string email;
+    int64_t tokenGeneration = 0;
+    std::optional<Upload> upload;  // none when the account has no upload
 };
 
 struct UploadInfo {
@@ -70,6 +77,13 @@ public:
     int AppliedVersion();
 
     std::optional<Account> FindAccount(const std::string& email);
+    std::optional<Account> FindAccount(int64_t id);
+    // A new password hash; every earlier token is signed out. The new generation.
+    int64_t NewPassword(int64_t account, const std::string& passwordHash);
+    // Signs every token of the account out; the new generation.
+    int64_t NewTokenGeneration(int64_t account);
+    // The account and everything it has: uploads, scores, achievements.
+    void DeleteAccount(int64_t account);
     // None when the e-mail address has an account already.
     std::optional<int64_t> CreateAccount(const std::string& email, const std::string& passwordHash,
                                          const std::string& name, const std::string& now);
@@ -77,9 +91,9 @@ public:
     // Keeps `data` as the newest upload and drops all but the newest ten.
     void SaveUpload(int64_t account, const std::string& data, const std::string& now);
     std::optional<Upload> LatestUpload(int64_t account);
-    // The same by e-mail address in one query: none when there is no such account, an
-    // empty upload when the account has none.
-    std::optional<std::optional<Upload>> LatestUploadOf(const std::string& email);
+    // The account's address and token generation with its newest upload, in one query
+    // (the busiest endpoint's); none when there is no such account.
+    std::optional<AccountUpload> LatestUploadFor(int64_t account);
     std::vector<UploadInfo> Uploads(int64_t account);
     // Makes a copy of upload `number` (1 the newest) the newest upload. False when there
     // is no such upload.

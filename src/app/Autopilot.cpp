@@ -210,6 +210,8 @@ void Autopilot::Tick() {
     const double now = rt_.time();
     const glm::vec3 p = car->transform().position();
     if (PlayLesson(now)) return;
+    // paused (a panel, the countdown): nothing to steer round; the fingers stay as they are
+    if (RunState::GameState == eGameState::STATE_PAUSE) return;
 
     if (GameManager::MODE == eGameMode::TWO_WAY && now >= oncomingSwitch_) {
         wantOncoming_ = !wantOncoming_;

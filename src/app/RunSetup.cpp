@@ -203,7 +203,7 @@ void SceneTarget::DragWheel(float degrees) {
 bool SceneTarget::Shown(const std::string& b) const {
     host::GameObject* w = nullptr;
     bool control = false;
-    return WhyNotTappable(b, w, control).empty();
+    return WhyNotTappable(b, w, control).empty() && control;  // (tap-shown presses run controls)
 }
 void SceneTarget::Key(const std::string& key) {
     rt_.input.lastDevice = host::InputDevice::Keyboard;

@@ -17,7 +17,7 @@ namespace app {
 constexpr int kDataDirBusy = 3;
 // Exit code of a game whose data directory cannot be locked at all (it cannot be created,
 // or the lock file in it cannot be made or locked): no game plays on a save it cannot own.
-constexpr int kDataDirUnusable = 4;
+constexpr int kDataDirUnusable = 5;
 // How long a headless run (or a screenshot or benchmark run) waits by default for another
 // game to let go of the data directory.
 constexpr double kDataDirWaitSeconds = 120.0;
@@ -65,7 +65,7 @@ public:
     // name, tapped as a finger would at its centre.
     std::string TapChecked(const std::string& b) override;
     std::string SceneName() const override;
-    // On screen, interactable and not covered: what a tap by name needs.
+    // A run control on screen, interactable and not covered: what a tap by name needs.
     bool Shown(const std::string& b) const override;
 
 private:

@@ -196,6 +196,7 @@ void GameObject::SetAsLastSibling() {
     auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
     const auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
     if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+    if (IsLive()) Runtime::Current().OnReparented(this, parent_);  // the drawing order changed
 }
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {

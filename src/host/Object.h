@@ -228,6 +228,11 @@ public:
 
     virtual std::unique_ptr<Component> Clone() const = 0;
 
+    // The per-frame hooks a class overrides; the runtime calls only those (a class that
+    // does not say calls them all).
+    enum Hook : unsigned { kFixedUpdateHook = 1u, kUpdateHook = 2u, kLateUpdateHook = 4u };
+    virtual unsigned Hooks() const { return kFixedUpdateHook | kUpdateHook | kLateUpdateHook; }
+
     // The number of this component's dynamic type (see detail::TypeNumberOf).
     int typeNumber() const {
         if (typeNumber_ < 0) typeNumber_ = detail::TypeNumberOf(typeid(*this));
@@ -246,6 +251,7 @@ private:
     bool registered_ = false;
     bool destroyed_ = false;
     size_t liveIndex_ = 0;
+    size_t hookIndex_[3] = {0, 0, 0};  // places in the runtime's lists of FixedUpdate, Update, LateUpdate
 };
 
 // Components derive from Behaviour<Self> to get a copy-constructing Clone.
@@ -253,6 +259,14 @@ template <class Self, class Base = Component>
 class Behaviour : public Base {
 public:
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
+    // A hook Self (or a base between it and Component) declares has a member pointer of
+    // another class than Component's own.
+    unsigned Hooks() const override {
+        using Hook = void (Component::*)();
+        return (std::is_same_v<decltype(&Self::FixedUpdate), Hook> ? 0u : Component::kFixedUpdateHook) |
+               (std::is_same_v<decltype(&Self::Update), Hook> ? 0u : Component::kUpdateHook) |
+               (std::is_same_v<decltype(&Self::LateUpdate), Hook> ? 0u : Component::kLateUpdateHook);
+    }
 };
 
 // dynamic_cast<T*>(component) for any T (a component class or an interface a component

@@ -82,6 +82,12 @@ public:
     // The player closed the popup: a pending Authenticate ends as Canceled.
     virtual void CancelSignIn() {}
     virtual void SignOut() {}
+    // Deletes the signed-in account and all its data on the service (the password again,
+    // as a confirmation), then signs out. WrongPassword when the password is not right.
+    virtual void DeleteAccount(const std::string& /*password*/,
+                               std::function<void(PasswordSignInError, const std::string&)> callback) {
+        Defer([callback] { callback(PasswordSignInError::NoService, "no game service"); });
+    }
     virtual void LoadScores(const std::string& /*board*/, int /*count*/,
                             std::function<void(const LeaderboardPage&)> callback) {
         Defer([callback] { callback(LeaderboardPage{false, "no game service", {}, std::nullopt}); });

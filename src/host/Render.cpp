@@ -10,18 +10,35 @@ namespace host {
 
 // ---------------------------------------------------------------- Material
 
+namespace {
+int CurveAxis(std::string_view property) {
+    if (property.size() != 7 || property[0] != '_') return -1;
+    if (property == "_xCurve") return 0;
+    if (property == "_yCurve") return 1;
+    return -1;
+}
+}  // namespace
+
 void Material::SetFloat(std::string_view property, float value) {
+    if (const int axis = CurveAxis(property); axis >= 0) {
+        curve_[axis] = value;
+        curveSet_[axis] = true;
+        return;
+    }
     auto it = floats_.find(property);
     if (it == floats_.end()) floats_.emplace(std::string(property), value);
     else it->second = value;
 }
 
 float Material::GetFloat(std::string_view property, float fallback) const {
+    if (const int axis = CurveAxis(property); axis >= 0) return curveSet_[axis] ? curve_[axis] : fallback;
     auto it = floats_.find(property);
     return it == floats_.end() ? fallback : it->second;
 }
 
 int Material::GetInt(std::string_view property, int fallback) const {
+    if (const int axis = CurveAxis(property); axis >= 0)
+        return curveSet_[axis] ? static_cast<int>(std::lround(curve_[axis])) : fallback;
     auto it = floats_.find(property);
     return it == floats_.end() ? fallback : static_cast<int>(std::lround(it->second));
 }
@@ -48,6 +65,7 @@ glm::vec4 Material::GetColor(std::string_view property, const glm::vec4& fallbac
 }
 
 bool Material::HasProperty(std::string_view property) const {
+    if (const int axis = CurveAxis(property); axis >= 0) return curveSet_[axis];
     return property == "_Color" || property == "_PaintColor" || floats_.count(property) || colors_.count(property);
 }
 

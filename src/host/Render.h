@@ -53,9 +53,11 @@ public:
     glm::vec4 GetColor(std::string_view property, const glm::vec4& fallback = glm::vec4(1.0f)) const;
     bool HasProperty(std::string_view property) const;
 
-    const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
-
 private:
+    // The world bend is written to every bent material every frame and read by every draw:
+    // it has fields of its own instead of entries of the map.
+    float curve_[2] = {0.0f, 0.0f};
+    bool curveSet_[2] = {false, false};
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, glm::vec4, std::less<>> colors_;
 };

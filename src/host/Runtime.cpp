@@ -180,10 +180,10 @@ void Runtime::Step(float dt) {
     }
     RunStarts();
 
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachHooked(1, [](Component& c) { c.Update(); });
     RunTimers();
     ResumeRoutines(false);
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachHooked(2, [](Component& c) { c.LateUpdate(); });
     if (audio_) audio_->Update(dt);
     if (render_) render_();
     ResumeRoutines(true);
@@ -196,17 +196,18 @@ void Runtime::Step(float dt) {
 
 void Runtime::RunFixedStep() {
     inFixed_ = true;
-    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    ForEachHooked(0, [](Component& c) { c.FixedUpdate(); });
     if (physics_) physics_->Step();
     fixedTime_ += fixedDeltaTime;
     inFixed_ = false;
 }
 
 template <class F>
-void Runtime::ForEachLive(F&& f) {
-    const size_t n = live_.size();
+void Runtime::ForEachHooked(int hook, F&& f) {
+    const std::vector<Component*>& list = hooked_[hook];
+    const size_t n = list.size();  // those added meanwhile wait for the next round
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = list[i];
         if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) f(*c);
     }
 }
@@ -337,6 +338,12 @@ void Runtime::OnComponentAttached(Component* c) {
         c->registered_ = true;
         c->liveIndex_ = live_.size();
         live_.push_back(c);
+        const unsigned hooks = c->Hooks();
+        for (int h = 0; h < 3; ++h)
+            if (hooks & (1u << h)) {
+                c->hookIndex_[h] = hooked_[h].size();
+                hooked_[h].push_back(c);
+            }
     }
     if (buildDepth_ > 0)
         pendingWake_.push_back(c);
@@ -462,6 +469,9 @@ void Runtime::Unregister(Component* c) {
         live_[c->liveIndex_] = nullptr;
         liveDirty_ = true;
     }
+    if (c->registered_)
+        for (int h = 0; h < 3; ++h)
+            if (c->hookIndex_[h] < hooked_[h].size() && hooked_[h][c->hookIndex_[h]] == c) hooked_[h][c->hookIndex_[h]] = nullptr;
     c->registered_ = false;
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingWake_.begin(), pendingWake_.end(), c, static_cast<Component*>(nullptr));
@@ -536,6 +546,10 @@ void Runtime::FlushDestroyed() {
     if (liveDirty_) {
         std::erase(live_, nullptr);
         for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
+        for (int h = 0; h < 3; ++h) {
+            std::erase(hooked_[h], nullptr);
+            for (size_t i = 0; i < hooked_[h].size(); ++i) hooked_[h][i]->hookIndex_[h] = i;
+        }
         liveDirty_ = false;
     }
 }

@@ -325,7 +325,7 @@ private:
     void Unregister(Component* c);
     void StopRoutinesInTree(GameObject* object);
     template <class F>
-    void ForEachLive(F&& f);
+    void ForEachHooked(int hook, F&& f);
 
     Options options_;
     Runtime* previous_ = nullptr;
@@ -345,6 +345,7 @@ private:
     std::unique_ptr<Scene> activeScene_;
     uint64_t sceneLoads_ = 0;
     std::vector<Component*> live_;  // registered components, in creation order; null = removed
+    std::vector<Component*> hooked_[3];  // those of live_ with FixedUpdate, Update, LateUpdate, in the same order
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingWake_;
     std::vector<GameObject*> pendingObjectDestroy_;

@@ -246,17 +246,36 @@ void UiSystem::CollectDrawList(glm::vec2 screen, std::vector<UiDrawItem>& out) c
     }
 }
 
+namespace {
+// The topmost graphic that takes presses at `p` under `g`: the drawing order walked
+// backwards (later children first, then the object's own graphics, last component first),
+// so the search stops at the first hit without laying out what lies below it.
+GameObject* HitIn(GameObject* g, const UiFrame& frame, glm::vec2 p) {
+    for (auto& c : g->components())
+        if (c->isActiveAndEnabled())
+            if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && !group->blocksRaycasts)
+                return nullptr;  // nothing under a group that lets presses through takes one
+    const auto& children = g->children();
+    for (auto ch = children.rbegin(); ch != children.rend(); ++ch)
+        if ((*ch)->activeInHierarchy())
+            if (GameObject* hit = HitIn(ch->get(), ChildFrame(frame, **ch), p)) return hit;
+    const auto& comps = g->components();
+    for (auto c = comps.rbegin(); c != comps.rend(); ++c)
+        if ((*c)->isActiveAndEnabled())
+            if (auto* graphic = ComponentCast<Graphic>(c->get()); graphic && graphic->raycastTarget && frame.Contains(p))
+                return g;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* UiSystem::Raycast(glm::vec2 p) const {
-    std::vector<UiDrawItem> items = std::move(scratch_);
-    CollectDrawList(screenSize(), items);
-    GameObject* hit = nullptr;
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->raycast && it->frame.Contains(p)) {
-            hit = it->object;
-            break;
-        }
-    scratch_ = std::move(items);
-    return hit;
+    // the same answer as the last raycast item of CollectDrawList that contains p
+    const glm::vec2 screen = screenSize();
+    std::vector<Canvas*> canvases;
+    Canvases(canvases);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+        if (GameObject* hit = HitIn((*it)->gameObject(), CanvasFrame(**it, screen), p)) return hit;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- routing

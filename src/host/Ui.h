@@ -152,7 +152,6 @@ private:
     int nextScriptPointer_ = kScriptPointer + 1;
     std::vector<CanvasEntry> canvases_;
     uint64_t nextCanvasOrder_ = 1;
-    mutable std::vector<UiDrawItem> scratch_;
     Ref<FocusGroup> focusGroup_;
     Ref<Button> focused_;
     std::vector<Ref<FocusGroup>> groups_;

@@ -105,6 +105,7 @@ private:
     bool mouseDown_ = false;
     bool running_ = true;
     int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went fullscreen
     GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
     bool triggerHeld_[2] = {false, false};
     // steering from keys and the stick, for every control method: the steering buttons are
@@ -223,7 +224,30 @@ void Desktop::CountMotionSensors() {
 
 void Desktop::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    int beforeW = 0, beforeH = 0;
+    SDL_GetWindowSize(window_, &beforeW, &beforeH);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The size the window is going to: the whole display, or the window it was before.
+    int wantW = windowedW_, wantH = windowedH_;
+    SDL_Rect display{};
+    if (!full && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0) {
+        wantW = display.w;
+        wantH = display.h;
+    }
+    // The window system tells the new size a little later (and without a window manager,
+    // only once the window has been resized by hand): wait for it briefly, then ask for it,
+    // so the next frame is drawn at the new size.
+    const Uint32 until = SDL_GetTicks() + 250;
+    int w = beforeW, h = beforeH;
+    while (SDL_GetTicks() < until) {
+        SDL_PumpEvents();
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != beforeW || h != beforeH) break;
+        SDL_Delay(5);
+    }
+    if ((w == beforeW && h == beforeH) && wantW > 0 && wantH > 0 && (wantW != w || wantH != h))
+        SDL_SetWindowSize(window_, wantW, wantH);
     UpdateSize();
 }
 
@@ -527,6 +551,7 @@ int Desktop::Run() {
         const Clock::time_point start = Clock::now();
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
+        if (!offscreen_) UpdateSize();  // a size the window system changed without telling
         if (!running_) break;
         const float target = 1.0f / static_cast<float>(std::max(rt_.targetFrameRate, 1));
         float dt = fixedStep ? target : static_cast<float>(Seconds(start - last));

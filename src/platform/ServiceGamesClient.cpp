@@ -169,6 +169,25 @@ void ServiceGamesClient::SignOut() {
     std::filesystem::remove(tokenFile_, ec);
 }
 
+void ServiceGamesClient::DeleteAccount(const std::string& password,
+                                       std::function<void(PasswordSignInError, const std::string&)> callback) {
+    if (server_.empty() || !signedIn_) {
+        Defer([callback] { callback(PasswordSignInError::NoService, "not signed in"); });
+        return;
+    }
+    Post("/accounts/delete", {{"token", token_}, {"password", password}}, [this, callback](const HttpReply& r) {
+        if (r.Ok()) {
+            SignOut();
+            callback(PasswordSignInError::None, "");
+            return;
+        }
+        const PasswordSignInError e = r.isNetworkError ? PasswordSignInError::Network
+                                      : r.status == 401 ? PasswordSignInError::WrongPassword
+                                                        : PasswordSignInError::Refused;
+        callback(e, Reason(r));
+    });
+}
+
 void ServiceGamesClient::ReportBool(const std::string& path, host::HttpFields fields, BoolCallback callback) {
     if (!signedIn_) {
         if (callback) Defer([callback] { callback(false); });

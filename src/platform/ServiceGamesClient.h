@@ -47,6 +47,8 @@ public:
                             std::function<void(host::PasswordSignInError, const std::string&)> callback) override;
     void CancelSignIn() override;
     void SignOut() override;
+    void DeleteAccount(const std::string& password,
+                       std::function<void(host::PasswordSignInError, const std::string&)> callback) override;
     void LoadScores(const std::string& board, int count,
                     std::function<void(const host::LeaderboardPage&)> callback) override;
     void LoadAchievements(std::function<void(const host::AchievementList&)> callback) override;

@@ -8,6 +8,8 @@
 #include "host/PrefStore.h"
 #include "host/Render.h"
 #include "host/TuningFiles.h"
+#include "host/UiModal.h"
+#include "host/UiShapeLayout.h"
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/AnnouncementManager.h"
@@ -15,6 +17,7 @@
 #include "progress/ButtonNew.h"
 #include "progress/ButtonUpgrade.h"
 #include "progress/FreeGift.h"
+#include "progress/GarageCamera.h"
 #include "progress/NotEnoughNotice.h"
 #include "progress/PrefBasedElement.h"
 #include "progress/SceneNavigationManager.h"
@@ -158,6 +161,7 @@ struct Menu {
     GameObject* canvas = nullptr;
     UIMenuManager* garage = nullptr;
     SceneNavigationManager* navigation = nullptr;
+    host::UiShapeLayout* layout = nullptr;
     MenuTuning tuning;
     // buttons that open the popups built later
     host::Button* busBuy = nullptr;
@@ -286,7 +290,13 @@ void BuildGarageStage(Menu& m) {
     const glm::vec3 look{0.0f, 2.2f, 0.0f};
     camera->transform().localPosition = eye;
     camera->transform().localRotation = glm::quatLookAtLH(glm::normalize(look - eye), glm::vec3(0.0f, 1.0f, 0.0f));
-    camera->AddComponent<host::Camera>()->fieldOfView = 36.0f;
+    auto* lens = camera->AddComponent<host::Camera>();
+    lens->fieldOfView = 36.0f;
+    auto* framing = camera->AddComponent<GarageCamera>();
+    framing->layout = m.layout;
+    framing->cam = lens;
+    framing->eye = eye;
+    framing->look = look;
 
     GameObject* floor = rt.CreateObject("Floor");
     floor->transform().localScale = {400.0f, 1.0f, 400.0f};
@@ -330,7 +340,7 @@ void BuildTopBar(Menu& m) {
                                       kRound).button;
     With<UIButton>(quit);
     g->quitBtn = quit;
-    Caption(rt, c, "ScreenTitle", {0, 1}, {200, -50}, {200, 50}, T("GARAGE", "GARASI"), 34, TextAnchor::MiddleLeft);
+    Caption(rt, c, "ScreenTitle", {0, 1}, {190, -50}, {180, 50}, T("GARAGE", "GARASI"), 34, TextAnchor::MiddleLeft);
 
     // best scores of the three modes
     GameObject* best = UiRect(rt, "BestScores", c, {0.5f, 1}, {-20, -50}, {420, 62});
@@ -422,7 +432,7 @@ void BuildCarousel(Menu& m) {
     next->onClick.AddPersistentListener(g, &UIMenuManager::NextBus);
     g->prevBtn = prev;
     g->nextBtn = next;
-    g->newBus = NewMarker(rt, next->gameObject(), "NewBus", {1, 1}, {12, -2}, {60, 24});
+    g->newBus = NewMarker(rt, next->gameObject(), "NewBus", {1, 1}, {12, -2}, {64, 27});
 
     // a bus not bought: the lock over the stand, its price and the button to buy it
     GameObject* locked = UiRect(rt, "BusLocked", c, {0.5f, 0}, {0, 150}, {360, 76});
@@ -443,7 +453,7 @@ void BuildCarousel(Menu& m) {
     g->shdLabel = Caption(rt, toggle->gameObject(), "Body", {0.5f, 0.5f}, {22, 0}, {110, 50}, "SHD", 26);
     g->shdButton = toggle->gameObject();
     // the special body is marked new until the toggle is first tried
-    GameObject* bodyNew = NewMarker(rt, toggle->gameObject(), "NewBody", {1, 1}, {-4, -2}, {58, 24});
+    GameObject* bodyNew = NewMarker(rt, toggle->gameObject(), "NewBody", {1, 1}, {-4, -2}, {62, 27});
     auto* marker = body->AddComponent<PrefBasedElement>();
     marker->btn = toggle;
     marker->prefsKey = "NewBody";
@@ -588,13 +598,13 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
     }
     // the two-way mode is marked new until first chosen
     host::Button* twoWay = modeButtons[2];
-    GameObject* fresh = NewMarker(rt, twoWay->gameObject(), "NewMode", {1, 1}, {-6, -2}, {58, 24});
+    GameObject* fresh = NewMarker(rt, twoWay->gameObject(), "NewMode", {1, 1}, {-6, -2}, {62, 27});
     auto* marker = With<ButtonNew>(twoWay);
     marker->prefsKey = "NewTwoWay";
     marker->newGO = fresh;
     ChoiceFrame(rt, modeButtons, prefs.GetInt("Mode", 0));
 
-    Caption(rt, panel, "StageHeading", {0.5f, 1}, {0, -136}, {360, 32}, T("STAGE", "LOKASI"), 22,
+    Caption(rt, panel, "StageHeading", {0.5f, 1}, {0, -135}, {360, 24}, T("STAGE", "LOKASI"), 20,
             TextAnchor::MiddleLeft, true, kAccent);
     struct Stage {
         const char* name;
@@ -612,7 +622,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
         UiImage(go, "rounded", glm::vec4(1.0f, 1.0f, 1.0f, 0.12f));
         auto* b = go->AddComponent<host::Button>();
         Picture(rt, go, "Picture", {0.5f, 1}, {0, -30}, {76, 54}, stages[i].picture);
-        Caption(rt, go, "Name", {0.5f, 0}, {0, 13}, {84, 22}, stages[i].caption, 12);  // "TOLL ROAD" on one line
+        Caption(rt, go, "Name", {0.5f, 0}, {0, 13}, {88, 22}, stages[i].caption, 13);  // "TOLL ROAD" on one line
         With<UIButton>(b);
         b->onClick.AddPersistentListener(g, &UIMenuManager::SetLocation, i);
         stageButtons.push_back(b);
@@ -627,11 +637,11 @@ void BuildTuneList(Menu& m, GameObject* panel) {
             TextAnchor::MiddleLeft, true, kAccent);
     PopupParts p = MenuPopup(rt, m.canvas, "TunePopup", "tune-close", {520, 360}, T("HORN TUNE", "KLAKSON"));
     g->parapapID = Caption(rt, p.card, "Tune", {0.5f, 0.5f}, {0, 50}, {200, 70}, "#1", 54);
-    host::Button* listen = UiCaptionButton(rt, p.card, "tune-listen", {-110, -60}, {190, 70}, kBlue, "sound",
+    host::Button* listen = UiCaptionButton(rt, p.card, "tune-listen", {-118, -60}, {216, 70}, kBlue, "sound",
                                            T("LISTEN", "DENGAR"));
     With<UIButton>(listen);
     listen->onClick.AddPersistentListener(g, &UIMenuManager::ListenToParapap);
-    host::Button* buy = UiCaptionButton(rt, p.card, "tune-buy", {110, -60}, {190, 70}, kGo, "", "");
+    host::Button* buy = UiCaptionButton(rt, p.card, "tune-buy", {118, -60}, {216, 70}, kGo, "", "");
     With<UIButton>(buy);
     buy->onClick.AddPersistentListener(g, &UIMenuManager::BuyParapap);
     PriceTag(rt, buy->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kParapapPrice), 28);
@@ -721,9 +731,9 @@ void BuildQuitQuestion(Menu& m) {
     GameObject* card = nullptr;
     GameObject* popup = Popup(rt, m.canvas, "QuitPopup", {500, 300}, &card);
     Title(rt, card, T("QUIT THE GAME?", "KELUAR DARI GAME?"), 80, 34);
-    host::Button* yes = UiCaptionButton(rt, card, "quit-yes", {-110, -50}, {190, 72}, kBlue, "power",
+    host::Button* yes = UiCaptionButton(rt, card, "quit-yes", {-118, -50}, {216, 72}, kBlue, "power",
                                         T("QUIT", "KELUAR"));
-    host::Button* no = UiCaptionButton(rt, card, "quit-no", {110, -50}, {190, 72}, kGo, "", T("STAY", "TETAP"));
+    host::Button* no = UiCaptionButton(rt, card, "quit-no", {118, -50}, {216, 72}, kGo, "", T("STAY", "TETAP"));
     With<UIButton>(yes);
     With<UIButtonClose>(no);
     yes->onClick.AddPersistentListener(m.navigation, &SceneNavigationManager::Quit);
@@ -797,6 +807,59 @@ void BuildAnnouncement(Menu& m) {
     popup->SetActive(false);
 }
 
+// ---------------------------------------------------------------- window shapes
+
+// The garage in a square window (960 × 960 units): the best scores and the carousel under
+// the top bar, the two panels a little smaller on either side of the bus, the buttons along
+// the foot. In a tall one (720 × 1100): the top bar tighter, the bus under the carousel,
+// the panels side by side under it, the daily mission and PLAY at the foot. Popup cards
+// wider than a tall window are made smaller there.
+void LayOutForShapes(Menu& m) {
+    using host::UiShape;
+    auto place = [&](const char* name, UiShape shape, glm::vec2 anchor, glm::vec2 pos, float scale = 1.0f,
+                     glm::vec2 pivot = glm::vec2(-1.0f), glm::vec2 size = glm::vec2(0.0f)) {
+        if (GameObject* g = m.canvas->Find(name)) m.layout->Place(g, shape, {anchor, pos, size, pivot, scale});
+    };
+    const UiShape sq = UiShape::Square, tall = UiShape::Tall;
+    place("BestScores", sq, {0.5f, 1}, {0, -135});
+    place("BusCaption", sq, {0.5f, 1}, {0, -205});
+    place("garage-prev", sq, {0.5f, 1}, {-180, -205});
+    place("garage-next", sq, {0.5f, 1}, {180, -205});
+    place("BusLocked", sq, {0.5f, 0}, {0, 150}, 0.9f);
+    place("BodyChoice", sq, {0.5f, 0}, {0, 150}, 0.9f);
+    place("StatsPanel", sq, {0, 0.5f}, {16, -10}, 0.83f);
+    place("ChoicePanel", sq, {1, 0.5f}, {-16, -10}, 0.83f);
+    place("garage-play", sq, {1, 0}, {-160, 60});
+    place("garage-mission", sq, {0.5f, 0}, {0, 60}, 1.0f, glm::vec2(-1.0f), {320, 72});
+    // the four service buttons, a little smaller, clear of the daily mission
+    place("GameServices", sq, {0, 0}, {12, 14}, 0.72f);
+
+    place("garage-settings", tall, {0, 1}, {130, -50});
+    place("ScreenTitle", tall, {0, 1}, {245, -50}, 1.0f, glm::vec2(-1.0f), {150, 50});
+    place("CoinBalance", tall, {1, 1}, {-296, -50});
+    place("BestScores", tall, {0.5f, 1}, {0, -150});
+    place("BusCaption", tall, {0.5f, 1}, {0, -220});
+    place("garage-prev", tall, {0.5f, 1}, {-180, -220});
+    place("garage-next", tall, {0.5f, 1}, {180, -220});
+    place("BusLocked", tall, {0.5f, 1}, {0, -545}, 0.9f);
+    place("BodyChoice", tall, {0.5f, 1}, {0, -545}, 0.9f);
+    place("StatsPanel", tall, {0, 0}, {16, 182}, 0.78f, {0, 0});
+    place("ChoicePanel", tall, {1, 0}, {-16, 182}, 0.78f, {1, 0});
+    place("garage-mission", tall, {0.5f, 0}, {0, 140}, 1.0f, glm::vec2(-1.0f), {320, 72});
+    place("garage-play", tall, {1, 0}, {-160, 54});
+
+    constexpr float kTallCard = 690.0f;  // the widest card a tall window shows whole
+    for (const auto& child : m.canvas->children()) {
+        if (!child->GetComponent<host::UiModal>()) continue;
+        for (const auto& card : child->children()) {
+            const auto* r = card->GetComponent<host::RectTransform>();
+            if (!r || r->sizeDelta.x <= kTallCard) continue;
+            m.layout->Place(card.get(), tall, {r->anchorMin, r->anchoredPosition, r->sizeDelta, r->pivot,
+                                                kTallCard / r->sizeDelta.x});
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the scene
@@ -806,10 +869,11 @@ void BuildMenuScene(Runtime& rt) {
     EnsureServices(rt);
     // the garage's music, taking over from the run's with a short crossfade
     rt.CreateObject("AudioManager")->AddComponent<AudioManager>()->musicID = kMenuMusic;
-    Menu m{rt, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}};
+    Menu m{rt, nullptr, nullptr, nullptr, nullptr, MenuTuning::Load(), nullptr, nullptr, {}, {}};
 
     m.canvas = rt.CreateObject("MenuCanvas");
     m.canvas->AddComponent<host::Canvas>()->matchWidthOrHeight = 0.5f;
+    m.layout = m.canvas->AddComponent<host::UiShapeLayout>();
     m.garage = m.canvas->AddComponent<UIMenuManager>();
     m.garage->socialPage = m.tuning.socialPage;
     m.navigation = m.canvas->AddComponent<SceneNavigationManager>();
@@ -842,6 +906,7 @@ void BuildMenuScene(Runtime& rt) {
 
     auto* back = rt.CreateObject("BackButtonHandler", m.canvas)->AddComponent<AndroidBackButtonHandler>();
     back->defaultButton = m.garage->quitBtn;
+    LayOutForShapes(m);
     BuildDebugOverlay(rt);
 }
 

@@ -219,24 +219,6 @@ public:
 constexpr float kChipWidth = 132.0f;
 constexpr float kChipGap = 10.0f;
 
-// Scales the in-run screen so that the whole 1280 x 720 layout fits any window: from a
-// portrait phone to 21:9, nothing overlaps; wider or taller windows get more room.
-class FitCanvas : public host::Behaviour<FitCanvas> {
-public:
-    void Awake() override { Fit(); }
-    void Update() override { Fit(); }
-
-private:
-    void Fit() {
-        auto* canvas = GetComponent<host::Canvas>();
-        if (!canvas) return;
-        const glm::vec2 screen = Runtime::Current().input.screenSize;
-        const glm::vec2 ref = canvas->referenceResolution;
-        // narrower than the reference: match the width; wider: the height
-        canvas->matchWidthOrHeight = screen.x * ref.y < screen.y * ref.x ? 0.0f : 1.0f;
-    }
-};
-
 // A chip of the head-up display: an icon and a figure on a dark pill.
 host::Text* Chip(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 pos, const std::string& icon,
                  GameObject** chip = nullptr) {
@@ -393,7 +375,6 @@ void BuildHornAndLamps(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, 
 
 std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
     std::map<std::string, GameObject*> out;
-    hud->AddComponent<FitCanvas>();
     auto* figures = hud->AddComponent<RunHudFigures>();
     figures->ui = refs.ui;
     HudParts parts;
@@ -692,6 +673,8 @@ GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     const float h = twoWay ? 0.0f : 25.0f;  // half the row pitch: top items down, bottom items up
     GameObject* card = nullptr;
     GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);
+    // a little under the middle: the advert banner at the top stays clear of the share button
+    card->GetComponent<host::RectTransform>()->anchoredPosition.y = -26.0f;
     Title(rt, card, T("GAME OVER", "TAMAT"), 272 - h, 46);
     // why the run ended, filled by the summary
     ui->endReasonLabel = UiText(UiRect(rt, "EndReason", card, {0.5f, 0.5f}, {0, 229 - h}, {560, 28}), T("", ""), 21,

@@ -130,10 +130,26 @@ void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host, host::Button
     sign->createButton = UiCaptionButton(rt, card, "sign-in-create", {150, -125}, {270, 72}, kPlain, "plus",
                                          T("NEW ACCOUNT", "AKUN BARU"));
     sign->createButton->onClick.AddPersistentListener(sign, &SignInPopup::CreateAccount);
+    // the signed-in account: sign out, or delete it after a confirmation
+    sign->accountLabel = Line(rt, card, "Account", {0, 105}, {600, 50}, "", 26, TextAnchor::MiddleCenter, kSoft);
+    sign->signOutButton = UiCaptionButton(rt, card, "sign-in-sign-out", {-150, -125}, {270, 72}, kPlain, "power",
+                                          T("SIGN OUT", "KELUAR"));
+    sign->signOutButton->onClick.AddPersistentListener(sign, &SignInPopup::SignOut);
+    sign->deleteButton = UiCaptionButton(rt, card, "sign-in-delete", {150, -125}, {270, 72}, kClose, "close",
+                                         T("DELETE", "HAPUS"));
+    sign->deleteButton->onClick.AddPersistentListener(sign, &SignInPopup::AskDelete);
+    sign->confirmDeleteButton = UiCaptionButton(rt, card, "sign-in-delete-confirm", {-150, -125}, {270, 72}, kClose,
+                                                "check", T("YES, DELETE", "YA, HAPUS"));
+    sign->confirmDeleteButton->onClick.AddPersistentListener(sign, &SignInPopup::ConfirmDelete);
+    sign->cancelDeleteButton = UiCaptionButton(rt, card, "sign-in-delete-cancel", {150, -125}, {270, 72}, kPlain,
+                                               "arrow-left", T("KEEP IT", "JANGAN"));
+    sign->cancelDeleteButton->onClick.AddPersistentListener(sign, &SignInPopup::CancelDelete);
     host::Button* close = UiCaptionButton(rt, card, "sign-in-close", {0, -200}, {270, 56}, kClose, "close",
                                           T("NOT NOW", "NANTI SAJA"));
     close->onClick.AddPersistentListener(sign, &SignInPopup::Close);
-    UiKeyboardPopup(rt, popup, {sign->signInButton.get(), sign->createButton.get(), close});
+    UiKeyboardPopup(rt, popup,
+                    {sign->signInButton.get(), sign->createButton.get(), sign->signOutButton.get(),
+                     sign->deleteButton.get(), sign->confirmDeleteButton.get(), sign->cancelDeleteButton.get(), close});
     BackWhileOpen(popup, close, back);
 }
 
@@ -258,9 +274,9 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
     // A row of three buttons in the garage's bottom-left corner, under the stat panel, and
     // the sign-in state beside them.
     GameObject* services =
-        UiRect(rt, "GameServices", canvas, glm::vec2(0.0f), glm::vec2(28, 18), glm::vec2(330, 84), glm::vec2(0.0f));
+        UiRect(rt, "GameServices", canvas, glm::vec2(0.0f), glm::vec2(28, 18), glm::vec2(415, 84), glm::vec2(0.0f));
     auto* account = services->AddComponent<GooglePlayGameServices>();
-    account->debugLabel = Line(rt, services, "SignInState", {265, 0}, {200, 30}, "", 16, TextAnchor::MiddleLeft, kSoft);
+    account->debugLabel = Line(rt, services, "SignInState", {308, 0}, {200, 30}, "", 16, TextAnchor::MiddleLeft, kSoft);
     // the sign-in progress is a developer's aid: shown with the debug overlay only
     account->debugLabel->gameObject()->SetActive(MiscManager::overlayAtStart);
     auto opener = [&](const char* name, float x, const char* icon) {
@@ -270,6 +286,7 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
     host::Button* leaderboard = opener("services-leaderboard", 40, "trophy");
     host::Button* achievements = opener("services-achievements", 125, "star");
     host::Button* cloud = opener("services-cloud", 210, "arrow-up");
+    host::Button* accountButton = opener("services-account", 295, "lock");
     // what each is, and what it does offline, on hover or focus (above the row)
     const std::pair<host::Button*, Words> tips[] = {
         {leaderboard, T("Leaderboards: the best ten of each mode and your place. Offline they cannot open.",
@@ -277,7 +294,9 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
         {achievements, T("Achievements: what you have done so far. Offline they cannot open.",
                          "Pencapaian: apa saja yang sudah kamu raih. Saat offline tidak bisa dibuka.")},
         {cloud, T("Cloud save: upload your save or restore it. Offline nothing is sent or replaced.",
-                  "Simpan di cloud: unggah atau pulihkan datamu. Saat offline tidak ada yang dikirim atau diganti.")}};
+                  "Simpan di cloud: unggah atau pulihkan datamu. Saat offline tidak ada yang dikirim atau diganti.")},
+        {accountButton, T("Your account: sign in, or sign out. Offline signing in fails at once.",
+                          "Akunmu: masuk atau keluar. Saat offline tidak bisa masuk.")}};
     for (const auto& [button, words] : tips) {
         GameObject* tip = UiRect(rt, button->gameObject()->name + "-tip", services, {0, 1}, {0, 40}, {420, 64}, {0, 0});  // above the key cap
         UiImage(tip, "rounded", glm::vec4(0.05f, 0.07f, 0.12f, 0.95f))->raycastTarget = false;
@@ -296,6 +315,8 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
     BuildAchievements(rt, canvas, services, backAfter);
     BuildCloud(rt, canvas, services, cloud, backAfter);
     BuildSignIn(rt, canvas, services, backAfter);  // last: it lies over the screens that ask for it
+    if (auto* sign = services->GetComponent<SignInPopup>())
+        accountButton->onClick.AddPersistentListener(sign, &SignInPopup::OpenAccount);
 }
 
 }  // namespace scenes

@@ -1,12 +1,13 @@
 #pragma once
-// The game-services screens of the menu: three buttons (leaderboards, achievements, cloud
-// copy) at the side of the garage, the sign-in popup, the leaderboard and achievement
+// The game-services screens of the menu: four buttons (leaderboards, achievements, cloud
+// copy, account) at the side of the garage, the sign-in popup, the leaderboard and achievement
 // screens, and the cloud screen with its confirmation panel. The account component
 // (GooglePlayGameServices) signs in as the scene starts.
 //
 // Buttons a script can tap by object name:
-//   services-leaderboard services-achievements services-cloud
+//   services-leaderboard services-achievements services-cloud services-account
 //   sign-in-ok sign-in-create sign-in-close (fields: sign-in-email sign-in-password)
+//   sign-in-sign-out sign-in-delete sign-in-delete-confirm sign-in-delete-cancel
 //   leaderboard-fuel leaderboard-rush leaderboard-two-way leaderboard-close
 //   achievements-close
 //   cloud-check cloud-close cloud-upload cloud-restore cloud-confirm-close

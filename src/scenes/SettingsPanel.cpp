@@ -61,7 +61,8 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
     GameObject* panel = UiFill(rt, "SettingsPanel", parent);
     UiImage(panel, "", kDim);  // swallows presses meant for what lies beneath
     auto* modal = panel->AddComponent<host::UiModal>();  // over everything while open
-    GameObject* card = UiRect(rt, "SettingsCard", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, kCardSize);
+    // a little under the middle: clear of the advert banner at the top of a paused run
+    GameObject* card = UiRect(rt, "SettingsCard", panel, {0.5f, 0.5f}, {0.0f, -30.0f}, kCardSize);
     UiImage(card, "panel", kCard)->raycastTarget = false;
     UiImage(UiFill(rt, "Border", card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
     UiText(UiRect(rt, "Title", card, {0.5f, 1.0f}, {0.0f, -50.0f}, {520.0f, 60.0f}), Words{"SETTINGS", "PENGATURAN"}, 40,

@@ -30,6 +30,14 @@ host::PrefStore* Prefs() {
     return rt ? &rt->prefs() : nullptr;
 }
 
+// The event's name in the Indonesian notice.
+std::string Indonesian(const std::string& event) {
+    if (event == "gift") return "hadiah koin gratis";
+    if (event == "mission prize") return "hadiah misi";
+    if (event == "share reward") return "hadiah berbagi";
+    return event;
+}
+
 // The notes of rewards not yet known to be in the save file (an array, empty when none).
 json Notes(const host::PrefStore& prefs) {
     json notes = json::parse(prefs.GetString(MemoryManager::kPendingKey, "[]"), nullptr, false);
@@ -106,13 +114,12 @@ bool MemoryManager::PayReward(const std::string& event, int amount,
             SaveNotice::Show("Could not store the " + event + " in '" + prefs->File().string() +
                                  "', so it is not paid yet. Free some disk space or make the folder writable, "
                                  "then try again.",
-                             "Tidak dapat menyimpan " + event + " di '" + prefs->File().string() +
+                             "Tidak dapat menyimpan " + Indonesian(event) + " di '" + prefs->File().string() +
                                  "', jadi belum dibayar. Kosongkan ruang disk atau izinkan folder ditulis, "
                                  "lalu coba lagi.");
             return false;
         }
     }
-    host::KillPoint(event + ":marked");
     ChangeBalance(amount);
     return true;
 }

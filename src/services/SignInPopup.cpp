@@ -2,6 +2,7 @@
 
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "services/GooglePlayGameServices.h"
 
 namespace {
 
@@ -34,7 +35,78 @@ void SignInPopup::Open() {
     panel->SetActive(true);
     if (messageLabel) messageLabel->text.clear();
     SetBusy(false);
-    if (emailField) emailField->Focus();
+    unprompted_ = false;
+    Show(Client().IsAuthenticated() ? View::Account : View::SignIn);
+}
+
+void SignInPopup::OpenAccount() {
+    Open();
+    unprompted_ = true;
+}
+
+void SignInPopup::Show(View view) {
+    view_ = view;
+    auto show = [](auto& ref, bool on) {
+        if (ref) ref->gameObject()->SetActive(on);
+    };
+    show(emailField, view == View::SignIn);
+    show(signInButton, view == View::SignIn);
+    show(createButton, view == View::SignIn);
+    show(passwordField, view != View::Account);
+    show(accountLabel, view == View::Account);
+    show(signOutButton, view == View::Account);
+    show(deleteButton, view == View::Account);
+    show(confirmDeleteButton, view == View::ConfirmDelete);
+    show(cancelDeleteButton, view == View::ConfirmDelete);
+    if (passwordField) passwordField->SetText("");
+    switch (view) {
+        case View::SignIn:
+            if (emailField) emailField->Focus();
+            break;
+        case View::Account:
+            if (accountLabel) accountLabel->text = std::string(Language() ? "Masuk sebagai " : "Signed in as ") + Client().Email();
+            break;
+        case View::ConfirmDelete:
+            Say("Delete the account with its cloud copy, scores and achievements? This cannot be undone. Enter "
+                "the password to confirm.",
+                "Hapus akun beserta salinan cloud, skor, dan pencapaiannya? Ini tidak bisa dibatalkan. Masukkan kata "
+                "sandi untuk konfirmasi.");
+            if (passwordField) passwordField->Focus();
+            break;
+    }
+}
+
+void SignInPopup::SignOut() {
+    Client().SignOut();
+    if (GooglePlayGameServices::_Instance) GooglePlayGameServices::_Instance->authenticated = false;
+    Show(View::SignIn);
+    Say("Signed out", "Sudah keluar");
+}
+
+void SignInPopup::AskDelete() { Show(View::ConfirmDelete); }
+void SignInPopup::CancelDelete() { Show(View::Account); }
+
+void SignInPopup::ConfirmDelete() {
+    const std::string password = passwordField ? passwordField->text : "";
+    if (password.empty()) return Say("Enter the password to confirm", "Masukkan kata sandi untuk konfirmasi");
+    SetBusy(true);
+    Say("Deleting...", "Sedang menghapus...");
+    Client().DeleteAccount(password, [self = host::Ref<SignInPopup>(this)](host::PasswordSignInError e,
+                                                                             const std::string& detail) {
+        if (!self) return;
+        self->SetBusy(false);
+        if (self->passwordField) self->passwordField->SetText("");
+        if (e != host::PasswordSignInError::None) {
+            if (e == host::PasswordSignInError::WrongPassword)
+                self->Say("Wrong password", "Kata sandi salah");
+            else if (self->messageLabel)
+                self->messageLabel->text = Explain(e, detail, Language());
+            return;
+        }
+        if (GooglePlayGameServices::_Instance) GooglePlayGameServices::_Instance->authenticated = false;
+        self->Show(View::SignIn);
+        self->Say("The account and all its data are deleted", "Akun dan semua datanya sudah dihapus");
+    });
 }
 
 void SignInPopup::Close() {
@@ -51,8 +123,9 @@ void SignInPopup::Say(const char* english, const char* indonesian, const std::st
 }
 
 void SignInPopup::SetBusy(bool busy) {
-    if (signInButton) signInButton->interactable = !busy;
-    if (createButton) createButton->interactable = !busy;
+    for (auto* b : {signInButton.get(), createButton.get(), signOutButton.get(), deleteButton.get(),
+                    confirmDeleteButton.get(), cancelDeleteButton.get()})
+        if (b) b->interactable = !busy;
 }
 
 std::string SignInPopup::Explain(host::PasswordSignInError error, const std::string& detail, int language) {
@@ -90,6 +163,10 @@ void SignInPopup::Send(bool create) {
                                     if (e == host::PasswordSignInError::None) {
                                         if (self->passwordField) self->passwordField->SetText("");
                                         if (self->panel) self->panel->SetActive(false);
+                                        // no sign-in waited for this one: the account component learns of it here
+                                        auto* account = GooglePlayGameServices::_Instance;
+                                        if (self->unprompted_ && account && !account->authenticated)
+                                            account->SignIn(host::SignInStatus::Success);
                                         return;
                                     }
                                     if (self->messageLabel) self->messageLabel->text = Explain(e, detail, Language());

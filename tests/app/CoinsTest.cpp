@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -62,6 +63,10 @@ testing_common::CommandResult Journey(const GameDirs& g, const std::string& scri
 
 // A run that drives for ten seconds and is then ended by the game quitting (no game over).
 const std::string kShortRun = "--headless --clock " + kTuesday + " --mode rush --autopilot --skip-tutorials --max-seconds 10";
+
+// A rush run whose game over offers the double coins, which the run takes: 122 coins twice.
+const std::string kDoubleRun = "--headless --mode rush --autopilot --skip-tutorials --seed 2 --offers accept";
+constexpr int kDoubleRunCoins = 122;
 
 }  // namespace
 
@@ -140,18 +145,19 @@ TEST(Coins, AReachedMissionPaysOnceHoweverTheRunEnds) {
 // Each event is played in a process killed at the n-th time it reaches a write (every n
 // until the event no longer gets that far), then the game is started again; the balance
 // must then hold the event's coins exactly once, and its marker must be stored.
-TEST(Coins, AKillAtAnyWriteOfAnEventThenRestartsPaysItExactlyOnce) {
-    struct Event {
-        const char* what;
-        nlohmann::json prefs;
-        std::function<testing_common::CommandResult(const GameDirs&, const std::string& env)> play;
-        // after the restarts: what the player may hold, and the marker that must be stored
-        std::function<void(const GameDirs&)> check;
-    };
-    const std::string giftScript = "0 wait-scene Menu\n+0.5 tap gift\n+0.5 tap garage-next\n";
-    const Event events[] = {
+struct Event {
+    const char* what;
+    nlohmann::json prefs;
+    std::function<testing_common::CommandResult(const GameDirs&, const std::string& env)> play;
+    // after the restarts: what the player may hold, and the marker that must be stored
+    std::function<void(const GameDirs&)> check;
+};
+
+const std::vector<Event>& Events() {
+    static const std::string giftScript = "0 wait-scene Menu\n+0.5 tap gift\n+0.5 tap garage-next\n";
+    static const std::vector<Event> events = {
         {"the free gift", nlohmann::json::object(),
-         [&](const GameDirs& g, const std::string& env) { return Journey(g, giftScript, "--clock " + kTuesday, env); },
+         [](const GameDirs& g, const std::string& env) { return Journey(g, giftScript, "--clock " + kTuesday, env); },
          [](const GameDirs& g) {
              // the gift is taken if it is still due, and never twice
              for (int start = 0; start < 2; ++start) {
@@ -170,10 +176,41 @@ TEST(Coins, AKillAtAnyWriteOfAnEventThenRestartsPaysItExactlyOnce) {
              EXPECT_EQ(g.Balance(), kTypicalBalance + kTuesdayPrize);
              EXPECT_FLOAT_EQ(Prefs(g).value("MissionProgress", 0.0f), 80.0f);
          }},
+        {"the double-coin credit", {{"DoubleOffer", 1}, {"Rate", 9}},
+         [](const GameDirs& g, const std::string& env) { return g.Game(kDoubleRun, env); },
+         [](const GameDirs& g) {
+             ASSERT_EQ(g.Game().code, 0) << g.Stderr();
+             const int b = g.Balance();  // the run's coins and their double are each saved or not
+             EXPECT_TRUE(b == kTypicalBalance || b == kTypicalBalance + kDoubleRunCoins ||
+                         b == kTypicalBalance + 2 * kDoubleRunCoins)
+                 << b;
+         }},
+        {"a horn tune bought and chosen", nlohmann::json::object(),
+         [](const GameDirs& g, const std::string& env) {
+             return Journey(g, "0 wait-scene Menu\n+0.5 tap tune-2-lock\n+0.3 tap tune-buy\n+0.5 tap garage-next\n", "",
+                            env);
+         },
+         [](const GameDirs& g) {
+             ASSERT_EQ(g.Game().code, 0) << g.Stderr();
+             const auto show = g.Tool("show --json");
+             const auto owned = nlohmann::json::parse(show.out)["hornTunesOwned"];
+             const bool bought = std::find(owned.begin(), owned.end(), 1) != owned.end();
+             EXPECT_EQ(g.Balance(), bought ? kTypicalBalance - 300 : kTypicalBalance) << "paid once or not at all";
+             if (Prefs(g).value("ParapapID", 0) == 1) {
+                 EXPECT_TRUE(bought) << "the choice never points at a tune not paid for";
+             }
+         }},
     };
+    return events;
+}
+
+class KillTrial : public ::testing::TestWithParam<int> {};
+
+TEST_P(KillTrial, AKillAtAnyWriteOfTheEventThenRestartsPaysItExactlyOnce) {
+    const Event& e = Events()[static_cast<size_t>(GetParam())];
     const char* points[] = {"parapap.wk.bak:written", "parapap.wk.bak:renamed", "parapap.wk:written",
                             "parapap.wk:renamed", "prefs.json:written", "prefs.json:renamed"};
-    for (const Event& e : events) {
+    {
         SCOPED_TRACE(e.what);
         for (const char* point : points) {
             int kills = 0;
@@ -195,6 +232,12 @@ TEST(Coins, AKillAtAnyWriteOfAnEventThenRestartsPaysItExactlyOnce) {
         }
     }
 }
+
+static std::string EventName(const ::testing::TestParamInfo<int>& i) {
+    static const char* const names[] = {"Gift", "MissionPrize", "DoubleCoins", "TunePurchase"};
+    return names[i.param];
+}
+INSTANTIATE_TEST_SUITE_P(Coins, KillTrial, ::testing::Range(0, 4), EventName);
 
 // The preference file cannot be written (its directory's place is taken by a file, so
 // nothing is stored and what's new shows at every start): the gift pays nothing, every time.

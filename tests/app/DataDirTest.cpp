@@ -37,7 +37,7 @@ TEST(DataDir, AFolderThatCannotBeLockedIsRefusedBeforeThePlayBegins) {
             const auto r = testing_common::RunCommand("timeout -s KILL 60 " + apptest::GameBinary() + " " + args +
                                                       " --data-dir " + c.dir(g) + " --config-dir " +
                                                       g.config().string() + " 2>" + g.stderrFile().string());
-            EXPECT_EQ(r.code, 4);
+            EXPECT_EQ(r.code, 5);
             EXPECT_TRUE(r.out.empty()) << "nothing played: " << r.out;
             const std::string err = g.Stderr();
             EXPECT_NE(err.find("cannot lock"), std::string::npos) << err;

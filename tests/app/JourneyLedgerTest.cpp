@@ -30,10 +30,11 @@ std::vector<nlohmann::json> Lines(const std::string& out) {
 }
 
 // A journey of `script` on `g`'s folders; the script is written beside them.
-testing_common::CommandResult Play(const GameDirs& g, const std::string& script, const std::string& args) {
+testing_common::CommandResult Play(const GameDirs& g, const std::string& script, const std::string& args,
+                                   int seconds = 120) {
     const fs::path path = g.root() / "journey.txt";
     std::ofstream(path) << script;
-    return g.Game("--headless --input " + path.string() + " " + args);
+    return g.Game("--headless --input " + path.string() + " " + args, "", seconds);
 }
 
 // From the garage into a run, to its game-over panel's GARAGE button and back, `runs` times.
@@ -91,18 +92,17 @@ TEST(JourneyLedger, AScriptThatCannotFinishIsAnErrorNamingTheLineItWaitedAt) {
     };
     const Case cases[] = {
         // nobody answers the revive offer, so the game-over panel never comes
-        // (bounded by --max-seconds: the hour a scene may take without one is too long under
-        // the sanitizers)
         {"an offer left open", RunsFromTheGarage(1),
-         "--start menu --mode two-way --autopilot --skip-tutorials --ads always --max-seconds 300",
-         "line 5 (+1 tap-shown garage)", "--max-seconds 300"},
-        {"a scene that never comes", "0 wait-scene Menu\n+0.5 tap whats-new-ok\n+1 wait-scene Run\n",
-         "--start splash --max-seconds 20", "line 3 (+1 wait-scene Run)", "--max-seconds 20"},
+         "--start menu --mode two-way --autopilot --skip-tutorials --ads always --max-seconds 120",
+         "line 5 (+1 tap-shown garage)", "--max-seconds 120 of game time"},
+        // without a limit a scene is given an hour of game time
+        {"a scene that never comes", "0 wait-scene Menu\n+0.5 tap whats-new-ok\n+1 wait-scene Run\n", "--start splash",
+         "line 3 (+1 wait-scene Run)", "an hour of game time in scene Menu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameDirs g;
-        const auto r = Play(g, c.script, c.args);
+        const auto r = Play(g, c.script, c.args, 500);  // (an hour of frames: a minute with sanitizers)
         EXPECT_EQ(r.code, 1) << r.out;
         const std::string err = g.Stderr();
         EXPECT_NE(err.find(c.line), std::string::npos) << err;

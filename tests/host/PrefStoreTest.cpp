@@ -282,6 +282,39 @@ TEST_F(PrefStoreTest, WriteFailureKeepsValuesInMemoryAndLogsOnce) {
     EXPECT_EQ(PrefStore(root / "other" / "parapap").GetInt("A", 0), 1);
 }
 
+// A transaction's changes reach the file in one write, or (when it fails) are undone in
+// memory too, so a later write cannot carry half of them.
+TEST_F(PrefStoreTest, ATransactionIsWrittenWholeOrNotAtAll) {
+    const fs::path dir = root / "tx";
+    PrefStore prefs(dir);
+    prefs.SetInt("Kept", 1);
+    {
+        PrefStore::Transaction t(prefs);
+        prefs.SetInt("A", 1);
+        prefs.SetString("B", "b");
+        EXPECT_FALSE(PrefStore(dir).HasKey("A")) << "held back until the end";
+        EXPECT_TRUE(t.Commit());
+    }
+    EXPECT_EQ(PrefStore(dir).GetString("B", ""), "b");
+
+    fs::remove_all(dir);
+    Spit(dir, "not a directory");  // the next write fails
+    {
+        PrefStore::Transaction t(prefs);
+        prefs.SetInt("A", 2);
+        prefs.DeleteKey("B");
+        EXPECT_FALSE(t.Commit());
+    }
+    EXPECT_EQ(prefs.GetInt("A", 0), 1) << "undone in memory";
+    EXPECT_EQ(prefs.GetString("B", ""), "b");
+    fs::remove(dir);
+    prefs.SetInt("Other", 1);  // the store writes again: without the failed transaction
+    const PrefStore again(dir);
+    EXPECT_EQ(again.GetInt("A", 0), 1);
+    EXPECT_EQ(again.GetString("B", ""), "b");
+    EXPECT_EQ(again.GetInt("Kept", 0), 1);
+}
+
 TEST(PrefStoreDefaults, ConfigDirFollowsXdgConfigHome) {
     const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
     const std::string xdgCopy = savedXdg ? savedXdg : "";

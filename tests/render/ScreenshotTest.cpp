@@ -285,6 +285,41 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     EXPECT_NE(std::find(rec->focus.begin(), rec->focus.end(), false), rec->focus.end());
 }
 
+// Presses F11 at frame 2 and again at frame 8, and writes down the screen size the game
+// sees in every frame.
+class FullscreenProbe : public host::Behaviour<FullscreenProbe> {
+public:
+    std::vector<glm::vec2> sizes;
+    void Update() override {
+        sizes.push_back(host::Runtime::Current().input.screenSize);
+        if (host::Time::frameCount() == 2 || host::Time::frameCount() == 8) {
+            Recorder::Key(SDLK_F11, true);
+            Recorder::Key(SDLK_F11, false);
+        }
+    }
+};
+
+TEST_F(RenderTest, F11FillsTheScreenAtOnceAndGivesTheWindowBack) {
+    host::Runtime rt(Options());
+    FullscreenProbe* probe = nullptr;
+    {
+        host::BuildScope build;
+        probe = rt.CreateObject("Probe")->AddComponent<FullscreenProbe>();
+    }
+    platform::DesktopOptions d;
+    d.width = 640;
+    d.height = 360;
+    d.frames = 14;
+    d.vsync = false;
+    ASSERT_EQ(platform::RunDesktop(rt, d), 0);
+    ASSERT_GE(probe->sizes.size(), 12u);
+    EXPECT_EQ(probe->sizes[1], glm::vec2(640.0f, 360.0f));
+    // the frame after the key sees the whole screen (this display is 1280 x 720), and
+    // the frame after the second press the window again
+    EXPECT_EQ(probe->sizes[3], glm::vec2(1280.0f, 720.0f));
+    EXPECT_EQ(probe->sizes[9], glm::vec2(640.0f, 360.0f));
+}
+
 TEST_F(RenderTest, ShadersCompileAsGlslEs300) {
     // compiled in a GLES 3.0 context when the driver offers one
     std::string error;

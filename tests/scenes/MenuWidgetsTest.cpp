@@ -95,6 +95,7 @@ TEST_F(FreeGiftTest, RestsThreeHoursAcrossARestart) {
     Restart(Local(12, 59, 58));
     Open();
     EXPECT_FALSE(Available());
+    EXPECT_NE(TapFails("gift"), "") << "resting after a restart: the button takes no tap";
     EXPECT_EQ(Countdown(), "00:00:01");
     Seconds(1.0f);
     EXPECT_FALSE(Available()) << "12:59:59 and a little";

@@ -10,29 +10,33 @@ namespace {
 
 const std::string kKey = "0123456789abcdef0123456789abcdef";
 
-TEST(Auth, TokenNamesItsEmailUntilItExpires) {
+TEST(Auth, TokenNamesItsAccountAndGenerationUntilItExpires) {
     ASSERT_TRUE(server::InitCrypto());
     const Auth auth(kKey, 3600, HashCost::Low);
-    const Auth::Token t = auth.Issue("rider@example.com", 1000);
+    const Auth::Token t = auth.Issue(42, 7, 1000);
     EXPECT_EQ(t.expires, 4600);
-    EXPECT_EQ(auth.EmailOf(t.text, 1000), "rider@example.com");
-    EXPECT_EQ(auth.EmailOf(t.text, 4599), "rider@example.com");
-    EXPECT_FALSE(auth.EmailOf(t.text, 4600)) << "expired";
+    for (int64_t now : {1000, 4599}) {
+        const auto c = auth.Check(t.text, now);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->account, 42);
+        EXPECT_EQ(c->generation, 7);
+    }
+    EXPECT_FALSE(auth.Check(t.text, 4600)) << "expired";
 }
 
 TEST(Auth, ForgedOrForeignTokensNameNobody) {
     ASSERT_TRUE(server::InitCrypto());
     const Auth auth(kKey, 3600, HashCost::Low);
     const Auth other("another key of at least 32 bytes!", 3600, HashCost::Low);
-    const std::string good = auth.Issue("a@example.com", 0).text;
-    // The same token with the e-mail part swapped for another player's, a later expiry, or cut.
-    const std::string otherEmail = auth.Issue("b@example.com", 0).text;
-    const std::string swapped = otherEmail.substr(0, otherEmail.find('.', 3)) + good.substr(good.find('.', 3));
+    const std::string good = auth.Issue(1, 0, 0).text;
+    // The same token with the account swapped for another's, a later expiry, or cut.
+    const std::string otherAccount = auth.Issue(2, 0, 0).text;
+    const std::string swapped = otherAccount.substr(0, otherAccount.rfind('.')) + good.substr(good.rfind('.'));
     std::string later = good;
     later.replace(later.find(".3600."), 6, ".9999.");
-    for (const std::string& bad : {swapped, later, good.substr(0, good.size() - 1), std::string("p1.."),
-                                   std::string(""), other.Issue("a@example.com", 0).text})
-        EXPECT_FALSE(auth.EmailOf(bad, 1)) << bad;
+    for (const std::string& bad : {swapped, later, good.substr(0, good.size() - 1), std::string("p2...."),
+                                   std::string(""), other.Issue(1, 0, 0).text})
+        EXPECT_FALSE(auth.Check(bad, 1)) << bad;
     EXPECT_THROW(Auth("short", 1, HashCost::Low), std::invalid_argument);
 }
 

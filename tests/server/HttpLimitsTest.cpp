@@ -197,6 +197,22 @@ TEST(HttpLimits, ConnectionsPerAddressAreLimited) {
     EXPECT_NE(reply.find("HTTP/1.1 200"), std::string::npos);
 }
 
+// A burst of connections at once waits in the listen backlog instead of being refused.
+TEST(HttpLimits, ABurstOfAThousandConnectionsIsServed) {
+    ServerProcess server(TestConfig({{"max_connections_per_address", 2000}}));
+    std::vector<std::unique_ptr<Raw>> burst;
+    for (int i = 0; i < 1000; ++i) burst.push_back(std::make_unique<Raw>(server.port()));
+    int connected = 0, answered = 0;
+    for (auto& c : burst) connected += c->connected() && c->Send(Get("/health", "Connection: close\r\n")) ? 1 : 0;
+    for (auto& c : burst)
+        answered += c->Read(10s, [](const std::string& s) { return s.find("\r\n\r\nok") != std::string::npos; })
+                            .find("HTTP/1.1 200") != std::string::npos
+                        ? 1
+                        : 0;
+    EXPECT_EQ(connected, 1000);
+    EXPECT_EQ(answered, 1000);
+}
+
 // The rate limit follows X-Forwarded-For only from a trusted proxy.
 TEST(HttpLimits, ForwardedAddressesCountOnlyFromATrustedProxy) {
     auto allowed = [](const nlohmann::json& config) {

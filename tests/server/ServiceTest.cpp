@@ -90,6 +90,64 @@ TEST_P(ServiceTest, RegisterThenSignInWithTheRightPasswordOnly) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
+TEST_P(ServiceTest, ANewPasswordAndSigningOutEverywhereEndEveryEarlierToken) {
+    const std::string first = Register("owner@example.com");
+    const auto signedIn = Post("/accounts/signin", {{"email", "owner@example.com"}, {"password", "correct horse"}});
+    const std::string second = json::parse(signedIn.second).at("token");
+    // the token names no e-mail address, readable or encoded
+    for (const std::string& t : {first, second}) {
+        EXPECT_EQ(t.find("owner"), std::string::npos) << t;
+        EXPECT_EQ(t.find("b3duZXJA"), std::string::npos) << t;  // "owner@" in base64
+    }
+    auto me = [&](const std::string& token) { return Post("/accounts/me", {{"token", token}}).first; };
+
+    EXPECT_EQ(Post("/accounts/password", {{"token", first}, {"password", "wrong horse"}, {"new_password", "battery staple"}}).first,
+              401);
+    EXPECT_EQ(Post("/accounts/password", {{"token", first}, {"password", "correct horse"}, {"new_password", "short"}}).first, 400);
+    EXPECT_EQ(me(first), 200) << "a refused change changes nothing";
+    const auto changed =
+        Post("/accounts/password", {{"token", first}, {"password", "correct horse"}, {"new_password", "battery staple"}});
+    ASSERT_EQ(changed.first, 200) << changed.second;
+    const std::string third = json::parse(changed.second).at("token");
+    EXPECT_EQ(me(first), 401);
+    EXPECT_EQ(me(second), 401);
+    EXPECT_EQ(me(third), 200);
+    EXPECT_EQ(Post("/accounts/signin", {{"email", "owner@example.com"}, {"password", "correct horse"}}).first, 401);
+    EXPECT_EQ(Post("/accounts/signin", {{"email", "owner@example.com"}, {"password", "battery staple"}}).first, 200);
+
+    EXPECT_EQ(Post("/accounts/signout", {{"token", third}}).second, "Signed out everywhere");
+    EXPECT_EQ(me(third), 401);
+    EXPECT_EQ(Download("owner@example.com", third).first, 401);
+    EXPECT_EQ(Post("/accounts/signout", {{"token", third}}).first, 401);
+}
+
+TEST_P(ServiceTest, DeletingAnAccountRemovesAllItsData) {
+    const std::string gone = Register("leaving@example.com"), stays = Register("staying@example.com");
+    const std::string board = "leaderboard_two_way";
+    ASSERT_EQ(Upload("leaving@example.com", R"({"coin":5})", gone).first, 200);
+    ASSERT_EQ(Post("/leaderboards/submit", {{"token", gone}, {"board", board}, {"score", "900"}}).first, 200);
+    ASSERT_EQ(Post("/leaderboards/submit", {{"token", stays}, {"board", board}, {"score", "100"}}).first, 200);
+    ASSERT_EQ(Post("/achievements/unlock", {{"token", gone}, {"id", "achievement_gold_medal"}}).first, 200);
+
+    EXPECT_EQ(Post("/accounts/delete", {{"token", gone}}).first, 400) << "the password is needed";
+    EXPECT_EQ(Post("/accounts/delete", {{"token", gone}, {"password", "wrong horse"}}).first, 401);
+    EXPECT_EQ(Post("/accounts/delete", {{"token", stays}, {"password", "wrong horse"}}).first, 401);
+    const auto deleted = Post("/accounts/delete", {{"token", gone}, {"password", "correct horse"}});
+    ASSERT_EQ(deleted, std::make_pair(200, std::string("Account deleted")));
+
+    EXPECT_EQ(Post("/accounts/me", {{"token", gone}}).first, 401);
+    EXPECT_EQ(Post("/accounts/signin", {{"email", "leaving@example.com"}, {"password", "correct horse"}}).first, 401);
+    const json top = json::parse(Post("/leaderboards/top", {{"board", board}, {"token", stays}}).second);
+    ASSERT_EQ(top.at("entries").size(), 1u);
+    EXPECT_EQ(top.at("player").at("rank"), 1) << "the rank counts forget the deleted score";
+    EXPECT_NE(server->Operator("uploads leaving@example.com").first, 0);
+    // the address is free again, and nothing of the old account comes with it
+    const std::string again = Register("leaving@example.com");
+    EXPECT_EQ(Download("leaving@example.com", again).second, "Data not found");
+    const json achievements = json::parse(Post("/achievements/list", {{"token", again}}).second).at("achievements");
+    for (const json& a : achievements) EXPECT_FALSE(a.at("unlocked").get<bool>());
+}
+
 TEST_P(ServiceTest, MalformedAccountFormsAreRefused) {
     struct Case {
         httplib::Params form;

@@ -284,3 +284,18 @@ TEST_F(MemoryManagerTest, ARewardIsPaidOnlyWithItsMarkerInThePreferenceFile) {
     EXPECT_EQ(onDisk.GetInt("Marker", 0), 1);
     EXPECT_FALSE(onDisk.HasKey(MemoryManager::kPendingKey)) << "settled once the save was written";
 }
+
+// A gift tapped before the record is loaded: the record loads first, then pays and marks.
+TEST_F(MemoryManagerTest, ARewardBeforeTheRecordIsLoadedLoadsItFirst) {
+    rt.RegisterScene("Early", 4, [](host::Runtime& r) { r.CreateObject("Memory")->AddComponent<MemoryManager>(); });
+    rt.LoadScene("Early");  // created, not yet started
+    ASSERT_NE(MemoryManager::Instance, nullptr);
+    ASSERT_FALSE(SaveLoad::data.has_value());
+    EXPECT_TRUE(MemoryManager::Instance->PayReward("gift", 150, [](host::PrefStore& p) { p.SetInt("Marker", 1); }));
+    EXPECT_EQ(MemoryManager::Instance->Coin(), 150);
+    EXPECT_EQ(MemoryManager::BalanceFromStored(SaveLoad::ReadFile(SaveFile())->coin), 150);
+    EXPECT_EQ(rt.prefs().GetInt("Marker", 0), 1);
+    rt.Step(0.02f);
+    EXPECT_EQ(Count("new"), 1) << "loaded once";
+    EXPECT_EQ(MemoryManager::Instance->Coin(), 150);
+}

@@ -1,0 +1,95 @@
+#include "host/UiShapeLayout.h"
+
+#include "host/Runtime.h"
+
+#include <algorithm>
+
+namespace host {
+
+UiShapeLayout::Built* UiShapeLayout::Entry(RectTransform* rect) {
+    for (Built& b : rects_)
+        if (b.rect.get() == rect) return &b;
+    Built b;
+    b.rect = rect;
+    b.anchorMin = rect->anchorMin;
+    b.anchorMax = rect->anchorMax;
+    b.position = rect->anchoredPosition;
+    b.size = rect->sizeDelta;
+    b.pivot = rect->pivot;
+    b.scale = rect->transform().localScale;
+    rects_.push_back(b);
+    return &rects_.back();
+}
+
+void UiShapeLayout::Place(GameObject* rect, UiShape shape, const Placement& placement) {
+    RectTransform* r = rect ? rect->GetComponent<RectTransform>() : nullptr;
+    if (!r) return;
+    Built* b = Entry(r);
+    b->has[static_cast<size_t>(shape)] = true;
+    b->at[static_cast<size_t>(shape)] = placement;
+    laid_ = false;
+}
+
+UiShape UiShapeLayout::ShapeFor(glm::vec2 screen) const {
+    UiShape best = UiShape::Wide;
+    float bestScale = -1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec2 ref = reference[static_cast<size_t>(i)];
+        const float s = std::min(screen.x / ref.x, screen.y / ref.y);
+        if (s > bestScale + 1e-4f) {
+            bestScale = s;
+            best = static_cast<UiShape>(i);
+        }
+    }
+    return best;
+}
+
+void UiShapeLayout::Lay(Built& b, UiShape shape) {
+    RectTransform* r = b.rect.get();
+    if (!r) return;
+    const size_t i = static_cast<size_t>(shape);
+    if (!b.has[i]) {
+        r->anchorMin = b.anchorMin;
+        r->anchorMax = b.anchorMax;
+        r->anchoredPosition = b.position;
+        r->sizeDelta = b.size;
+        r->pivot = b.pivot;
+        r->transform().localScale = b.scale;
+        return;
+    }
+    const Placement& p = b.at[i];
+    r->anchorMin = r->anchorMax = p.anchor;
+    r->anchoredPosition = p.position;
+    r->sizeDelta = p.size == glm::vec2(0.0f) ? b.size : p.size;
+    r->pivot = p.pivot.x < 0.0f ? b.pivot : p.pivot;
+    r->transform().localScale = glm::vec3(p.scale, p.scale, 1.0f);
+}
+
+void UiShapeLayout::Apply(glm::vec2 screen) {
+    if (laid_ && screen == screen_) return;
+    const UiShape shape = ShapeFor(screen);
+    if (Canvas* canvas = GetComponent<Canvas>()) {
+        // the reference fits inside the window: match the side that limits it
+        const size_t i = static_cast<size_t>(shape);
+        const glm::vec2 ref = fit[i] == glm::vec2(0.0f) ? reference[i] : fit[i];
+        canvas->referenceResolution = ref;
+        canvas->matchWidthOrHeight = screen.x / ref.x < screen.y / ref.y ? 0.0f : 1.0f;
+    }
+    if (!laid_ || shape != shape_)
+        for (Built& b : rects_) Lay(b, shape);
+    std::erase_if(rects_, [](const Built& b) { return !b.rect; });
+    shape_ = shape;
+    screen_ = screen;
+    laid_ = true;
+}
+
+void UiShapeLayout::Awake() { Apply(Runtime::Current().input.screenSize); }
+
+void UiShapeLayout::Start() {
+    laid_ = false;  // everything the scene placed since it was created
+    Apply(Runtime::Current().input.screenSize);
+}
+
+void UiShapeLayout::Update() { Apply(Runtime::Current().input.screenSize); }
+
+}  // namespace host

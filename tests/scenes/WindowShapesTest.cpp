@@ -1,0 +1,266 @@
+// Any window shape: every screen of the garage and of the run, its popups and panels open
+// one at a time, laid out at 640x360, 720x720, 800x1000, 1280x720 and 1920x1080. On each, no
+// two buttons a player can reach overlap, no button of the open layer is covered by
+// another widget, every button and text of it lies inside the window, its text keeps a
+// readable size, and the advert banner (on the run's pause and game-over screens) covers
+// none of them.
+#include "MenuFixture.h"
+
+#include "driving/UIManager.h"
+#include "host/Ui.h"
+#include "host/UiModal.h"
+#include "host/UiWidgets.h"
+#include "platform/HouseAdverts.h"
+#include "services/AdMobController.h"
+#include "world/TutorialManager.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace menu_test;
+
+namespace {
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{640, 360}, {720, 720}, {800, 1000}, {1280, 720}, {1920, 1080}};
+// The smallest text a player should have to read, in pixels (the 640x360 window draws the
+// 1280x720 layout at half size, so its floor is lower).
+float MinTextPixels(Size s) { return s.h <= 360 ? 6.5f : 8.0f; }
+
+struct Box {
+    host::GameObject* object;
+    host::UiRect r;      // screen pixels
+    float scale = 1.0f;  // canvas units to pixels
+};
+
+bool Overlap(const host::UiRect& a, const host::UiRect& b, float slack = 0.5f) {
+    return a.min.x + slack < b.max.x && b.min.x + slack < a.max.x && a.min.y + slack < b.max.y &&
+           b.min.y + slack < a.max.y;
+}
+bool Same(const host::UiRect& a, const host::UiRect& b) {
+    return glm::all(glm::lessThan(glm::abs(a.min - b.min), glm::vec2(1.0f))) &&
+           glm::all(glm::lessThan(glm::abs(a.max - b.max), glm::vec2(1.0f)));
+}
+
+std::string PathOf(const host::GameObject* g) {
+    std::string path = g->name;
+    for (const host::GameObject* p = g->parent(); p && !p->GetComponent<host::Canvas>(); p = p->parent())
+        path = p->name + "/" + path;
+    return path;
+}
+
+// About where a label's letters lie inside its box: a line of 0.6 em per letter, placed by
+// the label's alignment (the box itself is often wider than its words).
+host::UiRect Inked(const Box& t) {
+    const auto* text = t.object->GetComponent<host::Text>();
+    const host::UiRect r = t.r;
+    size_t longest = 0, line = 0, lines = 1;
+    for (char c : text->text) {
+        if (c == '\n') {
+            ++lines;
+            line = 0;
+            continue;
+        }
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) longest = std::max(longest, ++line);
+    }
+    const float em = t.scale;
+    const float w = std::min(r.width(), 0.6f * static_cast<float>(text->fontSize) * static_cast<float>(longest) * em);
+    const float h = std::min(r.height(), 1.25f * static_cast<float>(text->fontSize) * static_cast<float>(lines) * em);
+    const int a = static_cast<int>(text->alignment);
+    const int col = a % 3, row = a / 3;
+    const float x = col == 0 ? r.min.x : col == 1 ? r.center().x - w * 0.5f : r.max.x - w;
+    const float y = row == 0 ? r.max.y - h : row == 1 ? r.center().y - h * 0.5f : r.min.y;
+    return {{x, y}, {x + w, y + h}};
+}
+
+class WindowShapesTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        // the house adverts with every load filled at once, so the banner is there to check
+        platform::HouseAdvertOptions ads;
+        ads.fill = platform::AdFill::Always;
+        ads.loadSeconds = 0.0f;
+        ads.cards = {{"bus", {"A NEW BUS IS WAITING FOR YOU", "BUS BARU MENUNGGUMU"},
+                      {"Drive it on the coast road today", "Kendarai di jalan pantai hari ini"}, glm::vec4(1.0f)}};
+        rt->SetAdverts(std::make_unique<platform::HouseAdverts>(*rt, ads));
+        for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) prefs().SetInt(key, 1);
+    }
+
+    // The open layer's buttons and texts: those under the top popup, or outside every popup
+    // while none is open.
+    void Collect(std::vector<Box>& buttons, std::vector<Box>& texts, Box& banner) {
+        host::UiModal* top = host::UiModal::Top();
+        const glm::vec2 screen = rt->input.screenSize;
+        std::function<void(host::GameObject*, host::UiModal*)> walk = [&](host::GameObject* g, host::UiModal* modal) {
+            if (!g->activeInHierarchy()) return;
+            if (auto* m = g->GetComponent<host::UiModal>()) modal = m;
+            const host::UiFrame f = host::UiSystem::FrameOf(*g, screen);
+            const host::UiRect r = f.ScreenBounds();
+            const float scale = glm::length(glm::vec3(f.toScreen[1]));
+            if (g->name == "AdBanner") banner = {g, r, scale};
+            const bool open = modal == top && g->name != "DebugOverlay";
+            if (open && g->GetComponent<host::Button>()) buttons.push_back({g, r, scale});
+            if (const auto* t = g->GetComponent<host::Text>(); open && t && t->enabled() && !t->text.empty())
+                texts.push_back({g, r, scale});
+            for (const auto& c : g->children()) walk(c.get(), modal);
+        };
+        rt->ForEachLiveRoot([&](host::GameObject* root) {
+            if (root->name != "DebugOverlay") walk(root, nullptr);
+        });
+    }
+
+    // Everything wrong with the screen as it stands, one line each.
+    std::vector<std::string> Faults(const std::string& screenName, Size s) {
+        std::vector<std::string> out;
+        std::vector<Box> buttons, texts;
+        Box banner{nullptr, {}, 1.0f};
+        Collect(buttons, texts, banner);
+        const host::UiRect window{{-1.0f, -1.0f}, {static_cast<float>(s.w) + 1.0f, static_cast<float>(s.h) + 1.0f}};
+        auto inside = [&](const host::UiRect& r) {
+            return r.min.x >= window.min.x && r.min.y >= window.min.y && r.max.x <= window.max.x && r.max.y <= window.max.y;
+        };
+        const std::string at = screenName + " at " + std::to_string(s.w) + "x" + std::to_string(s.h) + ": ";
+        std::vector<Box> reachable;
+        for (const Box& b : buttons) {
+            if (!inside(b.r)) out.push_back(at + PathOf(b.object) + " reaches outside the window");
+            host::GameObject* taker = host::UiSystem::PressTargetOf(rt->ui().Raycast(b.r.center()));
+            if (taker == b.object) {
+                reachable.push_back(b);
+                continue;
+            }
+            // a button laid exactly over another (a lock over a locked tune) is that button's way in
+            const bool overlay = taker && Same(host::UiSystem::FrameOf(*taker, rt->input.screenSize).ScreenBounds(), b.r);
+            if (!overlay)
+                out.push_back(at + PathOf(b.object) + " is covered by " + (taker ? PathOf(taker) : "a widget that takes no press"));
+        }
+        for (size_t i = 0; i < reachable.size(); ++i)
+            for (size_t j = i + 1; j < reachable.size(); ++j)
+                if (Overlap(reachable[i].r, reachable[j].r))
+                    out.push_back(at + PathOf(reachable[i].object) + " overlaps " + PathOf(reachable[j].object));
+        for (const Box& t : texts) {
+            if (!inside(t.r)) out.push_back(at + "the text " + PathOf(t.object) + " reaches outside the window");
+            const float px = static_cast<float>(t.object->GetComponent<host::Text>()->fontSize) * t.scale;
+            if (px < MinTextPixels(s))
+                out.push_back(at + "the text " + PathOf(t.object) + " is " + std::to_string(px) + " px high");
+        }
+        // a figure lying over a button it is not part of
+        auto within = [](const host::GameObject* g, const host::GameObject* ancestor) {
+            for (; g; g = g->parent())
+                if (g == ancestor) return true;
+            return false;
+        };
+        auto ownButton = [&](const host::GameObject* g) -> host::GameObject* {
+            for (host::GameObject* p = const_cast<host::GameObject*>(g); p; p = p->parent())
+                if (p->GetComponent<host::Button>()) return p;
+            return nullptr;
+        };
+        for (const Box& t : texts)
+            for (const Box& b : reachable) {
+                // the words of a button under an overlay of its own size are that overlay's
+                host::GameObject* own = ownButton(t.object);
+                if (own && Same(host::UiSystem::FrameOf(*own, rt->input.screenSize).ScreenBounds(), b.r)) continue;
+                if (!within(t.object, b.object) && Overlap(Inked(t), b.r, 2.0f))
+                    out.push_back(at + "the text " + PathOf(t.object) + " lies over " + PathOf(b.object));
+            }
+        if (banner.object)
+            for (const std::vector<Box>* list : {&reachable, &texts})
+                for (const Box& b : *list)
+                    if (Overlap(banner.r, b.r) && PathOf(b.object).rfind("AdBanner", 0) != 0)
+                        out.push_back(at + "the advert banner covers " + PathOf(b.object));
+        return out;
+    }
+
+    // Checks the screen `open` brings up at every size; `close` puts the scene back.
+    void Check(const std::string& name, const std::function<void()>& open, const std::function<void()>& close,
+               std::vector<std::string>& faults) {
+        for (const Size s : kSizes) {
+            rt->input.screenSize = glm::vec2(static_cast<float>(s.w), static_cast<float>(s.h));
+            Frames(1);
+            open();
+            Frames(2);
+            for (std::string& f : Faults(name, s)) faults.push_back(std::move(f));
+            close();
+            Frames(1);
+        }
+    }
+    void Show(const std::string& name, bool on) {
+        host::GameObject* g = Find(name);
+        ASSERT_NE(g, nullptr) << name;
+        g->SetActive(on);
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::ostringstream out;
+        for (const std::string& l : lines) out << l << "\n";
+        return out.str();
+    }
+};
+
+TEST_F(WindowShapesTest, TheGarageAndEachOfItsPopupsFitEveryShape) {
+    for (const int language : {1, 0}) {
+        prefs().SetInt("Localization", language);
+        Open();
+        SetBalance(20000);
+        std::vector<std::string> faults;
+        const auto nothing = [] {};
+        Check("the garage", nothing, nothing, faults);
+        Check("what's new", [&] { Show("WhatsNewPopup", true); }, [&] { Back(); }, faults);
+        Check("the settings", [&] { Tap("garage-settings"); }, [&] { Back(); }, faults);
+        Check("the daily mission", [&] { Tap("garage-mission"); }, [&] { Back(); }, faults);
+        Check("a tune", [&] { Tap("tune-2-lock"); }, [&] { Back(); }, faults);
+        Check("an upgrade", [&] { Tap("upgrade-spd"); }, [&] { Back(); }, faults);
+        Check("the quit question", [&] { Tap("garage-quit"); }, [&] { Back(); }, faults);
+        Check("a bus to buy", [&] { Tap("garage-next"); Frames(1); Tap("bus-buy"); }, [&] { Back(); Tap("garage-prev"); },
+              faults);
+        for (const char* screen : {"LeaderboardScreen", "AchievementScreen", "CloudScreen", "CloudConfirm", "SignInPopup"})
+            Check(screen, [&] { Show(screen, true); }, [&] { Show(screen, false); }, faults);
+        EXPECT_TRUE(faults.empty()) << (language ? "Indonesian" : "English") << "\n" << Joined(faults);
+    }
+}
+
+TEST_F(WindowShapesTest, TheRunsScreensFitEveryShape) {
+    for (const int language : {1, 0}) {
+        prefs().SetInt("Localization", language);
+        Open();
+        Tap("garage-play");
+        ASSERT_EQ(rt->activeScene().name(), scenes::kRunSceneName);
+        Seconds(1.0f);
+        std::vector<std::string> faults;
+        const auto nothing = [] {};
+        Check("the run", nothing, nothing, faults);
+        for (const int method : {1, 2}) {
+            prefs().SetInt("Steer", method);
+            UIManager::Instance->ToggleControl();
+            Check("the run steered by " + std::string(method == 1 ? "tilt" : "wheel"), nothing, nothing, faults);
+        }
+        prefs().SetInt("Steer", 0);
+        UIManager::Instance->ToggleControl();
+        Check("the mission complete", [&] { Show("MissionComplete", true); }, [&] { Show("MissionComplete", false); },
+              faults);
+        Check("the pause", [&] { Tap("pause"); }, [&] { Tap("resume"); Seconds(3.6f); }, faults);
+        Tap("pause");
+        Check("the settings", [&] { Tap("pause-settings"); }, [&] { Tap("settings-close"); }, faults);
+        Tap("resume");
+        Seconds(3.6f);
+        for (const char* panel : {"ReviveOffer", "DoubleOffer", "RatePopup", "GameOverPanel"})
+            Check(panel,
+                  [&] {
+                      Show(panel, true);
+                      AdMobController::Instance->ShowBannerAd();
+                  },
+                  [&] {
+                      Show(panel, false);
+                      AdMobController::Instance->HideBannerAd();
+                  },
+                  faults);
+        EXPECT_TRUE(faults.empty()) << (language ? "Indonesian" : "English") << "\n" << Joined(faults);
+        Tap("pause");
+        Tap("pause-garage");
+    }
+}
+
+}  // namespace

@@ -50,15 +50,17 @@ BusModel AddBusModel(host::Runtime& rt, host::GameObject* bus, int body, const g
     for (float s : {-1.0f, 1.0f}) Lamp(rt, m.headLights, "Lens", "Lamp_Head", {s * 1.75f, 1.6f, 11.08f}, lens);
     host::GameObject* proj = rt.CreateObject("Projector", m.headLights);
     proj->transform().localPosition = {0.0f, 3.0f, 11.5f};
-    proj->transform().SetLocalEulerAngles({9.0f, 0.0f, 0.0f});
+    // the bus's own lamps reach well ahead and light the road strongly: the player sees
+    // where the bus goes on the rainy night, over its roof from the chase camera
+    proj->transform().SetLocalEulerAngles({6.0f, 0.0f, 0.0f});
     m.projector = proj->AddComponent<host::Projector>();
     m.projector->material = host::MakeMaterial("HeadLightPool", glm::vec4(1.0f, 0.93f, 0.75f, 1.0f));
-    m.projector->fieldOfView = 46.0f;
-    m.projector->farClipPlane = 110.0f;
+    m.projector->fieldOfView = 52.0f;
+    m.projector->farClipPlane = 140.0f;
     m.light = proj->AddComponent<host::Light>();
     m.light->type = host::LightType::Spot;
     m.light->color = glm::vec4(1.0f, 0.93f, 0.78f, 1.0f);
-    m.light->intensity = 1.0f;
+    m.light->intensity = 1.8f;
     m.light->range = 70.0f;
     m.light->spotAngle = 60.0f;
     m.light->SetEnabled(false);  // the projector carries the pool; the light is the controller's colour source

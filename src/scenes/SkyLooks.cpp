@@ -13,7 +13,8 @@ host::MaterialRef MakeSkyMaterial(int id) {
         {{64, 92, 158}, {247, 170, 102}, {196, 150, 112}, {255, 214, 150}, {255, 205, 160}, 14.0f, 0.45f},  // warm dusk
         {{52, 120, 214}, {186, 219, 245}, {170, 190, 205}, {255, 250, 228}, {255, 252, 240}, 52.0f, 0.35f},  // clear day
         {{78, 134, 200}, {238, 214, 160}, {200, 180, 140}, {255, 236, 180}, {255, 236, 196}, 28.0f, 0.3f},  // golden afternoon
-        {{8, 12, 26}, {34, 42, 62}, {22, 26, 36}, {190, 200, 230}, {60, 70, 100}, 35.0f, 0.8f},  // rainy night
+        // rainy night: a moonlit overcast, dark but readable; the headlamps light the road
+        {{12, 18, 36}, {48, 58, 84}, {30, 35, 48}, {190, 200, 230}, {92, 104, 140}, 35.0f, 0.8f},
     };
     constexpr int kNight = 3;
     const int look = id >= 0 && id < kNight ? id : kNight;

@@ -62,7 +62,8 @@ MeshData Barrel() {
 // the origin (the eye looks along +z).
 MeshData Cabin() {
     MeshBuilder b;
-    const glm::vec3 dash = Rgb(0x2a2f37), trim = Rgb(0x1b1e23), top = Rgb(0x383e48);
+    // a grey-blue dashboard that reads against the road, not a black block
+    const glm::vec3 dash = Rgb(0x4a5361), trim = Rgb(0x2c3139), top = Rgb(0x5d6778);
     // the bus is 5.2 wide and the driver sits 1.3 right of its centre
     const float left = -3.9f, right = 1.3f;
     b.Box({(left + right) * 0.5f, -1.45f, 1.55f}, {right - left, 0.6f, 1.3f}, top);
@@ -74,8 +75,9 @@ MeshData Cabin() {
         b.Box({x + 0.05f, -0.98f, 0.975f}, {0.14f, 0.025f, 0.01f}, Rgb(0xff5a2a), Glow);
     }
     // pillars, roof edge, sun visor, mirror
-    b.Box({right + 0.1f, 0.0f, 2.25f}, {0.3f, 3.8f, 0.3f}, trim);
-    b.Box({left - 0.1f, 0.0f, 2.25f}, {0.3f, 3.8f, 0.3f}, trim);
+    // the windscreen's pillars at the bus's front corners, slim, at the edges of the view
+    b.Box({right + 0.35f, 0.0f, 2.9f}, {0.14f, 3.8f, 0.14f}, trim);
+    b.Box({left - 0.1f, 0.0f, 2.9f}, {0.14f, 3.8f, 0.14f}, trim);
     b.Box({(left + right) * 0.5f, 1.65f, 2.0f}, {right - left + 0.6f, 0.45f, 0.7f}, Rgb(0x3d424a));
     b.Box({-0.1f, 1.3f, 1.9f}, {1.6f, 0.1f, 0.5f}, Rgb(0x4a4f57));
     b.Box({-1.3f, 1.3f, 1.8f}, {0.8f, 0.25f, 0.08f}, trim);

@@ -44,9 +44,6 @@ protected:
 };
 
 TEST_F(GarageRunCyclesTest, SixHundredRunsInOneProcessLeaveTheMemoryFlat) {
-#ifdef PARAPAP_SANITIZED
-    GTEST_SKIP() << "the sanitizer keeps freed memory aside, so resident memory says nothing here";
-#endif
     Open();
     // the first cycles fill the caches, pools and allocator arenas that then stay
     for (int i = 0; i < 50; ++i) ASSERT_NO_FATAL_FAILURE(Cycle());
@@ -54,7 +51,11 @@ TEST_F(GarageRunCyclesTest, SixHundredRunsInOneProcessLeaveTheMemoryFlat) {
     const size_t templates = rt->templateScene().roots().size();
     for (int i = 50; i < 600; ++i) ASSERT_NO_FATAL_FAILURE(Cycle()) << "cycle " << i;
     const long long grown = ResidentBytes() - settled;
+#ifndef PARAPAP_SANITIZED
     EXPECT_LE(grown, 8ll << 20) << "resident memory grew by " << grown / 1024 << " KiB over 550 runs";
+#else
+    (void)grown;  // the sanitizer keeps freed memory aside, so resident memory says nothing here
+#endif
     EXPECT_EQ(rt->templateScene().roots().size(), templates) << "templates of gone scenes are still kept";
 }
 

@@ -277,14 +277,22 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
     const auto base = static_cast<float>(text.fontSize);  // canvas units per em
     float size = base;
     if (textScale_ > 1.0f) {
-        for (float s = base * textScale_; s > base; s = std::max(base, s - base * 0.05f)) {
-            if (wrap(s) && blockHeight(s) <= r.height() + 0.5f) {
-                size = s;
-                break;
+        // the size found for a label is kept while its text, size, box and the setting stay
+        // the same, so the search runs once, not every frame
+        GrownText& kept = grown_[&text];
+        const glm::vec2 box(r.width(), r.height());
+        if (kept.text != text.text || kept.fontSize != text.fontSize || kept.box != box || kept.scale != textScale_) {
+            kept = {text.text, text.fontSize, box, textScale_, base};
+            for (float s = base * textScale_; s > base; s = std::max(base, s - base * 0.05f)) {
+                if (wrap(s) && blockHeight(s) <= r.height() + 0.5f) {
+                    kept.size = s;
+                    break;
+                }
             }
         }
+        size = kept.size;
     }
-    if (size == base) wrap(base);
+    wrap(size);
 
     const float lineH = font_.LineHeight(face) * size;
     const float ascent = font_.Ascent(face) * size;
@@ -336,6 +344,7 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
 
 void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     textScale_ = std::clamp(rt.ui().textScale, 1.0f, 2.0f);
+    if (textScale_ <= 1.0f || grown_.size() > 4096) grown_.clear();  // labels come and go with the scenes
     drawCalls_ = 0;
     const glm::vec2 screen(static_cast<float>(width), static_cast<float>(height));
     std::vector<host::UiDrawItem> items;

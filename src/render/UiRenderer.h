@@ -14,6 +14,7 @@
 #include <future>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -89,6 +90,14 @@ private:
     IconAtlas icons_;
     std::set<std::string> unknownSprites_;
     float textScale_ = 1.0f;  // the player's text size, for this frame
+    struct GrownText {
+        std::string text;
+        int fontSize = 0;
+        glm::vec2 box{0.0f};
+        float scale = 1.0f;
+        float size = 0.0f;  // the size it is drawn at
+    };
+    std::unordered_map<const host::Text*, GrownText> grown_;  // by label, while the text size is above 100 %
     int drawCalls_ = 0;
 };
 

@@ -40,6 +40,10 @@ public:
     // The player's text size (1, 1.25, 1.5): a label is drawn that much larger as far as its
     // rectangle holds it, so the layout never changes.
     float textScale = 1.0f;
+    // The player's palette for the signal colours, and less motion: widgets neither move
+    // nor zoom in their animations (they still fade and flash).
+    UiPalette palette = UiPalette::Standard;
+    bool reduceMotion = false;
     // Live, active root canvases in drawing order.
     void Canvases(std::vector<Canvas*>& out) const;
     void CollectDrawList(std::vector<UiDrawItem>& out) const;

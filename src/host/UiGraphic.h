@@ -1,5 +1,6 @@
 #pragma once
 #include "host/Object.h"
+#include "host/UiSignal.h"
 
 #include <glm/glm.hpp>
 
@@ -10,6 +11,7 @@ class Graphic : public Component {
 public:
     glm::vec4 color{1.0f};  // RGBA 0..1
     bool raycastTarget = true;
+    UiSignal signal = UiSignal::None;  // a state the renderer also shows by shape, in the palette
 
     void OnDisable() override;
 };

@@ -23,6 +23,7 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;  // Radial360 only
     bool preserveAspect = false;
+    float lowShare = 0.0f;  // a meter (UiSignal::Meter) shows its low state at or below this fill
 
     // The filled part of the rectangle as a polygon (a triangle fan from its first point)
     // in rectangle-relative coordinates (0, 0) bottom-left to (1, 1) top-right. Empty when

@@ -236,6 +236,22 @@ std::vector<std::pair<std::string, Icon>> AllIcons() {
         const float inner = Triangle(p, {0, 0.48f}, {-0.58f, -0.5f}, {0.58f, -0.5f});
         return Union(Cut(outer, inner), Triangle(p, {0, 0.16f}, {-0.24f, -0.28f}, {0.24f, -0.28f}) - 0.03f);
     });
+    // a meter's low state: a filled triangle (tinted by the palette) with a dark "!", edged dark so
+    // it reads over any ground
+    add("warning", {{[](vec2 p) { return Triangle(p, {0, 0.9f}, {-0.96f, -0.76f}, {0.96f, -0.76f}) - 0.04f; }, Hex(0x15161a)},
+                    {[](vec2 p) { return Triangle(p, {0, 0.7f}, {-0.76f, -0.62f}, {0.76f, -0.62f}) - 0.04f; }, W},
+                    {[](vec2 p) {
+                         return Union(Segment(p, {0, 0.38f}, {0, -0.18f}, 0.11f), Circle(p, {0, -0.46f}, 0.12f));
+                     },
+                     Hex(0x15161a)}});
+    // the colours row: a painter's palette, its thumb hole and three dabs cut out
+    one("palette", [](vec2 p) {
+        float d = Circle(p, {0, 0}, 0.86f);
+        d = Cut(d, Circle(p, {0.34f, -0.36f}, 0.17f));
+        d = Cut(d, Circle(p, {-0.36f, 0.3f}, 0.15f));
+        d = Cut(d, Circle(p, {0.1f, 0.48f}, 0.15f));
+        return Cut(d, Circle(p, {-0.44f, -0.22f}, 0.15f));
+    });
     one("fuel", [](vec2 p) {
         float d = Box(p, {-0.22f, -0.02f}, {0.42f, 0.74f}, 0.1f);
         d = Cut(d, Box(p, {-0.22f, 0.36f}, {0.26f, 0.2f}, 0.04f));

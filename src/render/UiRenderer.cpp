@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -79,28 +80,36 @@ std::vector<host::UiDrawItem> WorldTextItems(host::Runtime& rt, glm::vec2 screen
 }
 
 WidgetEffect EffectOfMotion(host::WidgetMotion motion, float t) {
+    return EffectOfMotion(motion, t, PaletteOf(host::UiPalette::Standard), false);
+}
+
+WidgetEffect EffectOfMotion(host::WidgetMotion motion, float t, const SignalPalette& colours, bool still) {
     using host::WidgetMotion;
     WidgetEffect fx;
     if (motion == WidgetMotion::RedPulse) {
         const float w = 0.5f + 0.5f * std::cos(t * 2.0f * kPi * 2.0f);
         fx.alpha = 0.55f + 0.45f * w;
-        fx.flash = {1.0f, 0.15f, 0.1f, 0.45f * w};
+        fx.flash = {colours.low, 0.45f * w};
     } else if (motion == WidgetMotion::GreenSwell) {
         if (t < 0.7f) {
             fx.scale = 1.0f + 0.12f * std::sin(kPi * t / 0.7f);
-            fx.flash = {0.55f, 1.0f, 0.55f, 0.65f * (1.0f - t / 0.7f)};
+            fx.flash = {colours.refill, 0.65f * (1.0f - t / 0.7f)};
         }
     } else if (motion == WidgetMotion::RedShake) {
         if (t < 0.6f) {
             const float k = 1.0f - t / 0.6f;
             fx.offset = {std::sin(t * 70.0f) * 10.0f * k, std::cos(t * 53.0f) * 5.0f * k};
-            fx.flash = {1.0f, 0.2f, 0.15f, 0.5f * k};
+            fx.flash = {colours.low, 0.5f * k};
         }
     } else if (motion == WidgetMotion::Blink) {
         fx.alpha = std::fmod(t, 0.6f) < 0.4f ? 1.0f : 0.25f;
         if (t < 0.25f) fx.scale = 1.0f + 0.25f * (1.0f - t / 0.25f);
     } else if (motion == WidgetMotion::FadeOut) {
         fx.alpha = std::max(0.0f, 1.0f - t / 0.25f);
+    }
+    if (still) {  // less motion: the widget stays where it is and keeps its size
+        fx.offset = glm::vec2(0.0f);
+        fx.scale = 1.0f;
     }
     return fx;
 }
@@ -342,6 +351,115 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
     }
 }
 
+// ---------------------------------------------------------------- signals not by colour alone
+
+namespace {
+
+host::UiRect Grown(host::UiRect r, float by) {
+    r.min -= glm::vec2(by);
+    r.max += glm::vec2(by);
+    return r;
+}
+
+}  // namespace
+
+void AddFocusRing(host::Runtime& rt, glm::vec2 screen, const SignalPalette& colours,
+                  std::array<host::Image, kFocusParts>& parts, std::vector<host::UiDrawItem>& items) {
+    if (rt.input.lastDevice == host::InputDevice::Pointer || rt.adverts().FullScreenShown()) return;
+    host::Button* focused = rt.ui().FocusedButton();
+    if (!focused) return;
+    const host::Canvas* canvas = focused->gameObject()->GetComponentInParent<host::Canvas>();
+    const host::UiFrame frame = host::UiSystem::FrameOf(*focused->gameObject(), screen);
+    size_t used = 0;
+    auto add = [&](const std::string& sprite, host::UiRect rect, glm::vec4 colour) {
+        host::Image& image = parts[used++];
+        image.sprite = sprite;
+        host::UiDrawItem item;
+        item.graphic = &image;
+        item.image = &image;
+        item.frame = frame;
+        item.frame.rect = rect;
+        item.scale = canvas ? canvas->ScaleFactor(screen) : 1.0f;
+        item.color = colour;
+        items.push_back(item);
+    };
+    const host::UiRect r = frame.rect;
+    add("panel-border", Grown(r, 11.0f), glm::vec4(colours.focusGlow, 0.55f));
+    add("panel-border", Grown(r, 6.0f), glm::vec4(colours.focus, 1.0f));
+    // four corner brackets just outside the ring
+    const host::UiRect outer = Grown(r, 12.0f);
+    const float t = 5.0f, len = std::min(26.0f, 0.45f * std::min(outer.width(), outer.height()));
+    for (int cx = 0; cx < 2; ++cx)
+        for (int cy = 0; cy < 2; ++cy) {
+            const float x = cx ? outer.max.x : outer.min.x, y = cy ? outer.max.y : outer.min.y;
+            const float dx = cx ? -1.0f : 1.0f, dy = cy ? -1.0f : 1.0f;
+            auto span = [](float a, float b) { return glm::vec2(std::min(a, b), std::max(a, b)); };
+            const glm::vec2 hx = span(x, x + dx * len), hy = span(y, y + dy * t);
+            const glm::vec2 vx = span(x, x + dx * t), vy = span(y, y + dy * len);
+            add("square", {{hx.x, hy.x}, {hx.y, hy.y}}, glm::vec4(colours.focus, 1.0f));
+            add("square", {{vx.x, vy.x}, {vx.y, vy.y}}, glm::vec4(colours.focus, 1.0f));
+        }
+}
+
+void UiRenderer::DrawSignalled(const host::UiDrawItem& item, const WidgetEffect& fx, const SignalPalette& colours) {
+    const host::UiSignal signal = item.graphic ? item.graphic->signal : host::UiSignal::None;
+    if (signal == host::UiSignal::None) {
+        if (item.image) DrawImage(item, fx);
+        else if (item.text) DrawText(item, fx);
+        return;
+    }
+    host::UiDrawItem drawn = item;
+    const float fill = item.image ? item.image->fillAmount : 1.0f;
+    const float lowShare = item.image ? item.image->lowShare : 0.0f;
+    const glm::vec4 c = SignalColour(colours, signal, item.color, fill, lowShare);
+    drawn.color = glm::vec4(glm::vec3(c) * glm::vec3(item.tint), item.color.a);
+    if (item.image) DrawImage(drawn, fx);
+    else if (item.text) DrawText(drawn, fx);
+    if (signal == host::UiSignal::Meter && item.image) DrawMeterMarks(drawn, fx, colours);
+}
+
+void UiRenderer::Quad(const host::UiDrawItem& item, const WidgetEffect& fx, const host::UiRect& r, glm::vec4 color,
+                      const std::string& icon) {
+    const glm::vec4 c = Apply(color, fx);
+    if (c.a <= 0.0f) return;
+    glm::vec2 uv0(0.0f), uv1(0.0f);
+    const bool isIcon = !icon.empty() && icons_.Find(icon, uv0, uv1);
+    const Placement place = Place(item, fx);
+    const glm::vec2 o = place.Map(r.min);
+    const float wPx = glm::length(place.Map({r.max.x, r.min.y}) - o);
+    const float hPx = glm::length(place.Map({r.min.x, r.max.y}) - o);
+    auto vertex = [&](glm::vec2 p) {
+        V v;
+        v.pos = place.Map(r.min + p * r.size());
+        v.uv = uv0 + p * (uv1 - uv0);
+        v.color = c;
+        v.shape = glm::vec4(wPx * 0.5f, hPx * 0.5f, 0.0f, 0.0f);
+        v.local = p;
+        v.mode = isIcon ? 1.0f : 0.0f;
+        return v;
+    };
+    const V a = vertex({0, 0}), b = vertex({1, 0}), cc = vertex({1, 1}), d = vertex({0, 1});
+    Tri(a, b, cc);
+    Tri(a, cc, d);
+}
+
+void UiRenderer::DrawMeterMarks(const host::UiDrawItem& item, const WidgetEffect& fx, const SignalPalette& colours) {
+    const host::UiRect r = item.frame.rect;
+    const float alpha = item.color.a;
+    // a notch at each quarter, over the fill and the empty part alike: how much is left
+    // reads by counting, not by hue
+    for (int q = 1; q < 4; ++q) {
+        const float x = r.min.x + r.width() * static_cast<float>(q) / 4.0f;
+        Quad(item, fx, {{x - 1.5f, r.min.y}, {x + 1.5f, r.max.y}}, glm::vec4(0.03f, 0.04f, 0.07f, 0.75f * alpha));
+    }
+    // low: a warning triangle just past the bar's end
+    if (MeterLow(item.image->fillAmount, item.image->lowShare)) {
+        const float side = r.height() * 1.7f;
+        const glm::vec2 c(r.max.x + 12.0f + side * 0.5f, r.center().y);
+        Quad(item, fx, {c - glm::vec2(side * 0.5f), c + glm::vec2(side * 0.5f)}, glm::vec4(colours.low, alpha), "warning");
+    }
+}
+
 void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     textScale_ = std::clamp(rt.ui().textScale, 1.0f, 2.0f);
     if (textScale_ <= 1.0f || grown_.size() > 4096) grown_.clear();  // labels come and go with the scenes
@@ -352,29 +470,9 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     // the labels in the world first: the screen's own widgets lie over them
     std::vector<host::UiDrawItem> world = WorldTextItems(rt, screen);
     items.insert(items.begin(), world.begin(), world.end());
-    // a ring round the button the keyboard or the pad would press, over everything but a
-    // full-screen advert (which takes the keys itself): a white line in a cyan glow, unlike
-    // the gold frame of a chosen item
-    host::Image ring, glow;
-    if (rt.input.lastDevice != host::InputDevice::Pointer && !rt.adverts().FullScreenShown())
-        if (host::Button* focused = rt.ui().FocusedButton()) {
-            const host::Canvas* canvas = focused->gameObject()->GetComponentInParent<host::Canvas>();
-            const host::UiFrame frame = host::UiSystem::FrameOf(*focused->gameObject(), screen);
-            auto add = [&](host::Image& image, float grow, glm::vec4 colour) {
-                image.sprite = "panel-border";
-                host::UiDrawItem item;
-                item.graphic = &image;
-                item.image = &image;
-                item.frame = frame;
-                item.scale = canvas ? canvas->ScaleFactor(screen) : 1.0f;
-                item.frame.rect.min -= glm::vec2(grow);
-                item.frame.rect.max += glm::vec2(grow);
-                item.color = colour;
-                items.push_back(item);
-            };
-            add(glow, 11.0f, glm::vec4(0.25f, 0.85f, 1.0f, 0.55f));
-            add(ring, 6.0f, glm::vec4(0.92f, 0.98f, 1.0f, 1.0f));
-        }
+    const SignalPalette& colours = PaletteOf(rt.ui().palette);
+    std::array<host::Image, kFocusParts> focusParts;
+    AddFocusRing(rt, screen, colours, focusParts, items);
     // a scene that has just taken over rises out of black (drawing only)
     host::Image veil;
     if (rt.sceneLoads() != sceneLoads_) {
@@ -399,7 +497,8 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
         WidgetEffect fx;
         for (host::GameObject* g = item.object; g; g = g->parent()) {
             if (auto* anim = g->GetComponent<host::Animator>(); anim && anim->isActiveAndEnabled()) {
-                const WidgetEffect e = EffectOfMotion(anim->currentMotion(), anim->stateTime());
+                const WidgetEffect e =
+                EffectOfMotion(anim->currentMotion(), anim->stateTime(), colours, rt.ui().reduceMotion);
                 fx.offset += e.offset;
                 fx.scale *= e.scale;
                 fx.alpha *= e.alpha;
@@ -423,8 +522,7 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
                 if (fx.flash.a < 0.35f) fx.flash = {0.45f, 0.45f, 0.48f, 0.35f};
             }
         }
-        if (item.image) DrawImage(item, fx);
-        else if (item.text) DrawText(item, fx);
+        DrawSignalled(item, fx, colours);
     }
     if (verts_.empty()) return;
 

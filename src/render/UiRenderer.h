@@ -4,13 +4,17 @@
 // draw as shapes or procedural icons with their fill, labels as distance-field text, and
 // the look of the state an animator plays (the game names it: host::WidgetMotion) moves,
 // fades or flashes what lies below that animator.
+#include "host/UiGeometry.h"
+#include "host/UiImage.h"
 #include "render/Font.h"
 #include "render/Gl.h"
 #include "render/Icons.h"
 #include "render/Shaders.h"
+#include "render/SignalPalette.h"
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <future>
 #include <set>
 #include <string>
@@ -34,6 +38,9 @@ struct WidgetEffect {
     glm::vec4 flash{0.0f};   // colour mixed in by its alpha
 };
 WidgetEffect EffectOfMotion(host::WidgetMotion motion, float time);
+// The same in a palette's flash colours; `still` (less motion) keeps the widget in place
+// and at its size, with only its fades and flashes.
+WidgetEffect EffectOfMotion(host::WidgetMotion motion, float time, const SignalPalette& colours, bool still);
 
 // Labels that live in the 3D world rather than on a canvas (a text on an object outside
 // every canvas, without a rectangle of its own: the bonus number over the bus), as draw
@@ -42,6 +49,14 @@ WidgetEffect EffectOfMotion(host::WidgetMotion motion, float time);
 std::vector<host::UiDrawItem> WorldTextItems(host::Runtime& rt, glm::vec2 screenSize);
 // World units per em of a world label, per point of its font size (48 points: 2.4 units).
 inline constexpr float kWorldTextUnitsPerPoint = 0.05f;
+
+// The ring round the button the keyboard or the pad would press, as draw items: a soft
+// glow, a thin line and four thick corner brackets (a shape the chosen item's plain frame
+// never has), in the palette's focus colours. Nothing while the pointer is in use or a
+// full-screen advert takes the keys. `parts` holds the images the items point at.
+inline constexpr size_t kFocusParts = 10;
+void AddFocusRing(host::Runtime& rt, glm::vec2 screen, const SignalPalette& colours,
+                  std::array<host::Image, kFocusParts>& parts, std::vector<host::UiDrawItem>& items);
 
 class UiRenderer {
 public:
@@ -69,6 +84,13 @@ private:
     };
     void DrawImage(const host::UiDrawItem& item, const WidgetEffect& fx);
     void DrawText(const host::UiDrawItem& item, const WidgetEffect& fx);
+    // A graphic tagged with a signal in the palette's colour, and a meter's shape cues:
+    // notches at its quarters and, when low, a warning mark just past its end.
+    void DrawSignalled(const host::UiDrawItem& item, const WidgetEffect& fx, const SignalPalette& colours);
+    void DrawMeterMarks(const host::UiDrawItem& item, const WidgetEffect& fx, const SignalPalette& colours);
+    // A plain rectangle, or an icon of the atlas, in the item's own space.
+    void Quad(const host::UiDrawItem& item, const WidgetEffect& fx, const host::UiRect& r, glm::vec4 color,
+              const std::string& icon = "");
     void Tri(const V& a, const V& b, const V& c);
 
     struct Program {

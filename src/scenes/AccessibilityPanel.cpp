@@ -158,34 +158,41 @@ GameObject* BuildControlsPage(Runtime& rt, GameObject* parent, GameObject* opene
 
 }  // namespace
 
-void ApplyInterfaceSize(Runtime& rt) { rt.ui().textScale = static_cast<float>(AccessibilityOptions::TextSize()) / 100.0f; }
+void ApplyInterfaceSize(Runtime& rt) { AccessibilityOptions::ApplyToInterface(rt); }
 
 AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, GameObject* opener) {
     AccessibilityParts parts;
     GameObject* card = nullptr;
-    GameObject* page = Page(rt, parent, "AccessPage", {620.0f, 580.0f}, T("ACCESSIBILITY", "AKSESIBILITAS"), &card);
+    GameObject* page = Page(rt, parent, "AccessPage", {620.0f, 640.0f}, T("ACCESSIBILITY", "AKSESIBILITAS"), &card);
     parts.panel = page;
 
+    // six rows, 70 apart, from the top of the card down
+    float y = 210.0f;
+    auto next = [&y] { return (y -= 70.0f) + 70.0f; };
     host::Button* controls =
-        SettingsRow(rt, card, "ControlsRow", "access-controls", 200.0f, T("KEYS & BUTTONS", "TOMBOL & STIK"), "steering-wheel");
+        SettingsRow(rt, card, "ControlsRow", "access-controls", next(), T("KEYS & BUTTONS", "TOMBOL & STIK"), "steering-wheel");
     UiLabel(rt, controls->gameObject(), "", 20)->text = ">";
 
-    PrefCycleButton* gas = Cycle(rt, card, "GasRow", "access-gas", 124.0f, T("GAS PEDAL", "PEDAL GAS"), "pedal-gas",
+    PrefCycleButton* gas = Cycle(rt, card, "GasRow", "access-gas", next(), T("GAS PEDAL", "PEDAL GAS"), "pedal-gas",
                                  AccessibilityOptions::kGasMode, 0, {0, 1, 2}, {"HOLD", "PRESS ON/OFF", "AUTOMATIC"},
                                  {"TAHAN", "TEKAN NYALA/MATI", "OTOMATIS"});
     gas->onChanged = [](int) {
         if (UIManager::Instance) UIManager::Instance->ToggleControl();  // a run in progress follows at once
     };
-    Cycle(rt, card, "CaptionsRow", "access-captions", 48.0f, T("CAPTIONS", "TEKS SUARA"), "info",
+    Cycle(rt, card, "CaptionsRow", "access-captions", next(), T("CAPTIONS", "TEKS SUARA"), "info",
           AccessibilityOptions::kCaptions, 0, {0, 1}, {"OFF", "ON"}, {"MATI", "NYALA"});
-    Cycle(rt, card, "MotionRow", "access-motion", -28.0f, T("LESS MOTION", "KURANGI GERAKAN"), "camera",
-          AccessibilityOptions::kReduceMotion, 0, {0, 1}, {"OFF", "ON"}, {"MATI", "NYALA"});
-    PrefCycleButton* text = Cycle(rt, card, "TextRow", "access-text", -104.0f, T("TEXT SIZE", "UKURAN TEKS"), "plus",
-                                  AccessibilityOptions::kTextSize, 100, {100, 125, 150}, {"100 %", "125 %", "150 %"},
-                                  {"100 %", "125 %", "150 %"});
-    text->onChanged = [](int) { ApplyInterfaceSize(Runtime::Current()); };
+    const auto apply = [](int) { ApplyInterfaceSize(Runtime::Current()); };
+    Cycle(rt, card, "MotionRow", "access-motion", next(), T("LESS MOTION", "KURANGI GERAKAN"), "camera",
+          AccessibilityOptions::kReduceMotion, 0, {0, 1}, {"OFF", "ON"}, {"MATI", "NYALA"})
+        ->onChanged = apply;
+    Cycle(rt, card, "TextRow", "access-text", next(), T("TEXT SIZE", "UKURAN TEKS"), "plus", AccessibilityOptions::kTextSize,
+          100, {100, 125, 150}, {"100 %", "125 %", "150 %"}, {"100 %", "125 %", "150 %"})
+        ->onChanged = apply;
+    Cycle(rt, card, "PaletteRow", "access-palette", next(), T("COLOURS", "WARNA"), "palette", AccessibilityOptions::kPalette,
+          0, {0, 1}, {"STANDARD", "COLOUR-BLIND SAFE"}, {"STANDAR", "AMAN BUTA WARNA"})
+        ->onChanged = apply;
 
-    host::Button* close = CloseButton(rt, card, "access-close", {0.0f, -196.0f}, page, opener, "SettingsCard/settings-close");
+    host::Button* close = CloseButton(rt, card, "access-close", {0.0f, y - 20.0f}, page, opener, "SettingsCard/settings-close");
 
     parts.controls = BuildControlsPage(rt, parent, page, parts);
     controls->onClick.AddPersistentListener([controlsPage = host::Ref<GameObject>(parts.controls),
@@ -200,7 +207,7 @@ AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, Game
 
     std::vector<host::Button*> order{close, controls};
     for (const char* n : {"GasRow/access-gas", "CaptionsRow/access-captions", "MotionRow/access-motion",
-                          "TextRow/access-text"})
+                          "TextRow/access-text", "PaletteRow/access-palette"})
         if (GameObject* g = card->Find(n)) order.push_back(g->GetComponent<host::Button>());
     UiKeyboardPopup(rt, page, order);
     for (host::Button* b : order) parts.buttons[b->gameObject()->name] = b->gameObject();

@@ -1,7 +1,7 @@
 #pragma once
 // The accessibility pages, opened from the settings panel: the gas for one hand ("GasMode"),
 // captions of the sounds ("Captions"), less motion ("ReduceMotion"), the interface size
-// ("TextSize") and the Controls page, where every
+// ("TextSize"), the colours ("Palette") and the Controls page, where every
 // key and pad button of the run can be changed. The back key closes the top page.
 #include "host/Object.h"
 #include "host/Runtime.h"
@@ -14,7 +14,7 @@ namespace scenes {
 struct AccessibilityParts {
     host::GameObject* panel = nullptr;     // built inactive
     host::GameObject* controls = nullptr;  // the Controls page, built inactive
-    // "access-gas", "access-captions", "access-motion", "access-text",
+    // "access-gas", "access-captions", "access-motion", "access-text", "access-palette",
     // "access-controls", "access-close"; on the Controls page "controls-ACTION-key" and
     // "controls-ACTION-pad" for every action, "controls-move", "controls-keep",
     // "controls-reset", "controls-close"
@@ -28,7 +28,8 @@ AccessibilityParts BuildAccessibilityPanel(host::Runtime& rt, host::GameObject* 
 // Shows the page and points the back key at its close button.
 void OpenAccessibilityPanel(host::GameObject* panel);
 
-// The text size stored in the preferences, applied to every label.
+// The text size, the palette and less motion stored in the preferences, applied to every
+// widget.
 void ApplyInterfaceSize(host::Runtime& rt);
 
 }  // namespace scenes

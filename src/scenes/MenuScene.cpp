@@ -83,12 +83,12 @@ const glm::vec4 kPanel{0.05f, 0.07f, 0.12f, 0.82f};
 const glm::vec4 kCell{1.0f, 1.0f, 1.0f, 0.07f};
 const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
 const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.7f};
-const glm::vec4 kGo{0.16f, 0.62f, 0.3f, 0.97f};
+const glm::vec4 kGo{0.1f, 0.47f, 0.21f, 0.97f};  // dark enough for white text at 4.5:1
 const glm::vec4 kBuy{0.93f, 0.55f, 0.12f, 0.97f};
 const glm::vec4 kBlue{0.2f, 0.34f, 0.62f, 0.95f};
 const glm::vec4 kRound{0.05f, 0.07f, 0.12f, 0.7f};
 const glm::vec4 kLock{0.02f, 0.03f, 0.06f, 0.9f};
-const glm::vec4 kBadge{0.9f, 0.2f, 0.15f, 1.0f};
+const glm::vec4 kBadge{0.8f, 0.1f, 0.08f, 1.0f};
 
 
 // ---------------------------------------------------------------- scene-local behaviour
@@ -341,7 +341,9 @@ void BuildTopBar(Menu& m) {
                                       kRound).button;
     With<UIButton>(quit);
     g->quitBtn = quit;
-    Caption(rt, c, "ScreenTitle", {0, 1}, {190, -50}, {180, 50}, T("GARAGE", "GARASI"), 34, TextAnchor::MiddleLeft);
+    // dark letters: the title stands on the bright evening sky
+    Caption(rt, c, "ScreenTitle", {0, 1}, {190, -50}, {180, 50}, T("GARAGE", "GARASI"), 34, TextAnchor::MiddleLeft, true,
+            glm::vec4(0.08f, 0.06f, 0.1f, 1.0f));
 
     // best scores of the three modes
     GameObject* best = UiRect(rt, "BestScores", c, {0.5f, 1}, {-20, -50}, {420, 62});
@@ -562,12 +564,25 @@ void BuildUpgradePopup(Menu& m) {
 
 // ---------------------------------------------------------------- mode, stage, horn tunes
 
+// The chosen item's look: its frame, and a round badge with a check on a corner, both in the
+// palette's chosen colour, so the choice is told by shape as well as by the gold.
+void ChosenLook(Runtime& rt, GameObject* mark, host::Image* frame, glm::vec2 corner, glm::vec2 pos) {
+    frame->raycastTarget = false;
+    frame->signal = host::UiSignal::Chosen;
+    GameObject* badge = UiRect(rt, "Tick", mark, corner, pos, {22, 22});
+    host::Image* disc = UiImage(badge, "circle", kAccent);
+    disc->raycastTarget = false;
+    disc->signal = host::UiSignal::Chosen;
+    UiImage(UiRect(rt, "Check", badge, {0.5f, 0.5f}, {0, 0}, {14, 14}), "check", glm::vec4(0.06f, 0.07f, 0.1f, 1.0f))
+        ->raycastTarget = false;
+}
+
 // A row of choices, one of them framed: the stored one, then whichever is tapped.
 void ChoiceFrame(Runtime& rt, const std::vector<host::Button*>& buttons, int chosen) {
     if (buttons.empty()) return;
     GameObject* frame = UiFill(rt, "Chosen", buttons[static_cast<size_t>(std::clamp(chosen, 0, 99)) % buttons.size()]
                                                  ->gameObject());
-    UiImage(frame, "rounded-border", kAccent)->raycastTarget = false;
+    ChosenLook(rt, frame, UiImage(frame, "rounded-border", kAccent), {0, 1}, {14, -14});
     for (host::Button* b : buttons)
         b->onClick.AddPersistentListener(frame, [owner = host::Ref<GameObject>(b->gameObject())](GameObject& f) {
             if (owner) f.SetParent(owner.get());
@@ -671,12 +686,7 @@ void BuildTuneList(Menu& m, GameObject* panel) {
         m.overlays.push_back(lockButton);
     }
     GameObject* mark = UiRect(rt, "TuneChosen", panel, {0.5f, 0.5f}, {0, 0}, {64, 50});
-    UiImage(UiFill(rt, "Frame", mark), "rounded-border", kAccent)->raycastTarget = false;
-    // a round gold badge with the check, on the frame's corner
-    GameObject* badge = UiRect(rt, "Tick", mark, {1, 1}, {-3, -3}, {22, 22});
-    UiImage(badge, "circle", kAccent)->raycastTarget = false;
-    UiImage(UiRect(rt, "Check", badge, {0.5f, 0.5f}, {0, 0}, {14, 14}), "check", glm::vec4(0.06f, 0.07f, 0.1f, 1.0f))
-        ->raycastTarget = false;
+    ChosenLook(rt, mark, UiImage(UiFill(rt, "Frame", mark), "rounded-border", kAccent), {1, 1}, {-3, -3});
     auto* markImage = mark->AddComponent<host::Image>();
     markImage->color = glm::vec4(0.0f);
     markImage->raycastTarget = false;

@@ -63,8 +63,12 @@ MissionUIManager* BuildMissionMenuPanel(Runtime& rt, GameObject* parent, glm::ve
     m->prize = Figure(UiRect(rt, "Prize", g, {0, 0}, {50 + w * 0.35f, 14}, {100, 28}, {0, 0}), 20, TextAnchor::MiddleLeft,
                       kAccent);
     GameObject* done = UiRect(rt, "Complete", g, {1, 0}, {-16, 14}, {150, 36}, {1, 0});
-    UiImage(done, "pill", kDone)->raycastTarget = false;
-    UiText(UiFill(rt, "Caption", done), Words{"COMPLETE!", "SELESAI!"}, 18);
+    host::Image* pill = UiImage(done, "pill", kDone);
+    pill->raycastTarget = false;
+    pill->signal = host::UiSignal::Done;
+    // a tick before the word: done is told by shape and text, not by the green alone
+    UiImage(UiRect(rt, "Tick", done, {0, 0.5f}, {22, 0}, {22, 22}), "check", glm::vec4(1.0f))->raycastTarget = false;
+    UiText(UiRect(rt, "Caption", done, {0.5f, 0.5f}, {14, 0}, {118, 36}), Words{"COMPLETE!", "SELESAI!"}, 18);
     done->SetActive(false);
     m->complete = done;
     return m;

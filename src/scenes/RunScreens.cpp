@@ -297,6 +297,8 @@ void BuildTopBars(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, RunHu
     // the bar is the fuel in FUEL, the bus's health in TWO_WAY
     const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
     refs.player->healthBar = TopBar(rt, hud, "HealthBarFrame", fuelMode ? "fuel" : "heart", kHealth, &healthFrame);
+    refs.player->healthBar->signal = host::UiSignal::Meter;  // notches, and a warning mark when low
+    refs.player->healthBar->lowShare = PlayerController::kBlinkShare;
     auto* healthAnim = healthFrame->AddComponent<host::Animator>();
     healthAnim->defaultState = "Idle";
     PlayerController::DescribeHealthBar(*healthAnim);
@@ -322,9 +324,12 @@ void BuildTopRightButtons(Runtime& rt, GameObject* hud, const RunScreenRefs& ref
     parts.pause = UiIconButton(rt, hud, "PauseButton", {1, 1}, {-58, -56}, {76, 76}, "circle", "pause", 0.5f);
     refs.ui->pauseButton = parts.pause.button;
     parts.cam = UiIconButton(rt, hud, "CameraButton", {1, 1}, {-146, -56}, {76, 76}, "circle", "camera", 0.5f);
-    if (refs.rig)
-        refs.rig->camID = UiText(UiRect(rt, "View", parts.cam.button->gameObject(), {1, 0}, {-4, 4}, {24, 24}, {1, 0}),
-                                 "1", 16, TextAnchor::LowerRight, true, kAccent);
+    if (refs.rig) {
+        // the view's number on a dark disc of its own: it reaches past the button's circle
+        GameObject* disc = UiRect(rt, "ViewDisc", parts.cam.button->gameObject(), {1, 0}, {-2, 2}, {26, 26}, {1, 0});
+        UiImage(disc, "circle", kPanelCard)->raycastTarget = false;
+        refs.rig->camID = UiText(UiFill(rt, "View", disc), "1", 16, TextAnchor::MiddleCenter, true, kAccent);
+    }
     // the speed on a dark card of its own, so it reads against a bright sky
     GameObject* speedCard = UiRect(rt, "SpeedPanel", hud, {1, 1}, {-20, -104}, {164, 92}, {1, 1});
     UiImage(speedCard, "panel", kCard)->raycastTarget = false;

@@ -7,13 +7,20 @@
 //   "ReduceMotion" 1 turns off the world's bend, the camera shake, the fades' zoom and the
 //                  rain's streaks
 //   "TextSize"     100, 125 or 150: the size of the interface, in percent
+//   "Palette"      0 the standard colours, 1 colour-blind safe: the signal colours (meters,
+//                  chosen, done, go) turn blue and orange in place of green and red
 //   "ControlMap"   the player's keys and pad buttons (see driving/ControlMap.h)
+namespace host {
+class Runtime;
+}
+
 namespace AccessibilityOptions {
 
 inline constexpr const char* kGasMode = "GasMode";
 inline constexpr const char* kCaptions = "Captions";
 inline constexpr const char* kReduceMotion = "ReduceMotion";
 inline constexpr const char* kTextSize = "TextSize";
+inline constexpr const char* kPalette = "Palette";
 
 enum class GasMode { Hold = 0, Toggle = 1, Automatic = 2 };
 
@@ -22,5 +29,10 @@ bool Captions();
 bool ReduceMotion();
 // 100, 125 or 150 (any other stored value reads as the nearest of them).
 int TextSize();
+// 0 standard, 1 colour-blind safe (any other stored value reads as standard).
+int Palette();
+
+// The stored text size, palette and less motion, handed to the UI system the renderer reads.
+void ApplyToInterface(host::Runtime& rt);
 
 }  // namespace AccessibilityOptions

@@ -1,6 +1,7 @@
 #include "host/UiShapeLayout.h"
 
 #include "host/Runtime.h"
+#include "host/Ui.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ UiShape UiShapeLayout::ShapeFor(glm::vec2 screen) const {
     return best;
 }
 
-void UiShapeLayout::Lay(Built& b, UiShape shape) {
+void UiShapeLayout::Lay(Built& b, UiShape shape, float textScale) {
     RectTransform* r = b.rect.get();
     if (!r) return;
     const size_t i = static_cast<size_t>(shape);
@@ -58,15 +59,17 @@ void UiShapeLayout::Lay(Built& b, UiShape shape) {
         return;
     }
     const Placement& p = b.at[i];
+    const float grow = 1.0f + std::clamp(textScale - 1.0f, 0.0f, std::max(p.textGrowth, 0.0f));
     r->anchorMin = r->anchorMax = p.anchor;
-    r->anchoredPosition = p.position;
+    r->anchoredPosition = p.position * grow;
     r->sizeDelta = p.size == glm::vec2(0.0f) ? b.size : p.size;
     r->pivot = p.pivot.x < 0.0f ? b.pivot : p.pivot;
-    r->transform().localScale = glm::vec3(p.scale, p.scale, 1.0f);
+    r->transform().localScale = glm::vec3(p.scale * grow, p.scale * grow, 1.0f);
 }
 
 void UiShapeLayout::Apply(glm::vec2 screen) {
-    if (laid_ && screen == screen_) return;
+    const float textScale = Runtime::Current().ui().textScale;
+    if (laid_ && screen == screen_ && textScale == textScale_) return;
     const UiShape shape = ShapeFor(screen);
     if (Canvas* canvas = GetComponent<Canvas>()) {
         // the reference fits inside the window: match the side that limits it
@@ -75,11 +78,12 @@ void UiShapeLayout::Apply(glm::vec2 screen) {
         canvas->referenceResolution = ref;
         canvas->matchWidthOrHeight = screen.x / ref.x < screen.y / ref.y ? 0.0f : 1.0f;
     }
-    if (!laid_ || shape != shape_)
-        for (Built& b : rects_) Lay(b, shape);
+    if (!laid_ || shape != shape_ || textScale != textScale_)
+        for (Built& b : rects_) Lay(b, shape, textScale);
     std::erase_if(rects_, [](const Built& b) { return !b.rect; });
     shape_ = shape;
     screen_ = screen;
+    textScale_ = textScale;
     laid_ = true;
 }
 

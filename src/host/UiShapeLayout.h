@@ -25,6 +25,10 @@ public:
         glm::vec2 size{0.0f};   // zero: the size as built
         glm::vec2 pivot{-1.0f};  // negative: the pivot as built
         float scale = 1.0f;
+        // With the player's text size above 100 %, up to this much more (0.25: 25 %) of
+        // scale, its position from the anchor spread by as much: a panel of figures grows
+        // with its text where the layout has the room.
+        float textGrowth = 0.0f;
     };
 
     std::array<glm::vec2, 3> reference{glm::vec2(1280.0f, 720.0f), glm::vec2(960.0f, 960.0f), glm::vec2(720.0f, 1100.0f)};
@@ -55,12 +59,13 @@ private:
         std::array<Placement, 3> at{};
     };
     Built* Entry(RectTransform* rect);
-    void Lay(Built& b, UiShape shape);
+    void Lay(Built& b, UiShape shape, float textScale);
 
     std::vector<Built> rects_;
     UiShape shape_ = UiShape::Wide;
     bool laid_ = false;
     glm::vec2 screen_{0.0f};
+    float textScale_ = 1.0f;
 };
 
 }  // namespace host

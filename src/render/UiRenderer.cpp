@@ -6,6 +6,8 @@
 #include "host/Render.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
+#include "host/UiRectTransform.h"
+#include "render/TextFit.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -236,72 +238,31 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
     const glm::vec4 color = Apply(item.color, fx);
     if (color.a <= 0.0f) return;
     const int face = text.bold ? FontAtlas::kBold : FontAtlas::kRegular;
-    const host::UiRect r = item.frame.rect;
-    std::vector<uint32_t> all = DecodeUtf8(text.text);
-
-    // lines: explicit breaks, then word wrap to the rectangle's width at `size` canvas units
-    // per em; false when a word alone is wider than the rectangle
-    std::vector<std::vector<uint32_t>> lines;
-    auto wrap = [&](float size) {
-        lines.clear();
-        const float maxWidth = r.width() / size;  // em
-        bool fits = true;
-        std::vector<uint32_t> current;
-        auto flush = [&]() {
-            lines.push_back(current);
-            current.clear();
-        };
-        size_t i = 0;
-        while (i <= all.size()) {
-            if (i == all.size() || all[i] == '\n') {
-                flush();
-                ++i;
-                continue;
-            }
-            // next word, with the spaces before it
-            size_t j = i;
-            while (j < all.size() && all[j] == ' ') ++j;
-            while (j < all.size() && all[j] != ' ' && all[j] != '\n') ++j;
-            std::vector<uint32_t> candidate = current;
-            candidate.insert(candidate.end(), all.begin() + static_cast<std::ptrdiff_t>(i),
-                             all.begin() + static_cast<std::ptrdiff_t>(j));
-            if (!current.empty() && maxWidth > 0.0f && font_.Measure(face, candidate) > maxWidth + 1e-3f) {
-                flush();
-                size_t k = i;
-                while (k < j && all[k] == ' ') ++k;  // a wrapped line starts at the word
-                current.assign(all.begin() + static_cast<std::ptrdiff_t>(k), all.begin() + static_cast<std::ptrdiff_t>(j));
-            } else {
-                current = std::move(candidate);
-            }
-            if (maxWidth > 0.0f && font_.Measure(face, current) > maxWidth + 1e-3f) fits = false;
-            i = j;
-        }
-        return fits;
-    };
-    auto blockHeight = [&](float size) {
-        return font_.LineHeight(face) * size * static_cast<float>(lines.size() - 1) +
-               (font_.Ascent(face) + font_.Descent(face)) * size;
-    };
-    // the player's text size: as much larger as the label's rectangle holds, never smaller
+    host::UiRect r = item.frame.rect;
+    // the player's text size: as much larger as the room round the label allows, never
+    // smaller; the size found for a label is kept while its text, size, box and the setting
+    // stay the same, so the search runs once, not every frame
     const auto base = static_cast<float>(text.fontSize);  // canvas units per em
     float size = base;
     if (textScale_ > 1.0f) {
-        // the size found for a label is kept while its text, size, box and the setting stay
-        // the same, so the search runs once, not every frame
         GrownText& kept = grown_[&text];
         const glm::vec2 box(r.width(), r.height());
-        if (kept.text != text.text || kept.fontSize != text.fontSize || kept.box != box || kept.scale != textScale_) {
-            kept = {text.text, text.fontSize, box, textScale_, base};
-            for (float s = base * textScale_; s > base; s = std::max(base, s - base * 0.05f)) {
-                if (wrap(s) && blockHeight(s) <= r.height() + 0.5f) {
-                    kept.size = s;
-                    break;
-                }
+        if (kept.text != text.text || kept.fontSize != text.fontSize || kept.box != box || kept.scale != textScale_ ||
+            kept.screen != screen_) {
+            LabelRoom room;
+            if (item.object && item.object->GetComponent<host::RectTransform>()) {
+                room = RoomOf(*item.object, screen_);
+            } else {
+                room.limit = r;  // a label in the world grows inside its own box
             }
+            const LabelFit fit = FitLabel(font_, text, r, textScale_, room);
+            kept = {text.text, text.fontSize, box, textScale_, screen_, fit.size, fit.box};
         }
         size = kept.size;
+        r = kept.grownBox;
     }
-    wrap(size);
+    const std::vector<uint32_t> all = DecodeUtf8(text.text);
+    const std::vector<std::vector<uint32_t>> lines = WrapText(font_, face, all, r.width(), size).lines;
 
     const float lineH = font_.LineHeight(face) * size;
     const float ascent = font_.Ascent(face) * size;
@@ -462,6 +423,7 @@ void UiRenderer::DrawMeterMarks(const host::UiDrawItem& item, const WidgetEffect
 
 void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     textScale_ = std::clamp(rt.ui().textScale, 1.0f, 2.0f);
+    screen_ = glm::vec2(static_cast<float>(width), static_cast<float>(height));
     if (textScale_ <= 1.0f || grown_.size() > 4096) grown_.clear();  // labels come and go with the scenes
     drawCalls_ = 0;
     const glm::vec2 screen(static_cast<float>(width), static_cast<float>(height));

@@ -112,12 +112,15 @@ private:
     IconAtlas icons_;
     std::set<std::string> unknownSprites_;
     float textScale_ = 1.0f;  // the player's text size, for this frame
+    glm::vec2 screen_{0.0f};
     struct GrownText {
         std::string text;
         int fontSize = 0;
         glm::vec2 box{0.0f};
         float scale = 1.0f;
-        float size = 0.0f;  // the size it is drawn at
+        glm::vec2 screen{0.0f};
+        float size = 0.0f;        // the size it is drawn at
+        host::UiRect grownBox;    // and the box it is laid out in (its own, or grown into free room)
     };
     std::unordered_map<const host::Text*, GrownText> grown_;  // by label, while the text size is above 100 %
     int drawCalls_ = 0;

@@ -26,7 +26,7 @@ const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.97f};
 const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
 const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.85f};
 const glm::vec4 kKeyButton{0.16f, 0.2f, 0.3f, 0.95f};
-const glm::vec4 kDone{0.16f, 0.6f, 0.3f, 0.95f};
+const glm::vec4 kDone{0.1f, 0.47f, 0.21f, 0.95f};  // white text on it reads at 4.5:1
 const glm::vec4 kWarn{0.75f, 0.35f, 0.12f, 0.95f};
 
 // A page over everything: a press-swallowing backdrop, a card with a border and a title.

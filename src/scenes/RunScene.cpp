@@ -429,15 +429,19 @@ GameObject* BuildControlSets(Runtime& rt, GameObject* hud, UIManager* ui) {
 // with the bars that sit between them in a wide window under them.
 void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
     shapes.fit = {glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f)};
+    // with a larger text size they grow further, as far as they stay clear of the bars
+    // between them (the tall window has them large already)
     constexpr float kScale[] = {1.0f, 1.2f, 1.8f};
+    constexpr float kTextGrowth[] = {0.25f, 0.15f, 0.0f};
     for (const char* name : {"ScorePanel", "ParapapPanel", "HighSpeedPanel", "OppositePanel", "MissionDashboard",
                              "PauseButton", "CameraButton", "SpeedPanel"}) {
         GameObject* g = hud.Find(name);
         const auto* r = g ? g->GetComponent<host::RectTransform>() : nullptr;
         if (!r) continue;
-        for (const host::UiShape shape : {host::UiShape::Square, host::UiShape::Tall}) {
+        for (const host::UiShape shape : {host::UiShape::Wide, host::UiShape::Square, host::UiShape::Tall}) {
             const float k = kScale[static_cast<int>(shape)];
-            shapes.Place(g, shape, {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k});
+            shapes.Place(g, shape,
+                         {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k, kTextGrowth[static_cast<int>(shape)]});
         }
     }
     for (const char* name : {"HealthBarFrame", "TimerFrame"})
@@ -456,6 +460,9 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
             }
         }
     }
+    // the mission banner would lie over the grown figures of a tall window: under the bars there
+    if (GameObject* g = hud.Find("MissionComplete"))
+        shapes.Place(g, host::UiShape::Tall, {{0.5f, 1.0f}, {0.0f, -680.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f});
     if (GameObject* g = hud.Find("BarrelIndicator"))
         shapes.Place(g, host::UiShape::Tall, {{0.5f, 1.0f}, {0.0f, -560.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
 }

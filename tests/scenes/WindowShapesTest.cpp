@@ -1,9 +1,12 @@
-// Any window shape: every screen of the garage and of the run, its popups and panels open
-// one at a time, laid out at 640x360, 720x720, 800x1000, 1280x720 and 1920x1080. On each, no
-// two buttons a player can reach overlap, no button of the open layer is covered by
-// another widget, every button and text of it lies inside the window, its text keeps a
-// readable size, and the advert banner (on the run's pause and game-over screens) covers
-// none of them.
+// Any window shape and text size: every screen of the garage and of the run, its popups and
+// panels open one at a time, laid out at 640x360, 720x720, 800x1000, 1280x720 and
+// 1920x1080, with the text at 100, 125 and 150 %. On each, no two buttons a player can
+// reach overlap, no button of the open layer is covered by another widget, every button
+// and the letters of every text lie inside the window, no two texts' letters meet, a
+// text's letters lie over no button they are not part of, its text keeps a readable size,
+// and the advert banner (on the run's pause and game-over screens) covers none of them.
+// The letters are placed as the renderer draws them, grown to the text size as far as the
+// room round each label allows.
 #include "MenuFixture.h"
 
 #include "driving/UIManager.h"
@@ -11,9 +14,12 @@
 #include "host/UiModal.h"
 #include "host/UiWidgets.h"
 #include "platform/HouseAdverts.h"
+#include "render/Font.h"
+#include "render/TextFit.h"
 #include "services/AdMobController.h"
 #include "world/TutorialManager.h"
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -35,6 +41,7 @@ struct Box {
     host::GameObject* object;
     host::UiRect r;      // screen pixels
     float scale = 1.0f;  // canvas units to pixels
+    host::UiRect ink{};  // a text's letters, screen pixels, as drawn at the text size
 };
 
 bool Overlap(const host::UiRect& a, const host::UiRect& b, float slack = 0.5f) {
@@ -53,28 +60,15 @@ std::string PathOf(const host::GameObject* g) {
     return path;
 }
 
-// About where a label's letters lie inside its box: a line of 0.6 em per letter, placed by
-// the label's alignment (the box itself is often wider than its words).
-host::UiRect Inked(const Box& t) {
-    const auto* text = t.object->GetComponent<host::Text>();
-    const host::UiRect r = t.r;
-    size_t longest = 0, line = 0, lines = 1;
-    for (char c : text->text) {
-        if (c == '\n') {
-            ++lines;
-            line = 0;
-            continue;
-        }
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) longest = std::max(longest, ++line);
-    }
-    const float em = t.scale;
-    const float w = std::min(r.width(), 0.6f * static_cast<float>(text->fontSize) * static_cast<float>(longest) * em);
-    const float h = std::min(r.height(), 1.25f * static_cast<float>(text->fontSize) * static_cast<float>(lines) * em);
-    const int a = static_cast<int>(text->alignment);
-    const int col = a % 3, row = a / 3;
-    const float x = col == 0 ? r.min.x : col == 1 ? r.center().x - w * 0.5f : r.max.x - w;
-    const float y = row == 0 ? r.max.y - h : row == 1 ? r.center().y - h * 0.5f : r.min.y;
-    return {{x, y}, {x + w, y + h}};
+// The renderer's fonts, loaded once: where a label's letters lie.
+render::FontAtlas& Font() {
+    static render::FontAtlas* font = [] {
+        auto* f = new render::FontAtlas();
+        std::string error;
+        EXPECT_TRUE(f->Load(&error)) << error;
+        return f;
+    }();
+    return *font;
 }
 
 class WindowShapesTest : public MenuTest {
@@ -105,8 +99,14 @@ protected:
             if (g->name == "AdBanner") banner = {g, r, scale};
             const bool open = modal == top && g->name != "DebugOverlay";
             if (open && g->GetComponent<host::Button>()) buttons.push_back({g, r, scale});
-            if (const auto* t = g->GetComponent<host::Text>(); open && t && t->enabled() && !t->text.empty())
-                texts.push_back({g, r, scale});
+            if (const auto* t = g->GetComponent<host::Text>(); open && t && t->enabled() && !t->text.empty()) {
+                const float size = rt->ui().textScale;
+                const render::LabelFit fit =
+                    render::FitLabel(Font(), *t, f.rect, size, render::RoomOf(*g, screen));
+                host::UiFrame inked = f;
+                inked.rect = render::InkOf(Font(), *t, fit);
+                texts.push_back({g, r, scale, inked.ScreenBounds()});
+            }
             for (const auto& c : g->children()) walk(c.get(), modal);
         };
         rt->ForEachLiveRoot([&](host::GameObject* root) {
@@ -142,8 +142,20 @@ protected:
             for (size_t j = i + 1; j < reachable.size(); ++j)
                 if (Overlap(reachable[i].r, reachable[j].r))
                     out.push_back(at + PathOf(reachable[i].object) + " overlaps " + PathOf(reachable[j].object));
-        for (const Box& t : texts) {
-            if (!inside(t.r)) out.push_back(at + "the text " + PathOf(t.object) + " reaches outside the window");
+        // the words of a button under another one (the other answer of a pair laid in one
+        // place) are not seen
+        auto seen = [&](const host::GameObject* g) {
+            for (const host::GameObject* p = g; p; p = p->parent())
+                if (p->GetComponent<host::Button>())
+                    return std::any_of(reachable.begin(), reachable.end(), [&](const Box& b) { return b.object == p; });
+            return true;
+        };
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Box& t = texts[i];
+            if (!inside(t.r) || !inside(t.ink)) out.push_back(at + "the text " + PathOf(t.object) + " reaches outside the window");
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                if (seen(t.object) && seen(texts[j].object) && Overlap(t.ink, texts[j].ink, 1.0f))
+                    out.push_back(at + "the text " + PathOf(t.object) + " meets " + PathOf(texts[j].object));
             const float px = static_cast<float>(t.object->GetComponent<host::Text>()->fontSize) * t.scale;
             if (px < MinTextPixels(s))
                 out.push_back(at + "the text " + PathOf(t.object) + " is " + std::to_string(px) + " px high");
@@ -164,7 +176,7 @@ protected:
                 // the words of a button under an overlay of its own size are that overlay's
                 host::GameObject* own = ownButton(t.object);
                 if (own && Same(host::UiSystem::FrameOf(*own, rt->input.screenSize).ScreenBounds(), b.r)) continue;
-                if (!within(t.object, b.object) && Overlap(Inked(t), b.r, 2.0f))
+                if (!within(t.object, b.object) && Overlap(t.ink, b.r, 2.0f))
                     out.push_back(at + "the text " + PathOf(t.object) + " lies over " + PathOf(b.object));
             }
         if (banner.object)
@@ -175,7 +187,8 @@ protected:
         return out;
     }
 
-    // Checks the screen `open` brings up at every size; `close` puts the scene back.
+    // Checks the screen `open` brings up at every size and text size; `close` puts the scene
+    // back.
     void Check(const std::string& name, const std::function<void()>& open, const std::function<void()>& close,
                std::vector<std::string>& faults) {
         for (const Size s : kSizes) {
@@ -183,7 +196,12 @@ protected:
             Frames(1);
             open();
             Frames(2);
-            for (std::string& f : Faults(name, s)) faults.push_back(std::move(f));
+            for (const int percent : {100, 125, 150}) {
+                rt->ui().textScale = static_cast<float>(percent) / 100.0f;
+                for (std::string& f : Faults(name + " (text " + std::to_string(percent) + " %)", s))
+                    faults.push_back(std::move(f));
+            }
+            rt->ui().textScale = 1.0f;
             close();
             Frames(1);
         }
@@ -210,6 +228,10 @@ TEST_F(WindowShapesTest, TheGarageAndEachOfItsPopupsFitEveryShape) {
         Check("the garage", nothing, nothing, faults);
         Check("what's new", [&] { Show("WhatsNewPopup", true); }, [&] { Back(); }, faults);
         Check("the settings", [&] { Tap("garage-settings"); }, [&] { Back(); }, faults);
+        Check("the accessibility page", [&] { Tap("garage-settings"); Tap("settings-access"); }, [&] { Back(); Back(); },
+              faults);
+        Check("the controls page", [&] { Tap("garage-settings"); Tap("settings-access"); Tap("access-controls"); },
+              [&] { Back(); Back(); Back(); }, faults);
         Check("the daily mission", [&] { Tap("garage-mission"); }, [&] { Back(); }, faults);
         Check("a tune", [&] { Tap("tune-2-lock"); }, [&] { Back(); }, faults);
         Check("an upgrade", [&] { Tap("upgrade-spd"); }, [&] { Back(); }, faults);

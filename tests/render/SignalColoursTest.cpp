@@ -3,7 +3,8 @@
 // or low, chosen or not, locked or not, focused or not, mission done or not) stays apart
 // in the colour-blind safe palette after a simulated protanopia, deuteranopia and
 // tritanopia, each state also has a shape of its own in both palettes, and the labels
-// stand out from what lies under them by at least 4.5:1.
+// stand out from what lies under them by at least 4.5:1. And the widgets' animations under
+// less motion, and in the palette's colours.
 #include "app/RunSetup.h"
 #include "driving/DrivingFixture.h"
 #include "driving/PlayerController.h"
@@ -12,7 +13,10 @@
 #include "host/Ui.h"
 #include "host/UiWidgets.h"
 #include "platform/Desktop.h"
+#include "host/Animator.h"
 #include "render/DrawingTest.h"
+#include "render/SignalPalette.h"
+#include "render/UiRenderer.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunScreens.h"
@@ -462,6 +466,35 @@ TEST_F(SignalColoursTest, TheLabelsOfTheHudAndTheGarageStandOutFromTheirGround) 
         EXPECT_GE(measured - hudLabels, 20);
         EXPECT_TRUE(faults.empty()) << Joined(faults);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Less motion keeps a widget in place and at its size through every animation, with the
+// same fades; the palette gives the flashes their colours.
+TEST(WidgetMotionTest, LessMotionKeepsWidgetsStillAndThePaletteColoursTheFlashes) {
+    using host::WidgetMotion;
+    const render::SignalPalette& safe = render::PaletteOf(host::UiPalette::ColourBlindSafe);
+    for (const WidgetMotion m : {WidgetMotion::RedPulse, WidgetMotion::GreenSwell, WidgetMotion::RedShake, WidgetMotion::Blink,
+                                 WidgetMotion::FadeOut})
+        for (const float t : {0.0f, 0.05f, 0.2f, 0.45f}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(m)) + " at " + std::to_string(t));
+            const render::WidgetEffect moving = render::EffectOfMotion(m, t, safe, false);
+            const render::WidgetEffect still = render::EffectOfMotion(m, t, safe, true);
+            EXPECT_EQ(still.offset, glm::vec2(0.0f));
+            EXPECT_FLOAT_EQ(still.scale, 1.0f);
+            EXPECT_FLOAT_EQ(still.alpha, moving.alpha);
+            EXPECT_EQ(still.flash, moving.flash);
+        }
+    // the moving ones do move: the crash shakes, the refill swells, a blink zooms in
+    EXPECT_NE(render::EffectOfMotion(WidgetMotion::RedShake, 0.05f, safe, false).offset, glm::vec2(0.0f));
+    EXPECT_GT(render::EffectOfMotion(WidgetMotion::GreenSwell, 0.3f, safe, false).scale, 1.05f);
+    EXPECT_GT(render::EffectOfMotion(WidgetMotion::Blink, 0.05f, safe, false).scale, 1.05f);
+    // a low meter pulses in the palette's low colour, not in red
+    EXPECT_EQ(glm::vec3(render::EffectOfMotion(WidgetMotion::RedPulse, 0.0f, safe, false).flash), safe.low);
+    EXPECT_NE(safe.low, render::PaletteOf(host::UiPalette::Standard).low);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "host/UiCanvas.h"
 #include "host/UiModal.h"
 #include "progress/AndroidBackButtonHandler.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "scenes/SettingsPanel.h"
 #include "services/AccessibilityOptions.h"
 #include "services/PrefCycleButton.h"
@@ -46,7 +46,7 @@ GameObject* Page(Runtime& rt, GameObject* parent, const std::string& name, glm::
 // The close button of a page: hides it and gives the back key to the page under it.
 host::Button* CloseButton(Runtime& rt, GameObject* card, const std::string& name, glm::vec2 pos, GameObject* page,
                           GameObject* under, const std::string& underClose) {
-    host::Button* close = UiCaptionButton(rt, card, name, pos, {240.0f, 60.0f}, kDone, "check", T("DONE", "SELESAI"));
+    host::Button* close = GoButton(UiCaptionButton(rt, card, name, pos, {240.0f, 60.0f}, kDone, "check", T("DONE", "SELESAI")));
     if (auto* modal = page->GetComponent<host::UiModal>()) modal->closeButton = close;
     close->onClick.AddPersistentListener([pageRef = host::Ref<GameObject>(page), underRef = host::Ref<GameObject>(under),
                                           underClose] {

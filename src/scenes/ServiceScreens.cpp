@@ -5,8 +5,9 @@
 #include "host/UiModal.h"
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "progress/BackKeyWhileOpen.h"
 #include "progress/ButtonTooltip.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "services/AchievementScreen.h"
 #include "services/CheckInternetConnection.h"
 #include "services/CloudDataManager.h"
@@ -14,6 +15,7 @@
 #include "services/LeaderboardScreen.h"
 #include "services/LocalizationManager.h"
 #include "services/MiscManager.h"
+#include "services/PlaceholderFollower.h"
 #include "services/SignInPopup.h"
 
 using host::GameObject;
@@ -22,19 +24,6 @@ using host::TextAnchor;
 
 namespace scenes {
 namespace {
-
-// While a screen is open the back key presses its close button; once it closes, the
-// button the screen was opened from (the garage's own back button) again.
-class BackKeyWhileOpen : public host::Behaviour<BackKeyWhileOpen> {
-public:
-    host::Ref<host::Button> close;
-    host::Ref<host::Button> after;
-    void OnEnable() override { AndroidBackButtonHandler::RegisterActionButton(close.get()); }
-    void OnDisable() override {
-        if (AndroidBackButtonHandler::ActionButton.get() == close.get() && after)
-            AndroidBackButtonHandler::RegisterActionButton(after.get());
-    }
-};
 
 void BackWhileOpen(GameObject* popup, host::Button* close, host::Button* after) {
     if (auto* modal = popup->GetComponent<host::UiModal>()) modal->closeButton = close;
@@ -46,7 +35,7 @@ void BackWhileOpen(GameObject* popup, host::Button* close, host::Button* after) 
 const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
 const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.96f};
 const glm::vec4 kField{0.12f, 0.15f, 0.22f, 1.0f};
-const glm::vec4 kGo{0.16f, 0.62f, 0.32f, 1.0f};
+const glm::vec4 kGo{0.1f, 0.47f, 0.21f, 1.0f};  // dark enough for white text at 4.5:1
 const glm::vec4 kPlain{0.22f, 0.32f, 0.52f, 1.0f};
 const glm::vec4 kClose{0.55f, 0.18f, 0.18f, 1.0f};
 const glm::vec4 kSoft{0.8f, 0.85f, 0.95f, 1.0f};
@@ -74,25 +63,6 @@ host::Text* Line(Runtime& rt, GameObject* parent, const std::string& name, glm::
     return UiText(UiRect(rt, name, parent, glm::vec2(0.5f), pos, size), text, fontSize, align, false, colour);
 }
 
-// A text field's placeholder in the language in use, now and after every switch.
-class PlaceholderFollower : public host::Behaviour<PlaceholderFollower> {
-public:
-    host::Ref<host::InputField> field;
-    Words words;
-    void OnEnable() override {
-        Apply(LocalizationManager::Localization());
-        LocalizationManager::onLocalizationChanged.Add(this, [this](int language) { Apply(language); });
-    }
-    void OnDisable() override { LocalizationManager::onLocalizationChanged.Remove(this); }
-
-private:
-    void Apply(int language) {
-        if (!field) return;
-        field->placeholder = language != 0 ? words.id : words.en;
-        field->SetText(field->text);  // shows the new placeholder while the field is empty
-    }
-};
-
 host::InputField* Field(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos,
                         const Words& placeholder, host::InputField::ContentType type) {
     GameObject* g = UiRect(rt, name, parent, glm::vec2(0.5f), pos, glm::vec2(520, 60));
@@ -103,7 +73,8 @@ host::InputField* Field(Runtime& rt, GameObject* parent, const std::string& name
     field->textComponent = Line(rt, g, "Text", glm::vec2(0.0f), glm::vec2(490, 56), "", 26, TextAnchor::MiddleLeft, kSoft);
     auto* follower = g->AddComponent<PlaceholderFollower>();
     follower->field = field;
-    follower->words = placeholder;
+    follower->english = placeholder.en;
+    follower->indonesian = placeholder.id;
     return field;
 }
 
@@ -124,8 +95,8 @@ void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host, host::Button
     };
     sign->messageLabel = Line(rt, card, "Message", {0, -40}, {600, 60}, "", 22, TextAnchor::MiddleCenter,
                               glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
-    sign->signInButton = UiCaptionButton(rt, card, "sign-in-ok", {-150, -125}, {270, 72}, kGo, "check",
-                                         T("SIGN IN", "MASUK"));
+    sign->signInButton = GoButton(UiCaptionButton(rt, card, "sign-in-ok", {-150, -125}, {270, 72}, kGo, "check",
+                                         T("SIGN IN", "MASUK")));
     sign->signInButton->onClick.AddPersistentListener(sign, &SignInPopup::SignIn);
     sign->createButton = UiCaptionButton(rt, card, "sign-in-create", {150, -125}, {270, 72}, kPlain, "plus",
                                          T("NEW ACCOUNT", "AKUN BARU"));
@@ -213,8 +184,8 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
     cloud->currentDataLabel1 = Line(rt, card, "Local", {110, 40}, {220, 170}, "", 26, TextAnchor::MiddleLeft);
     cloud->debug = Line(rt, card, "Debug", {0, -80}, {580, 50}, "", 20, TextAnchor::MiddleCenter,
                         glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
-    host::Button* check = UiCaptionButton(rt, card, "cloud-check", {-130, -170}, {250, 68}, kGo, "arrow-up",
-                                          T("CHECK CLOUD", "CEK CLOUD"));
+    host::Button* check = GoButton(UiCaptionButton(rt, card, "cloud-check", {-130, -170}, {250, 68}, kGo, "arrow-up",
+                                          T("CHECK CLOUD", "CEK CLOUD")));
     host::Button* close =
         UiCaptionButton(rt, card, "cloud-close", {130, -170}, {250, 68}, kClose, "close", T("CLOSE", "TUTUP"));
     close->onClick.AddPersistentListener(screen, [](GameObject& s) { s.SetActive(false); });
@@ -233,8 +204,8 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
     cloud->cloudSaveNotif = Line(rt, confirmCard, "Notice", {0, -90}, {780, 44}, "", 24, TextAnchor::MiddleCenter,
                                  glm::vec4(0.6f, 1.0f, 0.6f, 1.0f));
     cloud->cloudSaveNotif->gameObject()->SetActive(false);
-    host::Button* upload = UiCaptionButton(rt, confirmCard, "cloud-upload", {-260, -190}, {240, 68}, kGo, "arrow-up",
-                                           T("UPLOAD", "UNGGAH"));
+    host::Button* upload = GoButton(UiCaptionButton(rt, confirmCard, "cloud-upload", {-260, -190}, {240, 68}, kGo, "arrow-up",
+                                           T("UPLOAD", "UNGGAH")));
     upload->onClick.AddPersistentListener(cloud, &CloudDataManager::SaveConfirmation);
     host::Button* restore = UiCaptionButton(rt, confirmCard, "cloud-restore", {0, -190}, {240, 68}, kPlain,
                                             "arrow-down", T("RESTORE", "PULIHKAN"));

@@ -16,7 +16,7 @@ using namespace run_look;
 // The end-of-run offers: the revive panel, the double-coin panel over the game-over panel,
 // and the rate request.
 void BuildEndOfRunOffers(Runtime& rt, GameObject* hud, UIManager* ui, std::map<std::string, GameObject*>& out) {
-    const glm::vec4 kWatch{0.9f, 0.45f, 0.1f, 0.95f};
+    const glm::vec4 kWatch{0.75f, 0.33f, 0.05f, 0.95f};  // white text on it reads at 4.5:1
     const glm::vec4 kNo{0.3f, 0.32f, 0.38f, 0.95f};
     auto backToGarage = [](UIManager& m) { AndroidBackButtonHandler::RegisterActionButton(m.garageButton.get()); };
 
@@ -85,8 +85,10 @@ void BuildEndOfRunOffers(Runtime& rt, GameObject* hud, UIManager* ui, std::map<s
            TextAnchor::MiddleCenter, false, kSoft);
     host::Button* rateNow =
         GoButton(UiCaptionButton(rt, card, "RateNowButton", {0, -70}, {360, 76}, kGo, "star", T("RATE NOW", "NILAI SEKARANG")));
-    host::Button* later = UiCaptionButton(rt, card, "LaterButton", {-110, -160}, {200, 64}, kNo, "", T("LATER", "NANTI"));
-    host::Button* never = UiCaptionButton(rt, card, "NeverButton", {110, -160}, {200, 64}, kNo, "", T("NEVER", "JANGAN"));
+    host::Button* later =
+        UiCaptionButton(rt, card, "LaterButton", {-110, -160}, {200, 64}, kNo, "clock", T("LATER", "NANTI"));
+    host::Button* never =
+        UiCaptionButton(rt, card, "NeverButton", {110, -160}, {200, 64}, kNo, "close", T("NEVER", "JANGAN"));
     const host::Ref<GameObject> rateRef(rate);
     auto closeRate = [rateRef](UIManager&) {
         if (rateRef) rateRef->SetActive(false);

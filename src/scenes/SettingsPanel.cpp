@@ -118,8 +118,8 @@ SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::But
         OpenAccessibilityPanel(page.get());
     });
 
-    host::Button* close = UiCaptionButton(rt, card, "settings-close", {0.0f, -262.0f}, {260.0f, 64.0f},
-                                          glm::vec4(0.16f, 0.6f, 0.3f, 0.95f), "check", Words{"DONE", "SELESAI"});
+    host::Button* close = GoButton(UiCaptionButton(rt, card, "settings-close", {0.0f, -262.0f}, {260.0f, 64.0f},
+                                                   glm::vec4(0.1f, 0.47f, 0.21f, 0.95f), "check", Words{"DONE", "SELESAI"}));
     close->onClick.AddPersistentListener([panelRef = host::Ref<GameObject>(panel), after = host::Ref<host::Button>(backAfter)] {
         host::Audio::Play("BtnClick");
         if (panelRef) panelRef->SetActive(false);

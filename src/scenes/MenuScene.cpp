@@ -358,14 +358,20 @@ void LayOutForShapes(Menu& m) {
     place("garage-mission", tall, {0.5f, 0}, {0, 140}, 1.0f, glm::vec2(-1.0f), {320, 72});
     place("garage-play", tall, {1, 0}, {-160, 54});
 
+    // the popups' cards grow with the text size as far as they stay whole in the window
     constexpr float kTallCard = 690.0f;  // the widest card a tall window shows whole
     for (const auto& child : m.canvas->children()) {
         if (!child->GetComponent<host::UiModal>()) continue;
         for (const auto& card : child->children()) {
             const auto* r = card->GetComponent<host::RectTransform>();
-            if (!r || r->sizeDelta.x <= kTallCard) continue;
-            m.layout->Place(card.get(), tall, {r->anchorMin, r->anchoredPosition, r->sizeDelta, r->pivot,
-                                                kTallCard / r->sizeDelta.x});
+            if (!r || r->anchorMin != glm::vec2(0.5f)) continue;
+            const float k = std::min(1.0f, kTallCard / std::max(r->sizeDelta.x, 1.0f));
+            for (const UiShape shape : {UiShape::Wide, sq, tall}) {
+                const float scale = shape == tall ? k : 1.0f;
+                const glm::vec2 room = m.layout->reference[static_cast<size_t>(shape)] - glm::vec2(40.0f);
+                m.layout->Place(card.get(), shape, {r->anchorMin, r->anchoredPosition, r->sizeDelta, r->pivot, scale,
+                                                     CardTextGrowth(r->sizeDelta, scale, room)});
+            }
         }
     }
 }

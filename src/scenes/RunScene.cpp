@@ -441,15 +441,19 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
         if (GameObject* g = hud.Find(name))
             shapes.Place(g, host::UiShape::Tall, {{0.5f, 1.0f}, {-30.0f, -490.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
     // the popups' cards grow with the figures (the settings card too)
-    constexpr float kCardScale[] = {1.0f, 1.3f, 1.6f};
+    constexpr float kCardScale[] = {1.0f, 1.3f, 1.6f};  // wide, square, tall
     for (const auto& popup : hud.children()) {
         if (!popup->GetComponent<host::UiModal>()) continue;
         for (const auto& card : popup->children()) {
             const auto* r = card->GetComponent<host::RectTransform>();
             if (!r || r->anchorMin != glm::vec2(0.5f)) continue;
-            for (const host::UiShape shape : {host::UiShape::Square, host::UiShape::Tall}) {
+            // and with the text size, as far as they stay whole between the advert banner and
+            // the foot of the window
+            for (const host::UiShape shape : {host::UiShape::Wide, host::UiShape::Square, host::UiShape::Tall}) {
                 const float k = kCardScale[static_cast<int>(shape)];
-                shapes.Place(card.get(), shape, {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k});
+                shapes.Place(card.get(), shape,
+                             {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k,
+                              CardTextGrowth(r->sizeDelta, k, {1240.0f, 720.0f - 2.0f * 70.0f})});
             }
         }
     }

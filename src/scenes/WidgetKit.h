@@ -56,6 +56,10 @@ host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const
 // player's palette's go colour (green, or blue in the colour-blind safe one).
 host::Button* GoButton(host::Button* b);
 
+// How much a centred popup card of `size` (drawn at `scale`) may grow with the player's
+// text size and still stand whole in `room` (canvas units): up to 25 %.
+float CardTextGrowth(glm::vec2 size, float scale, glm::vec2 room);
+
 // A centred card (returned in `card`) on a dimmed, press-swallowing backdrop (returned): a
 // modal popup (host::UiModal), over every widget while it is open. ClosesWith names the
 // button the back key presses while it is the top popup.

@@ -37,8 +37,9 @@ public:
 
     // ---- layout and drawing
     glm::vec2 screenSize() const;
-    // The player's text size (1, 1.25, 1.5): a label is drawn that much larger as far as its
-    // rectangle holds it, so the layout never changes.
+    // The player's text size (1, 1.25, 1.5): a label is drawn up to that much larger, in its
+    // rectangle or in the free room round it; layouts that have the room grow with it
+    // (UiShapeLayout::Placement::textGrowth).
     float textScale = 1.0f;
     // The player's palette for the signal colours, and less motion: widgets neither move
     // nor zoom in their animations (they still fade and flash).

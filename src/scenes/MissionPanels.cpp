@@ -11,7 +11,7 @@ using host::TextAnchor;
 namespace scenes {
 
 namespace {
-const glm::vec4 kCard{0.04f, 0.06f, 0.1f, 0.6f};
+const glm::vec4 kCard{0.04f, 0.06f, 0.1f, 0.72f};  // dark enough under its gold figures over a bright sky
 const glm::vec4 kMenuCard{0.05f, 0.07f, 0.12f, 0.9f};
 const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
 const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.75f};

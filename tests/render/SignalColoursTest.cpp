@@ -170,6 +170,8 @@ struct Scene {
     // called before each frame with the frame's number, from 1
     std::function<void(host::Runtime&, app::SceneTarget&, int)> prepare;
     bool hideText = false;  // every label off in the last frame
+    int language = 0;       // 0 English, 1 Indonesian
+    int textSize = 100;
 };
 
 std::string PathOf(const host::GameObject* g) {
@@ -226,7 +228,8 @@ protected:
             host::Runtime rt(o);
             rt.input.screenSize = {1280.0f, 720.0f};
             host::PrefStore& prefs = rt.prefs();
-            prefs.SetInt("Localization", 0);
+            prefs.SetInt("Localization", s.language);
+            prefs.SetInt("TextSize", s.textSize);
             prefs.SetInt("Palette", s.palette);
             prefs.SetInt("Mode", s.mode);
             for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) prefs.SetInt(key, 1);
@@ -284,18 +287,19 @@ protected:
     }
 
     // The HUD of a run in `mode` with its bar at `share` of full.
-    Shot Hud(const std::string& file, int mode, int palette, float share, bool hideText = false) {
+    Shot Hud(const std::string& file, int mode, int palette, float share, bool hideText = false, int language = 0,
+             int textSize = 100) {
         Scene s{scenes::kRunSceneName, mode, palette,
                 [share](host::Runtime&, app::SceneTarget&, int frame) {
                     PlayerController* bus = PlayerController::_Instance.get();
                     if (frame == 10 && bus && share < 1.0f) bus->ReduceHealth(bus->health - share * bus->maxHealth);
                 },
-                hideText};
+                hideText, language, textSize};
         return Take(file, s, {"HealthBarFrameFill", "HealthBarFrame"});
     }
     Shot Garage(const std::string& file, int palette, const std::function<void(host::Runtime&, app::SceneTarget&, int)>& prepare,
-                bool hideText = false) {
-        Scene s{scenes::kMenuSceneName, 0, palette, prepare, hideText};
+                bool hideText = false, int language = 0, int textSize = 100) {
+        Scene s{scenes::kMenuSceneName, 0, palette, prepare, hideText, language, textSize};
         return Take(file, s, {"mode-fuel", "mode-rush", "Tune1", "Tune2", "tune-2-lock", "Complete", "MissionPanel"});
     }
 
@@ -451,16 +455,21 @@ TEST_F(SignalColoursTest, TheGaragesStatesTellThemselvesApartByColourAndByShape)
 }
 
 TEST_F(SignalColoursTest, TheLabelsOfTheHudAndTheGarageStandOutFromTheirGround) {
-    for (const int palette : {0, 1}) {
-        SCOPED_TRACE(palette ? "colour-blind safe palette" : "standard palette");
-        const std::string tag = "text-p" + std::to_string(palette);
+    // both palettes in both languages, and the largest text (which grows onto other ground)
+    const struct {
+        int palette, language, textSize;
+    } cases[] = {{0, 0, 100}, {1, 0, 100}, {0, 1, 100}, {1, 1, 100}, {0, 0, 150}, {1, 1, 150}};
+    for (const auto& c : cases) {
+        const std::string tag = "text-p" + std::to_string(c.palette) + "-l" + std::to_string(c.language) + "-" +
+                                std::to_string(c.textSize);
+        SCOPED_TRACE(tag);
         std::vector<std::string> faults;
         int measured = 0;
-        CheckContrast("the HUD", Hud(tag + "-hud", 0, palette, 1.0f), Hud(tag + "-hud-bare", 0, palette, 1.0f, true),
-                      faults, measured);
+        CheckContrast("the HUD", Hud(tag + "-hud", 0, c.palette, 1.0f, false, c.language, c.textSize),
+                      Hud(tag + "-hud-bare", 0, c.palette, 1.0f, true, c.language, c.textSize), faults, measured);
         const int hudLabels = measured;
-        CheckContrast("the garage", Garage(tag + "-garage", palette, nullptr),
-                      Garage(tag + "-garage-bare", palette, nullptr, true), faults, measured);
+        CheckContrast("the garage", Garage(tag + "-garage", c.palette, nullptr, false, c.language, c.textSize),
+                      Garage(tag + "-garage-bare", c.palette, nullptr, true, c.language, c.textSize), faults, measured);
         // the checks looked at the screens' labels, not at an empty screen
         EXPECT_GE(hudLabels, 8);
         EXPECT_GE(measured - hudLabels, 20);

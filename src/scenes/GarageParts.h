@@ -5,6 +5,7 @@
 #include "host/Object.h"
 #include "host/Runtime.h"
 #include "host/UiShapeLayout.h"
+#include "host/UiTextGrowth.h"
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/ButtonBuy.h"
@@ -94,11 +95,12 @@ inline host::Text* PriceTag(Runtime& rt, GameObject* parent, glm::vec2 pos, cons
                   price, fontSize, TextAnchor::MiddleLeft, true, kAccent);
 }
 
-// A red "NEW" pill, hidden until its owner shows it.
+// A red "NEW" pill, hidden until its owner shows it; it grows with the text size.
 inline GameObject* NewMarker(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
                       glm::vec2 size) {
     GameObject* g = UiRect(rt, name, parent, anchor, pos, size);
     UiImage(g, "pill", kBadge)->raycastTarget = false;
+    g->AddComponent<host::UiTextGrowth>()->growth = 0.15f;
     UiText(UiFill(rt, g->name + "Label", g), T("NEW", "BARU"), static_cast<int>(size.y * 0.58f));
     g->SetActive(false);
     return g;

@@ -196,6 +196,7 @@ void BuildFreeGift(Menu& m) {
     gift->giftButton = b.button->gameObject();
     GameObject* notif = UiRect(rt, "Badge", b.button->gameObject(), {1, 1}, {-8, -8}, {24, 24});
     UiImage(notif, "circle", kBadge)->raycastTarget = false;
+    notif->AddComponent<host::UiTextGrowth>()->growth = 0.3f;  // the badges grow with the text size
     Caption(rt, notif, "Mark", {0.5f, 0.5f}, {0, 0}, {24, 24}, "!", 17);
     notif->SetActive(false);
     gift->notif = notif;

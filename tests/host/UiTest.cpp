@@ -1,6 +1,8 @@
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
+#include "host/UiShapeLayout.h"
+#include "host/UiTextGrowth.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -694,6 +696,31 @@ TEST(UiImage, FillPolygonCoversTheFilledPart) {
         const auto poly = img.FillPolygon();
         ASSERT_EQ(poly.size(), c.polygon.size());
         for (size_t i = 0; i < poly.size(); ++i) ExpectNear(poly[i], c.polygon[i]);
+    }
+}
+
+// ---------------------------------------------------------------- the player's text size
+
+// Widgets that grow with the text size do so by at most their growth, and go back to their
+// size as built; a placed panel's position from its anchor spreads by as much.
+TEST_F(UiTest, WidgetsGrowWithTheTextSizeByAtMostTheirGrowth) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    auto* layout = canvas->AddComponent<UiShapeLayout>();
+    GameObject* badge = Panel(canvas, "Badge", {0.0f, 0.0f}, {40.0f, 20.0f});
+    badge->transform().localScale = glm::vec3(2.0f, 2.0f, 1.0f);
+    badge->AddComponent<UiTextGrowth>()->growth = 0.2f;
+    GameObject* card = Panel(canvas, "Card", {100.0f, 50.0f}, {300.0f, 100.0f});
+    layout->Place(card, UiShape::Wide, {glm::vec2(0.5f), {100.0f, 50.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.0f, 0.25f});
+    struct Case {
+        float text, badge, card;
+    } cases[] = {{1.0f, 2.0f, 1.0f}, {1.25f, 2.4f, 1.25f}, {1.5f, 2.4f, 1.25f}, {1.0f, 2.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui().textScale = c.text;
+        rt.Step(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(badge->transform().localScale.x, c.badge);
+        EXPECT_FLOAT_EQ(card->transform().localScale.x, c.card);
+        ExpectNear(card->GetComponent<RectTransform>()->anchoredPosition, glm::vec2(100.0f, 50.0f) * c.card);
     }
 }
 

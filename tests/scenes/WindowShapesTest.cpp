@@ -198,10 +198,12 @@ protected:
             Frames(2);
             for (const int percent : {100, 125, 150}) {
                 rt->ui().textScale = static_cast<float>(percent) / 100.0f;
+                Frames(1);  // the layouts that grow with the text size follow
                 for (std::string& f : Faults(name + " (text " + std::to_string(percent) + " %)", s))
                     faults.push_back(std::move(f));
             }
             rt->ui().textScale = 1.0f;
+            Frames(1);
             close();
             Frames(1);
         }

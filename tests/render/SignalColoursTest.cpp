@@ -243,11 +243,7 @@ protected:
             d.fixedFrameTime = true;
             d.beforeFrame = [&] {
                 ++frame;
-                if (frame == 3)
-                    if (host::GameObject* news = FindShown(rt, "WhatsNewPopup")) {
-                        (void)news;
-                        target.TapChecked("whats-new-ok");
-                    }
+                if (frame == 3 && FindShown(rt, "WhatsNewPopup")) target.TapChecked("whats-new-ok");
                 if (s.prepare) s.prepare(rt, target, frame);
                 if (s.hideText && frame == kFrames)
                     for (host::Component* c : rt.liveComponents())

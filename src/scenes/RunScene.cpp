@@ -422,10 +422,11 @@ GameObject* BuildControlSets(Runtime& rt, GameObject* hud, UIManager* ui) {
 // with the bars that sit between them in a wide window under them.
 void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
     shapes.fit = {glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f)};
-    // with a larger text size they grow further, as far as they stay clear of the bars
-    // between them (the tall window has them large already)
+    // with a larger text size they grow further in a wide window, as far as the score card
+    // stays clear of the bar's icon (the square window has no more room, the tall one has
+    // them large already)
     constexpr float kScale[] = {1.0f, 1.2f, 1.8f};
-    constexpr float kTextGrowth[] = {0.25f, 0.15f, 0.0f};
+    constexpr float kTextGrowth[] = {0.25f, 0.0f, 0.0f};
     for (const char* name : {"ScorePanel", "ParapapPanel", "HighSpeedPanel", "OppositePanel", "MissionDashboard",
                              "PauseButton", "CameraButton", "SpeedPanel"}) {
         GameObject* g = hud.Find(name);

@@ -36,6 +36,23 @@ struct Placement {
     }
 };
 
+// The words of a label's neighbours (its siblings' labels, shown or not): the room it may
+// grow into changes with them.
+std::string NeighbourWords(const host::GameObject* label) {
+    std::string words;
+    const host::GameObject* parent = label ? label->parent() : nullptr;
+    if (!parent) return words;
+    for (const auto& child : parent->children()) {
+        if (child.get() == label) continue;
+        const auto* t = child->GetComponent<host::Text>();
+        if (!t) continue;
+        words += child->activeInHierarchy() && t->enabled() ? '+' : '-';
+        words += t->text;
+        words += '\x1f';
+    }
+    return words;
+}
+
 Placement Place(const host::UiDrawItem& item, const WidgetEffect& fx) {
     Placement p{&item.frame, item.frame.Center(), fx.scale, fx.offset * item.scale};
     return p;
@@ -240,15 +257,15 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
     const int face = text.bold ? FontAtlas::kBold : FontAtlas::kRegular;
     host::UiRect r = item.frame.rect;
     // the player's text size: as much larger as the room round the label allows, never
-    // smaller; the size found for a label is kept while its text, size, box and the setting
-    // stay the same, so the search runs once, not every frame
+    // smaller; the size found for a label is kept while its text, size, box, neighbours and
+    // the setting stay the same, so the search runs once, not every frame
     const auto base = static_cast<float>(text.fontSize);  // canvas units per em
     float size = base;
     if (textScale_ > 1.0f) {
         GrownText& kept = grown_[&text];
-        const glm::vec2 box(r.width(), r.height());
-        if (kept.text != text.text || kept.fontSize != text.fontSize || kept.box != box || kept.scale != textScale_ ||
-            kept.screen != screen_) {
+        std::string around = NeighbourWords(item.object);
+        if (kept.text != text.text || kept.fontSize != text.fontSize || kept.own.min != r.min || kept.own.max != r.max ||
+            kept.scale != textScale_ || kept.screen != screen_ || kept.around != around) {
             LabelRoom room;
             if (item.object && item.object->GetComponent<host::RectTransform>()) {
                 room = RoomOf(*item.object, screen_);
@@ -256,7 +273,7 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
                 room.limit = r;  // a label in the world grows inside its own box
             }
             const LabelFit fit = FitLabel(font_, text, r, textScale_, room);
-            kept = {text.text, text.fontSize, box, textScale_, screen_, fit.size, fit.box};
+            kept = {text.text, text.fontSize, r, textScale_, screen_, std::move(around), fit.size, fit.box};
         }
         size = kept.size;
         r = kept.grownBox;

@@ -116,11 +116,12 @@ private:
     struct GrownText {
         std::string text;
         int fontSize = 0;
-        glm::vec2 box{0.0f};
+        host::UiRect own;  // the label's own box
         float scale = 1.0f;
         glm::vec2 screen{0.0f};
-        float size = 0.0f;        // the size it is drawn at
-        host::UiRect grownBox;    // and the box it is laid out in (its own, or grown into free room)
+        std::string around;  // its neighbours' words
+        float size = 0.0f;      // the size it is drawn at
+        host::UiRect grownBox;  // and the box it is laid out in (its own, or grown into free room)
     };
     std::unordered_map<const host::Text*, GrownText> grown_;  // by label, while the text size is above 100 %
     int drawCalls_ = 0;

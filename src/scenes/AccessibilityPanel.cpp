@@ -61,8 +61,9 @@ host::Button* CloseButton(Runtime& rt, GameObject* card, const std::string& name
 
 PrefCycleButton* Cycle(Runtime& rt, GameObject* card, const std::string& name, const std::string& button, float y,
                        const Words& caption, const std::string& icon, const char* key, int def, std::vector<int> values,
-                       std::vector<std::string> en, std::vector<std::string> id) {
-    host::Button* b = SettingsRow(rt, card, name, button, y, caption, icon);
+                       std::vector<std::string> en, std::vector<std::string> id,
+                       glm::vec2 buttonSize = {220.0f, 56.0f}) {
+    host::Button* b = SettingsRow(rt, card, name, button, y, caption, icon, buttonSize);
     auto* cycle = b->gameObject()->AddComponent<PrefCycleButton>();
     cycle->btn = b;
     cycle->label = UiLabel(rt, b->gameObject(), "", 20);
@@ -189,7 +190,7 @@ AccessibilityParts BuildAccessibilityPanel(Runtime& rt, GameObject* parent, Game
           100, {100, 125, 150}, {"100 %", "125 %", "150 %"}, {"100 %", "125 %", "150 %"})
         ->onChanged = apply;
     Cycle(rt, card, "PaletteRow", "access-palette", next(), T("COLOURS", "WARNA"), "palette", AccessibilityOptions::kPalette,
-          0, {0, 1}, {"STANDARD", "COLOUR-BLIND SAFE"}, {"STANDAR", "AMAN BUTA WARNA"})
+          0, {0, 1}, {"STANDARD", "COLOUR-BLIND SAFE"}, {"STANDAR", "AMAN BUTA WARNA"}, {264.0f, 56.0f})
         ->onChanged = apply;
 
     host::Button* close = CloseButton(rt, card, "access-close", {0.0f, y - 20.0f}, page, opener, "SettingsCard/settings-close");

@@ -180,10 +180,13 @@ LabelRoom RoomOf(const host::GameObject& label, glm::vec2 screen) {
         if (s == &label || !s->activeInHierarchy() || !s->GetComponent<host::RectTransform>()) continue;
         const host::UiFrame f = host::UiSystem::FrameOf(*s, screen);
         const host::UiRect px = f.ScreenBounds();
-        if (px.width() <= 0.5f || px.height() <= 0.5f || Holds(px, ownPx)) continue;  // empty, or a ground it stands on
+        if (px.width() <= 0.5f || px.height() <= 0.5f) continue;
         const auto* t = s->GetComponent<host::Text>();
-        if (t && t->enabled() && !t->text.empty() && t->fontSize > 0) room.labels.push_back({t, f});
-        else room.obstacles.push_back(ToLocal(room.toLocal, px));
+        if (t && t->enabled() && !t->text.empty() && t->fontSize > 0) {
+            room.labels.push_back({t, f});
+        } else if (!Holds(px, ownPx) && !px.Contains(ownPx.center())) {  // not a ground it stands on (a frame, a card)
+            room.obstacles.push_back(ToLocal(room.toLocal, px));
+        }
     }
     return room;
 }

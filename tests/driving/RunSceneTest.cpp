@@ -13,6 +13,7 @@
 #include "platform/DesktopControls.h"
 #include "progress/BalancingLibrary.h"
 #include "driving/RunControls.h"
+#include "scenes/VehicleTuning.h"
 #include "world/AIManager.h"
 #include "world/FuelObject.h"
 

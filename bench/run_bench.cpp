@@ -7,6 +7,7 @@
 // before every frame, as in a headless run; `pilot_us` is the processor time of its own
 // choices and presses a frame). Each should cost what the plain one does.
 #include "app/Autopilot.h"
+#include "common/GameStatics.h"
 #include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
@@ -44,10 +45,7 @@ struct Run {
     PlayerController* bus = nullptr;
 
     explicit Run(int mode) {
-        scenes::ResetDrivingStatics();
-        scenes::ResetTrafficStatics();
-        scenes::ResetWorldStatics();
-        SaveLoad::Reset();
+        testcommon::ResetGameStatics();
         host::Runtime::Options o = scratch.Options(7);
         o.headless = true;
         rt = std::make_unique<host::Runtime>(o);

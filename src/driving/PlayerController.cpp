@@ -1,4 +1,5 @@
 #include "driving/PlayerController.h"
+#include "host/StaticResets.h"
 #include "services/AccessibilityOptions.h"
 #include "host/Render.h"
 
@@ -26,6 +27,7 @@
 host::Ref<PlayerController> PlayerController::_Instance;
 PlayerController::OnParapapEventHandler PlayerController::onParapap;
 PlayerController::OnSuccessParapapEventHandler PlayerController::onSuccessParapap;
+const host::StaticReset kStatics("PlayerController", &PlayerController::ResetStatics);
 
 CarControl* PlayerController::Car() {
     PlayerController* p = _Instance.get();

@@ -10,6 +10,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/MissionManager.h"
@@ -28,6 +29,7 @@
 #include <limits>
 
 host::Ref<UIManager> UIManager::Instance;
+const host::StaticReset kStatics("UIManager", &UIManager::ResetStatics);
 
 namespace {
 void Show(host::GameObject* g, bool shown) {
@@ -429,5 +431,4 @@ void UIManager::NeverRate() {
 
 void UIManager::ResetStatics() {
     Instance.reset();
-    GameState = eGameState::STATE_PLAYING;
 }

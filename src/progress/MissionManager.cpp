@@ -5,6 +5,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "progress/ScoreManager.h"
 #include "progress/UIDashBoard.h"
 #include "services/MemoryManager.h"
@@ -18,6 +19,7 @@
 host::Ref<MissionManager> MissionManager::Instance;
 eMissionType MissionManager::Type = eMissionType::TOTAL_DISTANCE;
 MissionManager::OnMissionComplete MissionManager::onComplete;
+const host::StaticReset kStatics("MissionManager", &MissionManager::ResetStatics);
 
 const char* ToString(eMissionType type) {
     switch (type) {

@@ -5,6 +5,7 @@
 #include "driving/RunState.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/GameServices.h"
 #include "services/save/SaveLoad.h"
 #include "world/GameManager.h"
@@ -20,6 +21,7 @@ host::Ref<ScoreManager> ScoreManager::_Instance;
 host::Ref<ScoreManager>& ScoreManager::Instance = ScoreManager::_Instance;
 ScoreManager::OnCalculateDistance ScoreManager::onDistance;
 ScoreManager::OnCalculateOppositeDistance ScoreManager::onOpposite;
+const host::StaticReset kStatics("ScoreManager", &ScoreManager::ResetStatics);
 
 namespace {
 // Truncation toward zero; values beyond the int range stop at its ends, NaN counts 0.

@@ -3,6 +3,7 @@
 #include "host/Files.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "replay/ReplayShelf.h"
 #include "services/LocalizationManager.h"
 
@@ -11,6 +12,7 @@
 #include <ctime>
 
 std::function<bool(const std::filesystem::path&, std::string*)> ReplayListPanel::watch;
+const host::StaticReset kStatics("ReplayListPanel", &ReplayListPanel::ResetStatics);
 
 void ReplayListPanel::ResetStatics() { watch = nullptr; }
 

@@ -421,10 +421,4 @@ void BuildMenuScene(Runtime& rt) {
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }
 
-void ResetMenuStatics() {
-    UIMenuManager::ResetStatics();
-    NotEnoughNotice::ResetStatics();
-    AndroidBackButtonHandler::ResetStatics();
-}
-
 }  // namespace scenes

@@ -218,16 +218,4 @@ void BuildRunScene(Runtime& rt) {
 
 void RegisterRunScene(Runtime& rt) { rt.RegisterScene(kRunSceneName, kRunSceneBuildIndex, BuildRunScene); }
 
-void ResetDrivingStatics() {
-    UIManager::ResetStatics();
-    PlayerController::ResetStatics();
-    CameraFollow::ResetStatics();
-    SteeringWheel::ResetStatics();
-    ButtonSteerPosition::ResetStatics();
-    LocalizationManager::ResetStatics();
-    AudioManager::ResetStatics();
-    AndroidBackButtonHandler::ResetStatics();
-    MissionManager::ResetStatics();
-}
-
 }  // namespace scenes

@@ -25,7 +25,4 @@ void BuildRunScene(host::Runtime& rt);
 // Registers "Run" with build number 2.
 void RegisterRunScene(host::Runtime& rt);
 
-// Every static of the driving components and the run scene (tests start clean).
-void ResetDrivingStatics();
-
 }  // namespace scenes

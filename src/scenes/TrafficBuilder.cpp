@@ -236,10 +236,4 @@ Traffic BuildTraffic(host::Runtime& rt, host::GameObject* bus, const TrafficOpti
     return out;
 }
 
-void ResetTrafficStatics() {
-    AIManager::ResetStatics();
-    AIController::ResetStatics();
-    SalipManager::ResetStatics();
-}
-
 }  // namespace scenes

@@ -52,7 +52,4 @@ Traffic BuildTraffic(host::Runtime& rt, host::GameObject* bus, const TrafficOpti
 CarControl* BuildTrafficTemplate(host::Runtime& rt, const TrafficTuning& tuning, const TrafficTuning::Vehicle& v,
                                  const nlohmann::json& vehicles);
 
-// Every static of the traffic and overtake components (tests start clean).
-void ResetTrafficStatics();
-
 }  // namespace scenes

@@ -4,6 +4,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/SaveNotice.h"
 #include "services/save/SaveLoad.h"
 
@@ -18,6 +19,7 @@ using nlohmann::json;
 
 MemoryManager* MemoryManager::Instance = nullptr;
 std::string MemoryManager::saveError_;
+const host::StaticReset kStatics("MemoryManager", &MemoryManager::ResetStatics);
 
 namespace {
 int32_t ClampToInt32(int64_t v) {

@@ -138,5 +138,8 @@ private:
 public:
     // A fingerprint of the save file as it is on disk ("none" when there is none).
     static std::string SaveFingerprint();
-    static void ResetStatics() { saveError_.clear(); }
+    static void ResetStatics() {
+        Instance = nullptr;  // the live one clears it itself when it goes
+        saveError_.clear();
+    }
 };

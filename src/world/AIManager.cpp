@@ -6,6 +6,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "progress/ScoreManager.h"
 #include "world/GameManager.h"
 #include "world/ObjectPoolExtensions.h"
@@ -15,6 +16,7 @@
 
 host::Ref<AIManager> AIManager::Instance;
 AIManager::OnSpawn AIManager::onSpawn;
+const host::StaticReset kStatics("AIManager", &AIManager::ResetStatics);
 
 void AIManager::Awake() { Instance = this; }
 

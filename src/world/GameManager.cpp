@@ -4,6 +4,7 @@
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
@@ -14,6 +15,7 @@
 host::Ref<GameManager> GameManager::Instance;
 eGameMode GameManager::MODE = eGameMode::RUSH;
 GameManager::GameOverEventHandler GameManager::OnGameOver;
+const host::StaticReset kStatics("GameManager", &GameManager::ResetStatics);
 
 const char* ToString(eGameMode mode) {
     switch (mode) {

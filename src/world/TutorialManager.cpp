@@ -6,6 +6,7 @@
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
 #include "world/GameManager.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 bool TutorialManager::finishTut = true;
+const host::StaticReset kStatics("TutorialManager", &TutorialManager::ResetStatics);
 
 const char* TutorialManager::TutorialKey(eGameMode mode) {
     switch (mode) {

@@ -1,6 +1,7 @@
 // Close overtakes: the bonus zone and the passing-sound zone on the bus, and the label that
 // rises above the bus.
 #include "WorldFixture.h"
+#include "common/GameStatics.h"
 #include "host/AudioRecording.h"
 #include "scenes/TrafficBuilder.h"
 #include "world/AIBusController.h"
@@ -23,12 +24,12 @@ class SalipTest : public worldtest::WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
         GameManager::MODE = eGameMode::FUEL;
     }
     void TearDown() override {
         WorldFixture::TearDown();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
     // The bus at `x` with the traffic's zones and label, and the traffic templates.
     void Build(float x = -3.5f) {

@@ -1,4 +1,5 @@
 #include "WorldFixture.h"
+#include "common/GameStatics.h"
 #include "host/UiWidgets.h"
 #include "scenes/TrafficBuilder.h"
 #include "world/AIManager.h"
@@ -17,11 +18,11 @@ class SpawnerTest : public worldtest::WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
     void TearDown() override {
         WorldFixture::TearDown();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
 
     // A spawner with `templates` vehicle templates named "T0"... (their motion model is off,

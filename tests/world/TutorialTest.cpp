@@ -1,6 +1,7 @@
 // The guided first run: lesson order, pauses and the per-mode flags, in the run scene; the
 // two "in reach" checks on a small scene of their own.
 #include "WorldFixture.h"
+#include "common/GameStatics.h"
 #include "driving/DrivingFixture.h"
 #include "host/AudioRecording.h"
 #include "host/Ui.h"
@@ -29,14 +30,12 @@ class TutorialRunTest : public driving_test::DrivingTest {
 protected:
     void SetUp() override {
         DrivingTest::SetUp();
-        worldtest::ResetWorldStatics();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
         scenes::RegisterRunScene(*rt);
     }
     void TearDown() override {
         DrivingTest::TearDown();
-        worldtest::ResetWorldStatics();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
     void Load(eGameMode mode) {
         prefs().SetInt("Mode", static_cast<int>(mode));

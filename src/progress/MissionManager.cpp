@@ -7,7 +7,6 @@
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
 #include "progress/ScoreManager.h"
-#include "progress/UIDashBoard.h"
 #include "services/MemoryManager.h"
 #include "world/GameManager.h"
 #include "world/SalipManager.h"
@@ -174,13 +173,13 @@ void MissionManager::Progress(float i) {
 
 std::string MissionManager::ProgressText() const {
     if (Type == eMissionType::TOTAL_DISTANCE || Type == eMissionType::TOTAL_OPPOSITE_WAY)
-        return UIDashBoard::F2(playerProgress);
+        return F2(playerProgress);
     return std::to_string(static_cast<long long>(std::floor(std::isfinite(playerProgress) ? playerProgress : 0.0f)));
 }
 
 void MissionManager::ShowProgress() {
     if (progressDashboard)
-        progressDashboard->text = dashboardFormat == "F2" ? UIDashBoard::F2(playerProgress) : General(playerProgress);
+        progressDashboard->text = dashboardFormat == "F2" ? F2(playerProgress) : General(playerProgress);
     if (targetDashboard) targetDashboard->text = General(target);
 }
 

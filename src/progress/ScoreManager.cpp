@@ -2,6 +2,7 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/RunRules.h"
 #include "driving/RunState.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
@@ -9,7 +10,6 @@
 #include "services/GameServices.h"
 #include "services/save/SaveLoad.h"
 #include "world/GameManager.h"
-#include "world/TutorialManager.h"
 
 #include <charconv>
 #include <cmath>
@@ -172,7 +172,7 @@ void ScoreManager::OnDestroy() {
 void ScoreManager::Update() {
     if (RunState::GameState == eGameState::STATE_OVER || RunState::GameState == eGameState::STATE_PAUSE) return;
     CarControl* car = PlayerController::Car();
-    if (!car || !TutorialManager::finishTut) return;
+    if (!car || !TutorialState::finishTut) return;
 
     const float dt = host::Time::deltaTime();
     const float speed = car->Speed();

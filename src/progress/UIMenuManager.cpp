@@ -303,7 +303,7 @@ void UIMenuManager::BuyLevel(int stat) {
 
 // ---------------------------------------------------------------- bodies
 
-bool UIMenuManager::ShdUnlocked(int bus) const { return Owned(&GameData::shdUnlocked, bus); }
+bool UIMenuManager::ShdUnlocked(int bus) const { return MemoryManager::ShdOwned(bus); }
 
 void UIMenuManager::ToggleBody() {
     const int bodies = std::max(static_cast<int>(meshVariation.size()), 1);

@@ -5,6 +5,7 @@
 #include "driving/UIManager.h"
 #include "host/Files.h"
 #include "host/PrefStore.h"
+#include "services/MemoryManager.h"
 #include "services/save/GameDataText.h"
 #include "services/save/SaveLoad.h"
 
@@ -53,8 +54,8 @@ void ReplayRecorder::BeginRun(uint64_t seed, bool selfClosingAdverts) {
     host::PrefStore& prefs = rt_.prefs();
     r.mode = prefs.GetInt("Mode", 0);
     r.stage = prefs.GetInt("StageID", 0);
-    r.bus = prefs.GetInt("Bus", 0);
-    r.body = prefs.GetInt("BusBody", 0);
+    r.bus = MemoryManager::ChosenBus();  // the bus the run drives
+    r.body = MemoryManager::ChosenBody();
     r.tune = prefs.GetInt("ParapapID", 0);
     r.steer = prefs.GetInt("Steer", 0);
     r.steerPos = prefs.GetInt("SteerPos", 0);

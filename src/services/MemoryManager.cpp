@@ -134,6 +134,16 @@ int MemoryManager::ChosenBus() {
     return owned ? bus : 0;
 }
 
+bool MemoryManager::ShdOwned(int bus) {
+    return SaveLoad::data && SaveLoad::data->shdUnlocked && SaveLoad::data->shdUnlocked->InRange(bus) &&
+           (*SaveLoad::data->shdUnlocked)[static_cast<size_t>(bus)];
+}
+
+int MemoryManager::ChosenBody() {
+    host::PrefStore* prefs = Prefs();
+    return prefs && prefs->GetInt("BusBody", 0) == 1 && ShdOwned(ChosenBus()) ? 1 : 0;
+}
+
 void MemoryManager::AfterSave(bool saved) {
     if (saved) {
         if (!saveError_.empty()) {

@@ -31,7 +31,7 @@ void AIManager::ResetStatics() {
 
 void AIManager::Start() {
     // without the tutorial flag the spawner waits for the tutorial to call ResetCoolDown
-    if (host::Runtime::Current().prefs().HasKey(TutorialManager::TutorialKey(GameManager::MODE))) ResetCoolDown();
+    if (TutorialDone(GameManager::MODE)) ResetCoolDown();
 }
 
 void AIManager::ResetCoolDown() {

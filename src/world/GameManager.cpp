@@ -13,17 +13,8 @@
 #include "world/ObjectPool.h"
 
 host::Ref<GameManager> GameManager::Instance;
-eGameMode GameManager::MODE = eGameMode::RUSH;
 GameManager::GameOverEventHandler GameManager::OnGameOver;
 const host::StaticReset kStatics("GameManager", &GameManager::ResetStatics);
-
-const char* ToString(eGameMode mode) {
-    switch (mode) {
-        case eGameMode::FUEL: return "FUEL";
-        case eGameMode::TWO_WAY: return "TWO_WAY";
-        default: return "RUSH";
-    }
-}
 
 bool GameManager::ModeFromPref(int value, eGameMode& mode) {
     if (value < 0 || value > 2) return false;
@@ -53,12 +44,8 @@ void GameManager::Start() {
     host::PrefStore& prefs = host::Runtime::Current().prefs();
 
     const int bus = MemoryManager::ChosenBus();  // the preference stays
-    const bool shdOwned = SaveLoad::data && SaveLoad::data->shdUnlocked && SaveLoad::data->shdUnlocked->InRange(bus) &&
-                          (*SaveLoad::data->shdUnlocked)[static_cast<size_t>(bus)];
-    if (!shdOwned) prefs.SetInt("BusBody", 0);
-
-    int body = prefs.GetInt("BusBody", 0);
-    if (body != 1) body = 0;
+    if (!MemoryManager::ShdOwned(bus)) prefs.SetInt("BusBody", 0);  // a body not owned is not kept
+    const int body = MemoryManager::ChosenBody();
     if (busFilter && static_cast<size_t>(body) < meshVariation.size()) busFilter->mesh = meshVariation[body];
     if (busRenderer && bus >= 0 && static_cast<size_t>(bus) < busMaterial.size())
         busRenderer->sharedMaterial = busMaterial[static_cast<size_t>(bus)];
@@ -80,6 +67,5 @@ void GameManager::OnDestroy() {
 
 void GameManager::ResetStatics() {
     Instance.reset();
-    MODE = eGameMode::RUSH;
     OnGameOver.Clear();
 }

@@ -6,7 +6,6 @@
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
-#include "host/StaticResets.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
 #include "world/GameManager.h"
@@ -17,16 +16,6 @@
 #include <utility>
 #include <vector>
 
-bool TutorialManager::finishTut = true;
-const host::StaticReset kStatics("TutorialManager", &TutorialManager::ResetStatics);
-
-const char* TutorialManager::TutorialKey(eGameMode mode) {
-    switch (mode) {
-        case eGameMode::FUEL: return "FinishTut";
-        case eGameMode::RUSH: return "FinishTimerTut";
-        default: return "FinishTwoTut";
-    }
-}
 
 bool TutorialManager::Driving() {
     // a run paused by the player (or by the revive offer) or over must not be taken over by
@@ -41,7 +30,7 @@ void TutorialManager::Show(const host::Ref<host::GameObject>& g, bool shown) {
 bool TutorialManager::Shown(const host::Ref<host::GameObject>& g) { return g && g->activeSelf(); }
 
 void TutorialManager::Start() {
-    finishTut = host::Runtime::Current().prefs().HasKey(TutorialKey(GameManager::MODE));
+    finishTut = TutorialDone(GameManager::MODE);
     Show(camera, finishTut);
     if (!finishTut) ControlTutorial();
 }
@@ -215,12 +204,11 @@ void TutorialManager::FinishHealth() {
     Show(healthGO, false);
     Show(distanceScore, true);
     Show(highspeedScore, true);
-    host::PrefStore& prefs = host::Runtime::Current().prefs();
     if (GameManager::MODE == eGameMode::TWO_WAY) {
-        prefs.SetInt(TutorialKey(eGameMode::TWO_WAY), 1);
+        MarkTutorialDone(eGameMode::TWO_WAY);
         Show(opposite, true);
     } else if (GameManager::MODE == eGameMode::FUEL) {
-        prefs.SetInt(TutorialKey(eGameMode::FUEL), 1);
+        MarkTutorialDone(eGameMode::FUEL);
     }
     Show(camera, true);
     finishTut = true;
@@ -236,7 +224,7 @@ void TutorialManager::FinishTimer() {
     Show(timerGO, false);
     Show(distanceScore, true);
     Show(highspeedScore, true);
-    host::Runtime::Current().prefs().SetInt(TutorialKey(eGameMode::RUSH), 1);
+    MarkTutorialDone(eGameMode::RUSH);
     finishTut = true;
     ClearBusLane();
     if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
@@ -244,4 +232,3 @@ void TutorialManager::FinishTimer() {
     if (AIManager* traffic = AIManager::Instance.get()) traffic->ResetCoolDown();
 }
 
-void TutorialManager::ResetStatics() { finishTut = true; }

@@ -39,7 +39,7 @@ protected:
         rt = std::make_unique<host::Runtime>(o);  // the statics as a new process has them
         SkyboxController::fixedID = sky;           // after it, as the game's --sky is set
         prefs().SetInt("Mode", static_cast<int>(mode));
-        prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+        prefs().SetInt(TutorialKey(mode), 1);
         scenes::RegisterRunScene(*rt);
         rt->LoadScene(scenes::kRunSceneBuildIndex);
         rt->Step(1.0f / 60.0f);

@@ -29,7 +29,7 @@ protected:
     // so copies stay where they were put), its spawn point at (0, 1, 300).
     AIManager* MakeSpawner(eGameMode mode, int templates = 9, bool tutorialDone = true) {
         GameManager::MODE = mode;
-        if (tutorialDone) prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+        if (tutorialDone) prefs().SetInt(TutorialKey(mode), 1);
         host::BuildScope build;
         spawner = rt->CreateObject("AIManager")->AddComponent<AIManager>();
         for (int i = 0; i < templates; ++i) {
@@ -169,7 +169,7 @@ class TutorialFlagTest : public SpawnerTest, public ::testing::WithParamInterfac
 
 TEST_P(TutorialFlagTest, IdleUntilTheTutorialEnds) {
     const TutorialCase c = GetParam();
-    EXPECT_STREQ(TutorialManager::TutorialKey(c.mode), c.key);
+    EXPECT_STREQ(TutorialKey(c.mode), c.key);
     MakeBus(60);
     prefs().SetInt(c.otherKey, 1);  // another mode's flag does not count
     MakeSpawner(c.mode, 9, false);

@@ -138,8 +138,8 @@ TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial)
 
     Tap(rush ? "tutorial-timer" : "tutorial-health");
     EXPECT_TRUE(TutorialManager::FinishTut());
-    for (const char* key : kKeys) EXPECT_EQ(prefs().HasKey(key), std::string(key) == TutorialManager::TutorialKey(mode)) << key;
-    EXPECT_EQ(prefs().GetInt(TutorialManager::TutorialKey(mode), 0), 1);
+    for (const char* key : kKeys) EXPECT_EQ(prefs().HasKey(key), std::string(key) == TutorialKey(mode)) << key;
+    EXPECT_EQ(prefs().GetInt(TutorialKey(mode), 0), 1);
     EXPECT_FALSE(Shown(tut->healthGO) || Shown(tut->timerGO));
     EXPECT_TRUE(Shown(tut->camera) && Shown(tut->distanceScore) && Shown(tut->highspeedScore) && Shown(tut->parapapScore));
     EXPECT_EQ(Shown(tut->opposite), mode == eGameMode::TWO_WAY) << "the oncoming figure only in TWO_WAY";

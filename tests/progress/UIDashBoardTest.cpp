@@ -1,4 +1,5 @@
 #include "progress/UIDashBoard.h"
+#include "common/GamePrinters.h"
 #include "world/WorldFixture.h"
 
 #include "host/UiWidgets.h"
@@ -63,6 +64,7 @@ struct PanelCase {
     bool tutorialDone;
     bool shown;
 };
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << ToString(c.mode) << (c.tutorialDone ? ", tutorial done" : ", tutorial to play"); }
 class OppositePanelTest : public UIDashBoardTest, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(OppositePanelTest, OncomingPanelOnlyInTwoWayAfterItsTutorial) {

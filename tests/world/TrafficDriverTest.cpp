@@ -1,6 +1,7 @@
 // The traffic driver: forward ray and speed control, lane changes, crashes, removal by the
 // "Limit" zone, and the traffic bus's paint, body and answering horn.
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
 #include "common/GameStatics.h"
 #include "host/AudioRecording.h"
 #include "host/Render.h"
@@ -111,6 +112,7 @@ struct RayCase {
     float ahead;  // distance from the front ray origin to the obstacle's near face
     bool hit;
 };
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.ahead << " ahead"; }
 class ForwardRayTest : public DriverTest, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(ForwardRayTest, SeesTwentyFiveUnitsAlongTheRoad) {

@@ -1,4 +1,5 @@
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
 #include "common/GameStatics.h"
 #include "host/UiWidgets.h"
 #include "scenes/TrafficBuilder.h"
@@ -101,6 +102,7 @@ struct CoolDownCase {
     int speed;
     int firstWaveFrame;  // -1: none within a minute
 };
+void PrintTo(const CoolDownCase& c, std::ostream* os) { *os << c.speed << " km/h"; }
 class CoolDownTest : public SpawnerTest, public ::testing::WithParamInterface<CoolDownCase> {};
 
 TEST_P(CoolDownTest, MeasuredInDistanceDriven) {
@@ -165,6 +167,7 @@ struct TutorialCase {
     const char* key;
     const char* otherKey;
 };
+void PrintTo(const TutorialCase& c, std::ostream* os) { *os << ToString(c.mode); }
 class TutorialFlagTest : public SpawnerTest, public ::testing::WithParamInterface<TutorialCase> {};
 
 TEST_P(TutorialFlagTest, IdleUntilTheTutorialEnds) {
@@ -200,6 +203,7 @@ struct WaveCase {
     float distance;
     int low, high;  // sizes drawn from [low, high)
 };
+void PrintTo(const WaveCase& c, std::ostream* os) { *os << ToString(c.mode) << " at " << c.distance; }
 class WaveSizeTest : public SpawnerTest, public ::testing::WithParamInterface<WaveCase> {};
 
 TEST_P(WaveSizeTest, SizeFollowsTheRunDistance) {

@@ -1,6 +1,7 @@
 // The guided first run: lesson order, pauses and the per-mode flags, in the run scene; the
 // two "in reach" checks on a small scene of their own.
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
 #include "common/GameStatics.h"
 #include "driving/DrivingFixture.h"
 #include "host/AudioRecording.h"
@@ -303,6 +304,7 @@ struct RunCase {
     bool tutorial;
     int hint;  // 0 control, 1 control2, 2 control3
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class TutorialRuns : public TutorialRunTest, public ::testing::WithParamInterface<RunCase> {};
 

@@ -1,4 +1,4 @@
-#include "WorldFixture.h"
+#include "world/WorldFixture.h"
 #include "common/GameStatics.h"
 #include "host/Physics.h"
 #include "host/TuningFiles.h"

@@ -1,4 +1,4 @@
-#include "DrivingFixture.h"
+#include "driving/DrivingFixture.h"
 
 #include "driving/CameraFollow.h"
 #include "driving/SteeringWheel.h"

@@ -13,6 +13,18 @@ const host::StaticReset kMode("RunMode", &RunMode::ResetStatics);
 bool TutorialState::finishTut = true;
 const host::StaticReset kTutorial("TutorialState", &TutorialState::ResetStatics);
 
+bool RunMode::ModeFromPref(int value, eGameMode& mode) {
+    if (value < 0 || value > 2) return false;
+    mode = static_cast<eGameMode>(value);
+    return true;
+}
+
+eGameMode ChosenMode() {
+    eGameMode mode = RunMode::MODE;
+    RunMode::ModeFromPref(host::Runtime::Current().prefs().GetInt("Mode", 0), mode);
+    return mode;
+}
+
 const char* ToString(eGameMode mode) {
     switch (mode) {
         case eGameMode::FUEL: return "FUEL";

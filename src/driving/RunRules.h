@@ -25,7 +25,12 @@ const char* ModeCaption(eGameMode mode, bool indonesian);
 struct RunMode {
     static eGameMode MODE;
     static void ResetStatics() { MODE = eGameMode::RUSH; }
+    // "Mode" preference value to mode; false (mode unchanged) for any other value.
+    static bool ModeFromPref(int value, eGameMode& mode);
 };
+// The mode a run started now plays: the preference "Mode" (0 FUEL, 1 RUSH, 2 TWO_WAY) when
+// it holds one of those, otherwise the mode of the run before.
+eGameMode ChosenMode();
 
 // Whether the tutorial of the current run's mode is done (true outside a run's lessons).
 // TutorialManager, which runs the lessons, derives from this: `TutorialManager::finishTut`.

@@ -1,6 +1,7 @@
 #include "replay/ReplayRecorder.h"
 #include "replay/ReplayIdentity.h"
 
+#include "driving/RunRules.h"
 #include "driving/UIInput.h"
 #include "driving/UIManager.h"
 #include "host/Files.h"
@@ -52,7 +53,7 @@ void ReplayRecorder::BeginRun(uint64_t seed, bool selfClosingAdverts) {
     r.version = GameVersion();
     r.dataDigest = DataDigest();
     host::PrefStore& prefs = rt_.prefs();
-    r.mode = prefs.GetInt("Mode", 0);
+    r.mode = static_cast<int>(ChosenMode());  // the mode the run plays
     r.stage = prefs.GetInt("StageID", 0);
     r.bus = MemoryManager::ChosenBus();  // the bus the run drives
     r.body = MemoryManager::ChosenBody();

@@ -1,5 +1,6 @@
 #include "scenes/RunScreens.h"
 
+#include "driving/RunRules.h"
 #include "driving/CameraFollow.h"
 #include "driving/PlayerController.h"
 #include "driving/RunHudFigures.h"
@@ -107,7 +108,7 @@ void BuildScoreCard(Runtime& rt, GameObject* hud, RunHudFigures& figures, HudPar
 void BuildTopBars(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, RunHudFigures& figures) {
     GameObject* healthFrame = nullptr;
     // the bar is the fuel in FUEL, the bus's health in TWO_WAY
-    const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
+    const bool fuelMode = ChosenMode() == eGameMode::FUEL;
     refs.player->healthBar = TopBar(rt, hud, "HealthBarFrame", fuelMode ? "fuel" : "heart", kHealth, &healthFrame);
     auto* healthAnim = healthFrame->AddComponent<host::Animator>();
     healthAnim->defaultState = "Idle";

@@ -16,12 +16,6 @@ host::Ref<GameManager> GameManager::Instance;
 GameManager::GameOverEventHandler GameManager::OnGameOver;
 const host::StaticReset kStatics("GameManager", &GameManager::ResetStatics);
 
-bool GameManager::ModeFromPref(int value, eGameMode& mode) {
-    if (value < 0 || value > 2) return false;
-    mode = static_cast<eGameMode>(value);
-    return true;
-}
-
 void GameManager::GameOver() {
     if (OnGameOver.HasListeners()) OnGameOver.Raise();
 }
@@ -37,7 +31,7 @@ void GameManager::SpawnFuel() {
 
 void GameManager::Awake() {
     Instance = this;
-    ModeFromPref(host::Runtime::Current().prefs().GetInt("Mode", 0), MODE);
+    MODE = ChosenMode();
 }
 
 void GameManager::Start() {

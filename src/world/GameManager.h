@@ -41,6 +41,4 @@ public:
 
     static constexpr float kFuelSpacing = 800.0f;  // world units between barrels
 
-    // "Mode" preference value to mode; false (mode unchanged) for any other value.
-    static bool ModeFromPref(int value, eGameMode& mode);
 };

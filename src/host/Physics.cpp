@@ -644,35 +644,113 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     // the broadphase trees, whose long boxes (road, guards, zones) make every walk deep.
     static constexpr size_t kDirectRayEntries = 256;
 
-    bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask, bool hitTriggers,
-              RaycastHit* nearest, std::vector<RaycastHit>* all) {
+    // A ray's callback, or false for a ray that sees nothing (not finite, no length, no reach).
+    static bool Aim(RayCallback& cb, const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
+                    bool hitTriggers) {
         if (!Finite(origin) || !Finite(direction) || !(maxDistance > 0.0f)) return false;
         const float length = glm::length(direction);
         if (!(length > 0.0f) || !std::isfinite(length)) return false;
-        RaycastHit scratch;
-        RayCallback cb;
         cb.origin = origin;
         cb.dir = direction / length;
         cb.reach = std::min(maxDistance, kMaxRayLength);
         cb.mask = mask;
         cb.hitTriggers = hitTriggers;
-        cb.nearest = nearest ? nearest : &scratch;
-        cb.all = all;
         for (int k = 0; k < 3; ++k) {
             cb.m_rayDirectionInverse[k] = cb.dir[k] == 0.0f ? BT_LARGE_FLOAT : 1.0f / cb.dir[k];
             cb.m_signs[k] = cb.m_rayDirectionInverse[k] < 0.0f;
         }
         cb.m_lambda_max = cb.reach;
+        return true;
+    }
+
+    bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask, bool hitTriggers,
+              RaycastHit* nearest, std::vector<RaycastHit>* all) {
+        RaycastHit scratch;
+        RayCallback cb;
+        if (!Aim(cb, origin, direction, maxDistance, mask, hitTriggers)) return false;
+        cb.nearest = nearest ? nearest : &scratch;
+        cb.all = all;
         if (entries.size() <= kDirectRayEntries) {
             for (size_t i = 0; i < rayBounds.size(); ++i)
                 if (!cb.MissesBounds(rayBounds[i].lo, rayBounds[i].hi)) cb.Consider(entries[i].get());
         } else
             broadphase.rayTest(ToBt(origin), ToBt(origin + cb.dir * cb.reach), cb);
-        if (all)
-            std::stable_sort(all->begin(), all->end(),
-                             [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        if (all) SortByDistance(*all);
         return cb.found;
     }
+
+    // Nearest first; hits at the same distance keep their order (a few hits a ray: an
+    // insertion sort, no buffer).
+    static void SortByDistance(std::vector<RaycastHit>& hits) {
+        for (size_t i = 1; i < hits.size(); ++i) {
+            if (!(hits[i].distance < hits[i - 1].distance)) continue;
+            RaycastHit h = hits[i];
+            size_t j = i;
+            for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+            hits[j] = h;
+        }
+    }
+
+    void CastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance, int mask,
+                 bool hitTriggers, const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                 std::span<bool> found) {
+        const size_t n = std::min({origins.size(), hits.size(), found.size()});
+        std::fill(found.begin(), found.end(), false);
+        if (entries.size() > kDirectRayEntries) {
+            // the broadphase lists hits in an order of its own: ray by ray, as RaycastAll
+            std::vector<RaycastHit> all;
+            for (size_t r = 0; r < n; ++r) {
+                all.clear();
+                Cast(origins[r], direction, maxDistance, mask, hitTriggers, nullptr, &all);
+                for (const RaycastHit& h : all)
+                    if (accept(*h.collider)) {
+                        hits[r] = h;
+                        found[r] = true;
+                        break;
+                    }
+            }
+            return;
+        }
+        // the box all the rays lie in, widened far beyond rounding: a collider outside it
+        // meets none of them
+        RayCallback cb;
+        glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+        bool any = false;
+        for (size_t r = 0; r < n; ++r) {
+            if (!Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            const glm::vec3 end = cb.origin + cb.dir * cb.reach;
+            lo = glm::min(lo, glm::min(cb.origin, end));
+            hi = glm::max(hi, glm::max(cb.origin, end));
+            any = true;
+        }
+        if (!any) return;
+        const glm::vec3 widen = glm::vec3(1.0f) + 1.0e-4f * glm::max(glm::abs(lo), glm::abs(hi));
+        lo -= widen;
+        hi += widen;
+        // the colliders a ray of the fan may report: asked once each, in the order a ray
+        // meets them, so that of two hits at one distance the same one wins
+        std::vector<size_t>& near = fanScratch;
+        near.clear();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Bounds& b = rayBounds[i];
+            if (b.lo.x > hi.x || b.lo.y > hi.y || b.lo.z > hi.z || b.hi.x < lo.x || b.hi.y < lo.y || b.hi.z < lo.z)
+                continue;
+            const Entry& e = *entries[i];
+            if (!e.active || !e.placed || (e.collider->isTrigger && !hitTriggers)) continue;
+            if (!InMask(e.collider->gameObject()->layer, mask) || !accept(*e.collider)) continue;
+            near.push_back(i);
+        }
+        for (size_t r = 0; r < n; ++r) {
+            if (near.empty() || !Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            cb.nearest = &hits[r];
+            cb.found = false;
+            cb.all = nullptr;
+            for (size_t i : near)
+                if (!cb.MissesBounds(rayBounds[i].lo, rayBounds[i].hi)) cb.Consider(entries[i].get());
+            found[r] = cb.found;
+        }
+    }
+    std::vector<size_t> fanScratch;
 };
 
 // ---------------------------------------------------------------- small types
@@ -767,6 +845,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     return hits;
 }
 
+void PhysicsWorld::RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                              const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                              std::span<bool> found, int layerMask, bool hitTriggers) {
+    impl_->CastFan(origins, direction, maxDistance, layerMask, hitTriggers, accept, hits, found);
+}
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (!ValidLayer(a) || !ValidLayer(b)) return;
     if (GetIgnoreLayerCollision(a, b) == ignore) return;
@@ -795,6 +879,11 @@ bool Physics::Raycast(const glm::vec3& o, const glm::vec3& d, RaycastHit* h, flo
 }
 std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& o, const glm::vec3& d, float m, int mask, bool triggers) {
     return Runtime::Current().physics().RaycastAll(o, d, m, mask, triggers);
+}
+void Physics::RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                         const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                         std::span<bool> found, int mask, bool triggers) {
+    Runtime::Current().physics().RaycastFan(origins, direction, maxDistance, accept, hits, found, mask, triggers);
 }
 void Physics::IgnoreLayerCollision(int a, int b, bool i) { Runtime::Current().physics().IgnoreLayerCollision(a, b, i); }
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return Runtime::Current().physics().GetIgnoreLayerCollision(a, b); }

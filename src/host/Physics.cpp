@@ -601,16 +601,29 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             return true;
         }
         // Cheap first test: the ray against a box's world bounds (a little widened, so
-        // that no hit on the box's surface is lost to rounding).
+        // that no hit on the box's surface is lost to rounding). The axes the ray does not
+        // run along come first: two comparisons each, and they turn most boxes away.
+        int flat[3] = {0, 0, 0}, slope[3] = {0, 0, 0};
+        int flats = 0, slopes = 0;
+        void SortAxes() {
+            flats = slopes = 0;
+            for (int k = 0; k < 3; ++k) {
+                if (dir[k] == 0.0f)
+                    flat[flats++] = k;
+                else
+                    slope[slopes++] = k;
+            }
+        }
         [[gnu::always_inline]] bool MissesBounds(const glm::vec3& boxLo, const glm::vec3& boxHi) const {
             constexpr float kPad = 1.0e-3f;
+            for (int j = 0; j < flats; ++j) {
+                const int k = flat[j];
+                if (origin[k] < boxLo[k] - kPad || origin[k] > boxHi[k] + kPad) return true;
+            }
             float t0 = 0.0f, t1 = reach;
-            for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j < slopes; ++j) {
+                const int k = slope[j];
                 const float lo = boxLo[k] - kPad, hi = boxHi[k] + kPad;
-                if (dir[k] == 0.0f) {
-                    if (origin[k] < lo || origin[k] > hi) return true;
-                    continue;
-                }
                 const float inv = m_rayDirectionInverse[k];
                 const float a = (lo - origin[k]) * inv, b = (hi - origin[k]) * inv;
                 t0 = std::max(t0, std::min(a, b));
@@ -660,6 +673,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             cb.m_signs[k] = cb.m_rayDirectionInverse[k] < 0.0f;
         }
         cb.m_lambda_max = cb.reach;
+        cb.SortAxes();
         return true;
     }
 

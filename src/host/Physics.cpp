@@ -262,8 +262,18 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         rayBounds.clear();
     }
 
+    // Bullet's pools start at 4096 contact manifolds and 4096 pair algorithms (4 MB, every
+    // page written when the world is made); a run has a few dozen pairs at a time. Past
+    // the pools Bullet takes memory from the heap, so a larger scene only costs a little.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
@@ -601,28 +611,19 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             return true;
         }
         // Cheap first test: the ray against a box's world bounds (a little widened, so
-        // that no hit on the box's surface is lost to rounding). The axes the ray does not
-        // run along come first: two comparisons each, and they turn most boxes away.
-        int flat[3] = {0, 0, 0}, slope[3] = {0, 0, 0};
-        int flats = 0, slopes = 0;
-        void SortAxes() {
-            flats = slopes = 0;
-            for (int k = 0; k < 3; ++k) {
-                if (dir[k] == 0.0f)
-                    flat[flats++] = k;
-                else
-                    slope[slopes++] = k;
-            }
-        }
-        [[gnu::always_inline]] bool MissesBounds(const glm::vec3& boxLo, const glm::vec3& boxHi) const {
+        // that no hit on the box's surface is lost to rounding). Made for each set of axes
+        // the ray does not run along (bit k of Flat: axis k): those take two comparisons
+        // each, come first and turn most boxes away.
+        int flatAxes = 0;
+        template <int Flat>
+        [[gnu::always_inline]] bool MissesBoundsOf(const glm::vec3& boxLo, const glm::vec3& boxHi) const {
             constexpr float kPad = 1.0e-3f;
-            for (int j = 0; j < flats; ++j) {
-                const int k = flat[j];
-                if (origin[k] < boxLo[k] - kPad || origin[k] > boxHi[k] + kPad) return true;
-            }
+            for (int k = 0; k < 3; ++k)
+                if ((Flat >> k) & 1)
+                    if (origin[k] < boxLo[k] - kPad || origin[k] > boxHi[k] + kPad) return true;
             float t0 = 0.0f, t1 = reach;
-            for (int j = 0; j < slopes; ++j) {
-                const int k = slope[j];
+            for (int k = 0; k < 3; ++k) {
+                if ((Flat >> k) & 1) continue;
                 const float lo = boxLo[k] - kPad, hi = boxHi[k] + kPad;
                 const float inv = m_rayDirectionInverse[k];
                 const float a = (lo - origin[k]) * inv, b = (hi - origin[k]) * inv;
@@ -631,6 +632,37 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
                 if (t0 > t1) return true;
             }
             return false;
+        }
+        bool MissesBounds(const glm::vec3& boxLo, const glm::vec3& boxHi) const {
+            switch (flatAxes) {
+                case 0: return MissesBoundsOf<0>(boxLo, boxHi);
+                case 1: return MissesBoundsOf<1>(boxLo, boxHi);
+                case 2: return MissesBoundsOf<2>(boxLo, boxHi);
+                case 3: return MissesBoundsOf<3>(boxLo, boxHi);
+                case 4: return MissesBoundsOf<4>(boxLo, boxHi);
+                case 5: return MissesBoundsOf<5>(boxLo, boxHi);
+                case 6: return MissesBoundsOf<6>(boxLo, boxHi);
+                default: return MissesBoundsOf<7>(boxLo, boxHi);
+            }
+        }
+        // Every entry whose bounds the ray meets, in order, to Consider.
+        template <class B, class E>
+        void Sweep(const std::vector<B>& bounds, const std::vector<E>& entries) {
+            switch (flatAxes) {
+                case 0: SweepOf<0>(bounds, entries); break;
+                case 1: SweepOf<1>(bounds, entries); break;
+                case 2: SweepOf<2>(bounds, entries); break;
+                case 3: SweepOf<3>(bounds, entries); break;
+                case 4: SweepOf<4>(bounds, entries); break;
+                case 5: SweepOf<5>(bounds, entries); break;
+                case 6: SweepOf<6>(bounds, entries); break;
+                default: SweepOf<7>(bounds, entries); break;
+            }
+        }
+        template <int Flat, class B, class E>
+        void SweepOf(const std::vector<B>& bounds, const std::vector<E>& entries) {
+            for (size_t i = 0; i < bounds.size(); ++i)
+                if (!MissesBoundsOf<Flat>(bounds[i].lo, bounds[i].hi)) Consider(entries[i].get());
         }
         void Consider(const Entry* e) {
             if (!e || !e->active || !e->placed) return;
@@ -673,7 +705,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             cb.m_signs[k] = cb.m_rayDirectionInverse[k] < 0.0f;
         }
         cb.m_lambda_max = cb.reach;
-        cb.SortAxes();
+        cb.flatAxes = (cb.dir.x == 0.0f ? 1 : 0) | (cb.dir.y == 0.0f ? 2 : 0) | (cb.dir.z == 0.0f ? 4 : 0);
         return true;
     }
 
@@ -684,10 +716,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         if (!Aim(cb, origin, direction, maxDistance, mask, hitTriggers)) return false;
         cb.nearest = nearest ? nearest : &scratch;
         cb.all = all;
-        if (entries.size() <= kDirectRayEntries) {
-            for (size_t i = 0; i < rayBounds.size(); ++i)
-                if (!cb.MissesBounds(rayBounds[i].lo, rayBounds[i].hi)) cb.Consider(entries[i].get());
-        } else
+        if (entries.size() <= kDirectRayEntries)
+            cb.Sweep(rayBounds, entries);
+        else
             broadphase.rayTest(ToBt(origin), ToBt(origin + cb.dir * cb.reach), cb);
         if (all) SortByDistance(*all);
         return cb.found;

@@ -5,7 +5,6 @@
 #include "driving/RunState.h"
 #include "driving/UIInput.h"
 #include "host/Physics.h"
-#include "host/Ui.h"
 #include "scenes/RunControls.h"
 #include "scenes/RunScene.h"
 #include "world/FuelObject.h"
@@ -54,9 +53,7 @@ void Autopilot::Press(const std::string& control, bool down) {
     if (finger) controls->Release(control);
     host::GameObject* w = controls->Widget(control);
     if (!w || !w->activeInHierarchy()) return;
-    host::UiSystem& ui = rt_.ui();
-    if (host::UiSystem::PressTargetOf(ui.Raycast(ui.ScreenCenter(*w))) != host::UiSystem::PressTargetOf(w)) return;
-    controls->Hold(control);
+    controls->HoldIfOnTop(control);
 }
 
 namespace {

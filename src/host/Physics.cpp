@@ -662,7 +662,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         template <int Flat, class B, class E>
         void SweepOf(const std::vector<B>& bounds, const std::vector<E>& entries) {
             for (size_t i = 0; i < bounds.size(); ++i)
-                if (!MissesBoundsOf<Flat>(bounds[i].lo, bounds[i].hi)) Consider(entries[i].get());
+                if (!MissesBoundsOf<Flat>(bounds[i].lo, bounds[i].hi)) Consider(&*entries[i]);
         }
         void Consider(const Entry* e) {
             if (!e || !e->active || !e->placed) return;
@@ -774,28 +774,31 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         hi += widen;
         // the colliders a ray of the fan may report: asked once each, in the order a ray
         // meets them, so that of two hits at one distance the same one wins
-        std::vector<size_t>& near = fanScratch;
-        near.clear();
+        fanBounds.clear();
+        fanEntries.clear();
         for (size_t i = 0; i < entries.size(); ++i) {
             const Bounds& b = rayBounds[i];
             if (b.lo.x > hi.x || b.lo.y > hi.y || b.lo.z > hi.z || b.hi.x < lo.x || b.hi.y < lo.y || b.hi.z < lo.z)
                 continue;
-            const Entry& e = *entries[i];
+            Entry& e = *entries[i];
             if (!e.active || !e.placed || (e.collider->isTrigger && !hitTriggers)) continue;
             if (!InMask(e.collider->gameObject()->layer, mask) || !accept(*e.collider)) continue;
-            near.push_back(i);
+            fanBounds.push_back(b);
+            fanEntries.push_back(&e);
         }
+        if (fanEntries.empty()) return;
         for (size_t r = 0; r < n; ++r) {
-            if (near.empty() || !Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            if (!Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
             cb.nearest = &hits[r];
             cb.found = false;
             cb.all = nullptr;
-            for (size_t i : near)
-                if (!cb.MissesBounds(rayBounds[i].lo, rayBounds[i].hi)) cb.Consider(entries[i].get());
+            cb.Sweep(fanBounds, fanEntries);
             found[r] = cb.found;
         }
     }
-    std::vector<size_t> fanScratch;
+    // the colliders a fan may meet, in the world's order (kept to spare the allocations)
+    std::vector<Bounds> fanBounds;
+    std::vector<Entry*> fanEntries;
 };
 
 // ---------------------------------------------------------------- small types

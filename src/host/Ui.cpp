@@ -48,9 +48,14 @@ UiFrame ChildFrame(const UiFrame& parent, const GameObject& object) {
     f.underCanvas = parent.underCanvas;
     f.rect.min = -pivot * size;
     f.rect.max = f.rect.min + size;
+    // parent * translate(pivotAt) * rotation * scale, multiplied out in the order of those
+    // three products and term for term as they add up; only the terms that are a product
+    // with a zero entry of the translation, rotation or scale matrix are left out
     const Transform& t = object.transform();
-    f.toScreen = parent.toScreen * glm::translate(glm::mat4(1.0f), glm::vec3(pivotAt, 0.0f)) *
-                 glm::mat4_cast(t.localRotation) * glm::scale(glm::mat4(1.0f), t.localScale);
+    const glm::mat4& P = parent.toScreen;
+    const glm::mat3 r = glm::mat3_cast(t.localRotation);
+    for (int k = 0; k < 3; ++k) f.toScreen[k] = ((P[0] * r[k][0] + P[1] * r[k][1]) + P[2] * r[k][2]) * t.localScale[k];
+    f.toScreen[3] = (P[0] * pivotAt.x + P[1] * pivotAt.y) + P[3];
     return f;
 }
 
@@ -371,7 +376,7 @@ void ReleaseDisabled(std::vector<Ref<Component>>& held, EventTriggerType type, c
 }
 }  // namespace
 
-GameObject* UiSystem::Down(int id, glm::vec2 p) {
+GameObject* UiSystem::Down(int id, glm::vec2 p, GameObject* const* knownHit) {
     if (InputObserver* o = runtime_.input.observer) o->Pointer({id, PointerPhase::Down, p});
     if (auto it = held_.find(id); it != held_.end()) {
         // the release of the earlier press never came: end it without a click
@@ -379,8 +384,9 @@ GameObject* UiSystem::Down(int id, glm::vec2 p) {
         held_.erase(it);
         ForgetScripted(id);
         Finish(old, PointerEventData{id, old.position, glm::vec2(0.0f), old.pressPosition}, false, nullptr);
+        knownHit = nullptr;  // that release's handlers may have changed the screen
     }
-    GameObject* hit = Raycast(p);
+    GameObject* hit = knownHit ? *knownHit : Raycast(p);
     PointerState s;
     GameObject* press = PressTargetOf(hit);
     GameObject* drag = DragTargetOf(hit);
@@ -521,6 +527,17 @@ GameObject* UiSystem::Press(GameObject* widget) {
     const int id = nextScriptPointer_++;
     scripted_.emplace_back(Ref<GameObject>(widget), id);
     return Down(id, ScreenCenter(*widget));
+}
+
+bool UiSystem::PressIfOnTop(GameObject* widget) {
+    if (!widget) return false;
+    const glm::vec2 p = ScreenCenter(*widget);
+    GameObject* hit = Raycast(p);
+    if (PressTargetOf(hit) != PressTargetOf(widget)) return false;
+    const int id = nextScriptPointer_++;
+    scripted_.emplace_back(Ref<GameObject>(widget), id);
+    Down(id, p, &hit);  // nothing has run since the look: the same hit
+    return true;
 }
 
 GameObject* UiSystem::Release(GameObject* widget) {

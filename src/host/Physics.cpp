@@ -662,19 +662,29 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         template <int Flat, class B, class E>
         void SweepOf(const std::vector<B>& bounds, const std::vector<E>& entries) {
             for (size_t i = 0; i < bounds.size(); ++i)
-                if (!MissesBoundsOf<Flat>(bounds[i].lo, bounds[i].hi)) Consider(&*entries[i]);
+                if (!MissesBoundsOf<Flat>(bounds[i].lo, bounds[i].hi)) {
+                    const Entry* e = &*entries[i];
+                    if (prefiltered || Passes(e)) Hit(e);
+                }
+        }
+        bool prefiltered = false;  // the swept colliders all pass already (a fan's)
+        // A collider the ray may report: taken when it is in the world, of a wanted kind and
+        // layer, and its bounds meet the ray (`Passes` without the bounds: the sweeps test
+        // those themselves; a fan's colliders were sorted out before its rays).
+        bool Passes(const Entry* e) const {
+            return e && e->active && e->placed && !(e->collider->isTrigger && !hitTriggers) &&
+                   InMask(e->collider->gameObject()->layer, mask);
         }
         void Consider(const Entry* e) {
-            if (!e || !e->active || !e->placed) return;
-            if (e->collider->isTrigger && !hitTriggers) return;
-            GameObject* g = e->collider->gameObject();
-            if (!InMask(g->layer, mask)) return;
-            if (MissesBounds(e->lo, e->hi)) return;
+            if (Passes(e) && !MissesBounds(e->lo, e->hi)) Hit(e);
+        }
+        void Hit(const Entry* e) {
             float t;
             glm::vec3 n;
             if (!RayBox(*e, origin, dir, reach, t, n)) return;
+            if (!all && found && !(t < nearest->distance)) return;  // no nearer: nothing to record
             RaycastHit h;
-            h.gameObject = g;
+            h.gameObject = e->collider->gameObject();
             h.collider = e->collider;
             h.point = origin + dir * t;
             h.normal = n;
@@ -792,6 +802,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             cb.nearest = &hits[r];
             cb.found = false;
             cb.all = nullptr;
+            cb.prefiltered = true;
             cb.Sweep(fanBounds, fanEntries);
             found[r] = cb.found;
         }

@@ -82,6 +82,41 @@ bool ComponentHandles(Component& c, EventTriggerType type) {
     return false;
 }
 
+// The event types a component handles, one bit each (bit t: ComponentHandles(c, t)).
+constexpr unsigned Bit(EventTriggerType t) { return 1u << static_cast<unsigned>(t); }
+constexpr unsigned kPressBits =
+    Bit(EventTriggerType::PointerDown) | Bit(EventTriggerType::PointerUp) | Bit(EventTriggerType::PointerClick);
+constexpr unsigned kDragBits =
+    Bit(EventTriggerType::BeginDrag) | Bit(EventTriggerType::Drag) | Bit(EventTriggerType::EndDrag);
+unsigned HandledBits(Component& c) {
+    unsigned bits = 0;
+    if (ComponentCast<Button>(&c)) bits |= kPressBits;
+    if (auto* t = ComponentCast<EventTrigger>(&c))
+        for (EventTriggerType type : {EventTriggerType::PointerDown, EventTriggerType::PointerUp,
+                                      EventTriggerType::PointerClick, EventTriggerType::BeginDrag,
+                                      EventTriggerType::Drag, EventTriggerType::EndDrag})
+            if (t->Handles(type)) bits |= Bit(type);
+    if (ComponentCast<IPointerDownHandler>(&c)) bits |= Bit(EventTriggerType::PointerDown);
+    if (ComponentCast<IPointerUpHandler>(&c)) bits |= Bit(EventTriggerType::PointerUp);
+    if (ComponentCast<IPointerClickHandler>(&c)) bits |= Bit(EventTriggerType::PointerClick);
+    if (ComponentCast<IBeginDragHandler>(&c)) bits |= Bit(EventTriggerType::BeginDrag);
+    if (ComponentCast<IDragHandler>(&c)) bits |= Bit(EventTriggerType::Drag);
+    if (ComponentCast<IEndDragHandler>(&c)) bits |= Bit(EventTriggerType::EndDrag);
+    return bits;
+}
+
+// PressTargetOf(hit) and DragTargetOf(hit) in one walk up from the hit.
+void PressAndDragTargets(GameObject* hit, GameObject*& press, GameObject*& drag) {
+    press = drag = nullptr;
+    for (GameObject* g = hit; g && (!press || !drag); g = g->parent()) {
+        unsigned bits = 0;
+        for (auto& c : g->components())
+            if (c->isActiveAndEnabled()) bits |= HandledBits(*c);
+        if (!press && (bits & kPressBits)) press = g;
+        if (!drag && (bits & kDragBits)) drag = g;
+    }
+}
+
 // One event to one component. Any call may destroy the component, so it is looked at
 // again through its handle after each.
 void Deliver(const Ref<Component>& ref, EventTriggerType type, const PointerEventData& data) {
@@ -388,8 +423,8 @@ GameObject* UiSystem::Down(int id, glm::vec2 p, GameObject* const* knownHit) {
     }
     GameObject* hit = knownHit ? *knownHit : Raycast(p);
     PointerState s;
-    GameObject* press = PressTargetOf(hit);
-    GameObject* drag = DragTargetOf(hit);
+    GameObject *press, *drag;
+    PressAndDragTargets(hit, press, drag);
     s.press = press;
     s.drag = drag;
     s.hasPress = press != nullptr;

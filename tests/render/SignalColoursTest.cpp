@@ -6,6 +6,7 @@
 // stand out from what lies under them by at least 4.5:1. And the widgets' animations under
 // less motion, and in the palette's colours.
 #include "app/RunSetup.h"
+#include "common/GameStatics.h"
 #include "driving/DrivingFixture.h"
 #include "driving/PlayerController.h"
 #include "host/PrefStore.h"
@@ -19,7 +20,7 @@
 #include "render/UiRenderer.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScene.h"
-#include "scenes/RunScreens.h"
+#include "scenes/SceneIds.h"
 #include "scenes/StartScene.h"
 
 #include <gtest/gtest.h>
@@ -216,8 +217,7 @@ protected:
     static constexpr int kFrames = 36;
 
     Shot Take(const std::string& file, const Scene& s, const std::vector<std::string>& names) {
-        driving_test::ResetAllStatics();
-        scenes::ResetMenuStatics();
+        testcommon::ResetGameStatics();
         Shot shot;
         {
             host::Runtime::Options o;
@@ -276,8 +276,7 @@ protected:
                 shot.labels.push_back(l);
             }
         }
-        driving_test::ResetAllStatics();
-        scenes::ResetMenuStatics();
+        testcommon::ResetGameStatics();
         EXPECT_EQ(shot.picture.w, 1280) << file;
         return shot;
     }

@@ -60,7 +60,7 @@ BusModel AddBusModel(host::Runtime& rt, host::GameObject* bus, int body, const g
     m.light = proj->AddComponent<host::Light>();
     m.light->type = host::LightType::Spot;
     m.light->color = glm::vec4(1.0f, 0.93f, 0.78f, 1.0f);
-    m.light->intensity = 1.8f;
+    m.light->intensity = 1.3f;
     m.light->range = 70.0f;
     m.light->spotAngle = 60.0f;
     m.light->SetEnabled(false);  // the projector carries the pool; the light is the controller's colour source

@@ -298,7 +298,7 @@ CameraFollow* BuildCameraRig(Runtime& rt, const BusParts& bus) {
     cabinCam->fieldOfView = 70.0f;
     cabinCam->nearClipPlane = 0.05f;
     Mesh(Obj(rt, "Bus_Cabin", cabin), "Bus_Cabin", host::MakeMaterial("Cabin"));
-    GameObject* mount = Obj(rt, "WheelMount", cabin, glm::vec3(0.0f, -0.75f, 0.95f), glm::vec3(-30.0f, 0.0f, 0.0f));
+    GameObject* mount = Obj(rt, "WheelMount", cabin, glm::vec3(0.0f, -0.86f, 0.9f), glm::vec3(-40.0f, 0.0f, 0.0f));
     GameObject* wheel = Obj(rt, "SteeringWheel", mount);
     Mesh(wheel, "SteeringWheel", host::MakeMaterial("CabinWheel"));
     wheel->SetActive(false);

@@ -359,7 +359,7 @@ void BuildTopBar(Menu& m) {
     // coin balance
     GameObject* coins = UiRect(rt, "CoinBalance", c, {1, 1}, {-320, -50}, {190, 58});
     UiImage(coins, "pill", kRound)->raycastTarget = false;
-    Picture(rt, coins, "Coin", {0, 0.5f}, {32, 0}, {38, 38}, "coin");
+    g->coinIcon = Picture(rt, coins, "Coin", {0, 0.5f}, {32, 0}, {38, 38}, "coin")->gameObject();
     g->coinLabel = Caption(rt, coins, "Coins", {1, 0.5f}, {-82, 0}, {130, 44}, "0", 30, TextAnchor::MiddleRight);
 
     // the maker's social page

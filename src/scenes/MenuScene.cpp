@@ -209,15 +209,7 @@ void BuildFreeGift(Menu& m) {
 
     // the coins fly from the gift to the balance
     GameObject* burst = UiFill(rt, "GiftCoins", m.canvas);
-    auto* fly = burst->AddComponent<CoinBurst>();
-    const glm::vec2 canvasTopRight{640.0f, 360.0f};
-    fly->from = canvasTopRight + glm::vec2(-150.0f, -50.0f);
-    fly->to = canvasTopRight + glm::vec2(-383.0f, -50.0f);
-    for (int i = 0; i < 8; ++i) {
-        GameObject* coin = UiRect(rt, "Coin" + std::to_string(i), burst, {0.5f, 0.5f}, fly->from, {34, 34});
-        UiImage(coin, "coin", glm::vec4(1.0f))->raycastTarget = false;
-        fly->coins.push_back(coin->GetComponent<host::RectTransform>());
-    }
+    burst->AddComponent<CoinBurst>();
     burst->SetActive(false);
     gift->bonusCoinAnimation = burst;
 }

@@ -1,5 +1,6 @@
 #include "render/UiEffects.h"
 
+#include "host/Adverts.h"
 #include "host/Render.h"
 #include "host/Runtime.h"
 
@@ -234,6 +235,11 @@ void UiEffects::Roll(host::Runtime& rt, const std::vector<host::UiDrawItem>& dra
     const bool pressed = held > heldBefore_ || rt.input.AnyKeyDown();
     heldBefore_ = held;
     std::erase_if(counts_, [](const auto& entry) { return !entry.second.label; });
+    if (rt.adverts().FullScreenShown()) {
+        // a card under a full-screen advert is not seen: its count waits, and starts after
+        for (auto& [label, c] : counts_) c.start += rt.frameDeltaTime();
+        return;
+    }
     for (const UiFeedback::Tally& t : feedback.tallies()) {
         const host::Text* label = t.label.get();
         if (!label || !onScreen.count(label)) continue;

@@ -331,7 +331,7 @@ void LayOutForShapes(Menu& m) {
     place("StatsPanel", sq, {0, 0.5f}, {16, -10}, 0.83f);
     place("ChoicePanel", sq, {1, 0.5f}, {-16, -10}, 0.83f);
     place("garage-play", sq, {1, 0}, {-160, 60});
-    place("garage-mission", sq, {0.5f, 0}, {24, 60}, 1.0f, glm::vec2(-1.0f), {264, 72});  // right of the service row
+    place("garage-mission", sq, {0.5f, 0}, {24, 60}, 0.78f);  // right of the service row, its caption clear of its icon
     place("Replays", sq, {0, 0}, {40, 118});  // over the game-service row, clear of the mission
 
     place("garage-settings", tall, {0, 1}, {130, -50});

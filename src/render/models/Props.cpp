@@ -76,22 +76,22 @@ MeshData Cabin() {
     b.Box({0.0f, -0.37f, 1.245f}, {1.12f, 0.3f, 0.01f}, Rgb(0x161a20), Glow);
     // two round gauges (speed and engine), a ring of light, ticks and a needle each
     for (float x : {-0.3f, 0.3f}) {
-        b.Cylinder({x, -0.37f, 1.238f}, 2, 0.135f, 0.008f, 16, Rgb(0x9fd8ff), Glow);
-        b.Cylinder({x, -0.37f, 1.233f}, 2, 0.118f, 0.008f, 16, Rgb(0x10141a), Glow);
+        b.Cylinder({x, -0.33f, 1.238f}, 2, 0.112f, 0.008f, 16, Rgb(0x9fd8ff), Glow);
+        b.Cylinder({x, -0.33f, 1.233f}, 2, 0.097f, 0.008f, 16, Rgb(0x10141a), Glow);
         for (int k = 0; k < 7; ++k) {
             const float a = glm::radians(-210.0f + 40.0f * static_cast<float>(k));
-            b.Box({x + 0.095f * std::cos(a), -0.37f + 0.095f * std::sin(a), 1.228f}, {0.018f, 0.018f, 0.004f},
+            b.Box({x + 0.078f * std::cos(a), -0.33f + 0.078f * std::sin(a), 1.228f}, {0.016f, 0.016f, 0.004f},
                   Rgb(0xf2f5fa), Glow);
         }
         b.Push(glm::mat4(1.0f));
-        b.Translate({x, -0.37f, 1.224f});
+        b.Translate({x, -0.33f, 1.224f});
         b.RotateZ(x < 0.0f ? 35.0f : -20.0f);
-        b.Box({0.0f, 0.045f, 0.0f}, {0.012f, 0.09f, 0.004f}, Rgb(0xff6a2a), Glow);
+        b.Box({0.0f, 0.038f, 0.0f}, {0.011f, 0.076f, 0.004f}, Rgb(0xff6a2a), Glow);
         b.Pop();
     }
     // a small fuel display between them, and warning lamps
-    b.Box({0.0f, -0.33f, 1.235f}, {0.2f, 0.07f, 0.006f}, Rgb(0x53e08a), Glow);
-    for (float x : {-0.06f, 0.06f}) b.Box({x, -0.45f, 1.235f}, {0.04f, 0.03f, 0.006f}, Rgb(0xffb347), Glow);
+    b.Box({0.0f, -0.3f, 1.235f}, {0.2f, 0.07f, 0.006f}, Rgb(0x53e08a), Glow);
+    for (float x : {-0.06f, 0.06f}) b.Box({x, -0.4f, 1.235f}, {0.04f, 0.03f, 0.006f}, Rgb(0xffb347), Glow);
     // the windscreen's pillars at the bus's front corners, slim, at the very edges of the view
     b.Box({right + 0.3f, 0.6f, 1.3f}, {0.07f, 2.6f, 0.07f}, trim);
     b.Box({left - 0.1f, 0.0f, 2.9f}, {0.14f, 3.8f, 0.14f}, trim);

@@ -6,6 +6,7 @@
 #include "scenes/MenuFixture.h"
 
 #include "driving/UIManager.h"
+#include "host/Adverts.h"
 #include "host/Ui.h"
 #include "render/UiEffects.h"
 #include "scenes/RunScene.h"
@@ -191,6 +192,35 @@ TEST_F(CoinFeedbackTest, TheGameOverTallyCountsUpEndsOnTheExactFigureAndAPressSk
     rt->ui().CollectDrawList(Screen(), items);
     effects.Collect(*rt, Screen(), items);
     EXPECT_EQ(effects.Shown(*total), "2500");
+}
+
+// Adverts that cover the screen while the test says so.
+class CoveringAdverts : public host::ScriptedAdverts {
+public:
+    using host::ScriptedAdverts::ScriptedAdverts;
+    bool covered = false;
+    bool FullScreenShown() const override { return covered; }
+};
+
+TEST_F(CoinFeedbackTest, TheTallyWaitsUnderAFullScreenAdvertAndCountsOnceTheCardIsSeen) {
+    auto adverts = std::make_unique<CoveringAdverts>(rt->mainThread());
+    CoveringAdverts* ads = adverts.get();
+    rt->SetAdverts(std::move(adverts));
+    Open();
+    Tap("garage-play");
+    ASSERT_EQ(rt->activeScene().name(), scenes::kRunSceneName);
+    Frames(30);
+    ads->covered = true;  // the game over's interstitial
+    GameManager::GameOver();
+    host::Text* total = UIManager::Instance->totalMoneyLabel.get();
+    ASSERT_NE(total, nullptr);
+    total->text = "1250";
+    for (int i = 0; i < 90; ++i) DrawnFrame();
+    ads->covered = false;
+    DrawnFrame();
+    EXPECT_LT(*render::FigureIn(effects.Shown(*total)), 200) << "the count starts when the card is seen";
+    for (int i = 0; i < 70; ++i) DrawnFrame();
+    EXPECT_EQ(effects.Shown(*total), "1250");
 }
 
 TEST_F(CoinFeedbackTest, LessMotionShowsTheFiguresAtOnceAndKeepsTheSparklesStill) {

@@ -10,6 +10,7 @@
 // plays the same fixed number of frames from the same start, so two builds, or two
 // drivers, are timed over the same stretch of road.
 #include "app/Autopilot.h"
+#include "common/GameStatics.h"
 #include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
@@ -49,10 +50,7 @@ struct Run {
     PlayerController* bus = nullptr;
 
     explicit Run(int mode) {
-        scenes::ResetDrivingStatics();
-        scenes::ResetTrafficStatics();
-        scenes::ResetWorldStatics();
-        SaveLoad::Reset();
+        testcommon::ResetGameStatics();
         host::Runtime::Options o = scratch.Options(7);
         o.headless = true;
         rt = std::make_unique<host::Runtime>(o);

@@ -4,6 +4,7 @@
 #include "driving/UIInput.h"
 #include "driving/UIManager.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "host/Ui.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ using host::GameObject;
 using host::Runtime;
 
 host::Ref<RunControls> RunControls::current_;
+const host::StaticReset kStatics("RunControls", &RunControls::ResetStatics);
 
 RunControls* RunControls::Find() {
     // the devices press the first listed presser; in a run that is this one

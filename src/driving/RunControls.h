@@ -27,6 +27,7 @@ public:
 
     // The run scene's presser, the one the devices find (null outside a run).
     static RunControls* Find();
+    static void ResetStatics() { current_.reset(); }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -62,6 +62,8 @@ private:
         GLsizei opaqueCount = 0;   // opaque triangles first
         GLsizei shadowStart = 0;   // then the ground-shadow triangles
         GLsizei shadowCount = 0;
+        GLenum indexType = GL_UNSIGNED_INT;  // 16-bit indices where the mesh has few enough vertices
+        GLsizei indexSize = 4;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
         int far = -1;  // the far variant's index, if it has one
         bool shell = false;  // a closed vehicle body: not drawn from inside (see Visit)

@@ -3,6 +3,7 @@
 // drawing order, and routes pointer presses, drags and releases to the topmost widget.
 // The runtime owns one (`Runtime::ui()`) and feeds it the frame's pointer events.
 #include "host/Runtime.h"
+#include "host/UiFeedback.h"
 #include "host/UiWidgets.h"
 
 #include <map>
@@ -45,6 +46,8 @@ public:
     // nor zoom in their animations (they still fade and flash).
     UiPalette palette = UiPalette::Standard;
     bool reduceMotion = false;
+    // Sparkles, flying coins and rolling figures the game asks for; only drawing reads them.
+    UiFeedback feedback;
     // Live, active root canvases in drawing order.
     void Canvases(std::vector<Canvas*>& out) const;
     void CollectDrawList(std::vector<UiDrawItem>& out) const;

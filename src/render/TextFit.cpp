@@ -129,11 +129,16 @@ TextBlock WrapText(FontAtlas& font, int face, const std::vector<uint32_t>& all, 
 
 LabelFit FitLabel(FontAtlas& font, const host::Text& text, const host::UiRect& box, float textScale,
                   const LabelRoom& room) {
+    return FitLabel(font, text, text.text, box, textScale, room);
+}
+
+LabelFit FitLabel(FontAtlas& font, const host::Text& text, const std::string& words, const host::UiRect& box,
+                  float textScale, const LabelRoom& room) {
     const auto base = static_cast<float>(text.fontSize);
     LabelFit fit{base, box};
-    if (textScale <= 1.0f || text.text.empty() || base <= 0.0f) return fit;
+    if (textScale <= 1.0f || words.empty() || base <= 0.0f) return fit;
     const int face = FaceOf(text);
-    const std::vector<uint32_t> all = DecodeUtf8(text.text);
+    const std::vector<uint32_t> all = DecodeUtf8(words);
     // the room the label leaves in its box at its own size: half of it stays free
     const TextBlock own = WrapText(font, face, all, box.width(), base);
     const glm::vec2 keep = glm::max(glm::vec2(box.width() - own.width, box.height() - own.height), glm::vec2(0.0f)) / 2.0f;

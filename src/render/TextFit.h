@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -56,6 +57,9 @@ LabelRoom RoomOf(const host::GameObject& label, glm::vec2 screen);
 // never smaller than its own size.
 LabelFit FitLabel(FontAtlas& font, const host::Text& text, const host::UiRect& box, float textScale,
                   const LabelRoom& room);
+// The same for other words in the label's place (a figure rolling up to its value).
+LabelFit FitLabel(FontAtlas& font, const host::Text& text, const std::string& words, const host::UiRect& box,
+                  float textScale, const LabelRoom& room);
 
 // The rectangle its letters cover, in its own space, laid out in the fit's box by the
 // label's alignment.

@@ -270,7 +270,8 @@ float UiRenderer::RowSize(const host::GameObject* label, const host::Text& text,
 
 void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) {
     const host::Text& text = *item.text;
-    if (text.text.empty() || text.fontSize <= 0) return;
+    const std::string& words = effects_.Shown(text);  // a rolling figure in place of the label's own
+    if (words.empty() || text.fontSize <= 0) return;
     const glm::vec4 color = Apply(item.color, fx);
     if (color.a <= 0.0f) return;
     const int face = text.bold ? FontAtlas::kBold : FontAtlas::kRegular;
@@ -283,7 +284,7 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
     if (textScale_ > 1.0f) {
         GrownText& kept = grown_[&text];
         std::string around = NeighbourWords(item.object);
-        if (kept.text != text.text || kept.fontSize != text.fontSize || kept.own.min != r.min || kept.own.max != r.max ||
+        if (kept.text != words || kept.fontSize != text.fontSize || kept.own.min != r.min || kept.own.max != r.max ||
             kept.scale != textScale_ || kept.screen != screen_ || kept.around != around) {
             LabelRoom room;
             if (item.object && item.object->GetComponent<host::RectTransform>()) {
@@ -291,13 +292,13 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
             } else {
                 room.limit = r;  // a label in the world grows inside its own box
             }
-            const LabelFit fit = FitLabel(font_, text, r, textScale_, room);
-            kept = {text.text, text.fontSize, r, textScale_, screen_, std::move(around), fit.size, fit.box};
+            const LabelFit fit = FitLabel(font_, text, words, r, textScale_, room);
+            kept = {words, text.fontSize, r, textScale_, screen_, std::move(around), fit.size, fit.box};
         }
         size = RowSize(item.object, text, kept.size);
         r = kept.grownBox;
     }
-    const std::vector<uint32_t> all = DecodeUtf8(text.text);
+    const std::vector<uint32_t> all = DecodeUtf8(words);
     const std::vector<std::vector<uint32_t>> lines = WrapText(font_, face, all, r.width(), size).lines;
 
     const float lineH = font_.LineHeight(face) * size;
@@ -471,6 +472,7 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
     const SignalPalette& colours = PaletteOf(rt.ui().palette);
     std::array<host::Image, kFocusParts> focusParts;
     AddFocusRing(rt, screen, colours, focusParts, items);
+    effects_.Collect(rt, screen, items);
     // a scene that has just taken over rises out of black (drawing only)
     host::Image veil;
     if (rt.sceneLoads() != sceneLoads_) {

@@ -11,6 +11,7 @@
 #include "render/Icons.h"
 #include "render/Shaders.h"
 #include "render/SignalPalette.h"
+#include "render/UiEffects.h"
 
 #include <glm/glm.hpp>
 
@@ -116,6 +117,7 @@ private:
     std::set<std::string> unknownSprites_;
     float textScale_ = 1.0f;  // the player's text size, for this frame
     glm::vec2 screen_{0.0f};
+    UiEffects effects_;       // sparkles, flying coins, rolling figures
     struct GrownText {
         std::string text;
         int fontSize = 0;

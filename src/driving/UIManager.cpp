@@ -1,10 +1,10 @@
 #include "services/AccessibilityOptions.h"
-#include "driving/RunRules.h"
 #include "driving/UIManager.h"
 
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/RunRules.h"
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
 #include "host/Analytics.h"

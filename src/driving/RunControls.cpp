@@ -61,6 +61,15 @@ void RunControls::Hold(std::string_view name) {
     held_.emplace(std::string(name), w);
 }
 
+bool RunControls::HoldIfOnTop(std::string_view name) {
+    if (name == kWheel) return false;
+    if (held_.count(name)) return true;  // already down
+    GameObject* w = Widget(name);
+    if (!w || !Runtime::Current().ui().PressIfOnTop(w)) return false;
+    held_.emplace(std::string(name), w);
+    return true;
+}
+
 void RunControls::Release(std::string_view name) {
     if (name == kWheel) {
         if (!wheelHeld_) return;

@@ -42,6 +42,9 @@ public:
     host::GameObject* Widget(std::string_view name) const;
 
     void Hold(std::string_view name) override;
+    // Hold a button control only when nothing covers it at its centre (a panel over it);
+    // false, and nothing held, when covered or unknown.
+    bool HoldIfOnTop(std::string_view name);
     void Release(std::string_view name) override;
     void Tap(std::string_view name) override;
     void Axis(std::string_view name, float value) override;

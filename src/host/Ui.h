@@ -3,6 +3,7 @@
 // drawing order, and routes pointer presses, drags and releases to the topmost widget.
 // The runtime owns one (`Runtime::ui()`) and feeds it the frame's pointer events.
 #include "host/Runtime.h"
+#include "host/UiFeedback.h"
 #include "host/UiWidgets.h"
 
 #include <map>
@@ -40,6 +41,8 @@ public:
     // The player's text size (1, 1.25, 1.5): a label is drawn that much larger as far as its
     // rectangle holds it, so the layout never changes.
     float textScale = 1.0f;
+    // Sparkles, flying coins and rolling figures the game asks for; only drawing reads them.
+    UiFeedback feedback;
     // Live, active root canvases in drawing order.
     void Canvases(std::vector<Canvas*>& out) const;
     void CollectDrawList(std::vector<UiDrawItem>& out) const;
@@ -79,6 +82,9 @@ public:
     // A finger at the widget's centre: whatever lies on top there takes it, exactly as for
     // a player. Press holds a new pointer until Release(widget).
     GameObject* Press(GameObject* widget);
+    // Press, but only when what takes the widget's presses is also what takes a press at
+    // its centre; false, and nothing pressed, when something else covers it.
+    bool PressIfOnTop(GameObject* widget);
     GameObject* Release(GameObject* widget);
     GameObject* Tap(GameObject* widget);
 
@@ -134,7 +140,8 @@ private:
     };
     // The listed groups under a canvas, in drawing order within each canvas.
     const std::vector<GroupPlace>& GroupPlaces() const;
-    GameObject* Down(int id, glm::vec2 p);
+    // knownHit: what a raycast at p found just now, when nothing has run since
+    GameObject* Down(int id, glm::vec2 p, GameObject* const* knownHit = nullptr);
     void Move(int id, glm::vec2 p);
     GameObject* Up(int id, glm::vec2 p);
     // Delivers a press-side event (down, begin drag, drag) to the active handlers of the

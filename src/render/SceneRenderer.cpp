@@ -163,8 +163,16 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
                               reinterpret_cast<const void*>(offsetof(Vertex, color)));
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(opaque.size() * sizeof(uint32_t)), opaque.data(),
-                     GL_STATIC_DRAW);
+        if (data.vertices.size() <= 65536) {  // the same triangles in half the memory
+            const std::vector<uint16_t> narrow(opaque.begin(), opaque.end());
+            m.indexType = GL_UNSIGNED_SHORT;
+            m.indexSize = 2;
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * sizeof(uint16_t)),
+                         narrow.data(), GL_STATIC_DRAW);
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(opaque.size() * sizeof(uint32_t)),
+                         opaque.data(), GL_STATIC_DRAW);
+        }
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (GLuint loc = 3; loc <= 8; ++loc) {
             glEnableVertexAttribArray(loc);
@@ -205,7 +213,7 @@ void SceneRenderer::WarmUp() {
     const GpuMesh& mesh = meshes_.front();
     auto draw = [&] {
         BindInstances(mesh, 0);
-        glDrawElementsInstanced(GL_TRIANGLES, std::max(mesh.opaqueCount, GLsizei{3}), GL_UNSIGNED_INT, nullptr, 1);
+        glDrawElementsInstanced(GL_TRIANGLES, std::max(mesh.opaqueCount, GLsizei{3}), mesh.indexType, nullptr, 1);
     };
     Frame f;
     f.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 1500.0f);
@@ -409,9 +417,13 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
             const float distance = glm::distance(pos, f.cameraPosition);
             const float fade = 1.0f - FogAt(distance);
             if (fade <= 0.0f || distance > f.farPlane) continue;
+            // stretched to the projector's reach, and widened with it so the cone keeps the
+            // projector's angle
+            const float reach = proj->farClipPlane / kPoolLength;
+            const float spread = std::tan(glm::radians(std::clamp(proj->fieldOfView, 5.0f, 120.0f)) * 0.5f) / kPoolSpread;
             const glm::mat4 place = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, kPoolHeight, pos.z)),
                                                 std::atan2(fwd.x, fwd.z), glm::vec3(0, 1, 0)) *
-                                    glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, proj->farClipPlane / kPoolLength));
+                                    glm::scale(glm::mat4(1.0f), glm::vec3(reach * spread, 1.0f, reach));
             const host::Material& mat = *proj->material;
             Instance in;
             for (int i = 0; i < 3; ++i) in.row[i] = glm::vec4(place[0][i], place[1][i], place[2][i], place[3][i]);
@@ -753,7 +765,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         const auto count = static_cast<GLsizei>(buckets_[m].size());
         if (!count || !meshes_[m].opaqueCount) continue;
         BindInstances(meshes_[m], firstInstance_[m]);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].opaqueCount, GL_UNSIGNED_INT, nullptr, count);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].opaqueCount, meshes_[m].indexType, nullptr, count);
         ++stats_.drawCalls;
         stats_.instances += count;
         stats_.triangles += static_cast<long long>(meshes_[m].opaqueCount / 3) * count;
@@ -770,8 +782,9 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         const auto count = static_cast<GLsizei>(buckets_[m].size());
         if (!count || !meshes_[m].shadowCount) continue;
         BindInstances(meshes_[m], firstInstance_[m]);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].shadowCount, GL_UNSIGNED_INT,
-                                reinterpret_cast<const void*>(static_cast<size_t>(meshes_[m].shadowStart) * sizeof(uint32_t)),
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].shadowCount, meshes_[m].indexType,
+                                reinterpret_cast<const void*>(static_cast<size_t>(meshes_[m].shadowStart) *
+                                                              static_cast<size_t>(meshes_[m].indexSize)),
                                 count);
         ++stats_.drawCalls;
     }
@@ -795,7 +808,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             const GpuMesh& mesh = meshes_[static_cast<size_t>(b.mesh)];
             BindInstances(mesh, blendedFirst + i);
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.opaqueCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(run));
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.opaqueCount, mesh.indexType, nullptr, static_cast<GLsizei>(run));
             ++stats_.drawCalls;
             stats_.instances += static_cast<int>(run);
             i += run;

@@ -62,6 +62,8 @@ private:
         GLsizei opaqueCount = 0;   // opaque triangles first
         GLsizei shadowStart = 0;   // then the ground-shadow triangles
         GLsizei shadowCount = 0;
+        GLenum indexType = GL_UNSIGNED_INT;  // 16-bit indices where the mesh has few enough vertices
+        GLsizei indexSize = 4;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
         int far = -1;  // the far variant's index, if it has one
         bool shell = false;  // a closed vehicle body: not drawn from inside (see Visit)
@@ -102,6 +104,7 @@ private:
     float FogAt(float distance) const;  // the fog's share at this distance, as the shader has it
     static constexpr float kPoolHeight = 0.06f;  // the light pool lies just over the road
     static constexpr float kPoolLength = 64.0f;  // the pool mesh's reach
+    static constexpr float kPoolSpread = 0.42f;  // and its widening per unit of reach
     int poolMesh_ = -1;
     static constexpr int kCloudSize = 256;
     static std::vector<std::vector<uint8_t>> CloudNoise();  // levels 0..8

@@ -12,6 +12,7 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
+#include "host/Ui.h"
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/MissionManager.h"
@@ -334,6 +335,8 @@ void UIManager::GameOver() {
 
     const int total = TotalMoney();
     SetText(totalMoneyLabel, std::to_string(total));
+    // the card counts the run's coins up to this figure as it opens (drawing only)
+    host::Runtime::Current().ui().feedback.AddTally(totalMoneyLabel.get(), AccessibilityOptions::ReduceMotion());
     SetText(doubleCoinBeforeLabel, std::to_string(total));
     SetText(doubleCoinAfterLabel, std::to_string(int64_t{2} * total));
 

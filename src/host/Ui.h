@@ -3,6 +3,7 @@
 // drawing order, and routes pointer presses, drags and releases to the topmost widget.
 // The runtime owns one (`Runtime::ui()`) and feeds it the frame's pointer events.
 #include "host/Runtime.h"
+#include "host/UiFeedback.h"
 #include "host/UiWidgets.h"
 
 #include <map>
@@ -40,6 +41,8 @@ public:
     // The player's text size (1, 1.25, 1.5): a label is drawn that much larger as far as its
     // rectangle holds it, so the layout never changes.
     float textScale = 1.0f;
+    // Sparkles, flying coins and rolling figures the game asks for; only drawing reads them.
+    UiFeedback feedback;
     // Live, active root canvases in drawing order.
     void Canvases(std::vector<Canvas*>& out) const;
     void CollectDrawList(std::vector<UiDrawItem>& out) const;

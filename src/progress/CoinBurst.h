@@ -1,18 +1,14 @@
 #pragma once
-// Coins flying from the free gift up to the garage's balance, shown once per redemption;
-// the burst switches itself off when the last coin has arrived.
+// The free gift's coin animation, shown once per redemption: the coins it paid fly from the
+// gift to the garage's balance (drawn by the screen, see host::UiFeedback, to wherever the
+// window's shape puts the balance); this object stands for the animation while it plays and
+// switches itself off when the last coin has landed.
 #include "host/Object.h"
-#include "host/UiWidgets.h"
-
-#include <glm/glm.hpp>
-
-#include <vector>
+#include "host/UiFeedback.h"
 
 class CoinBurst : public host::Behaviour<CoinBurst> {
 public:
-    std::vector<host::Ref<host::RectTransform>> coins;
-    glm::vec2 from{0.0f}, to{0.0f};
-    float duration = 0.9f;
+    float duration = static_cast<float>(host::UiFeedback::kFlightDelay + host::UiFeedback::kFlightSeconds);
 
     void OnEnable() override { t_ = 0.0f; }
     void Update() override;

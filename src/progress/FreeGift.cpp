@@ -6,6 +6,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/Ui.h"
 #include "progress/UIMenuManager.h"
 
 #include <cstdio>
@@ -84,6 +85,7 @@ void FreeGift::RedeemGift() {
     if (!menu) return;
     host::Runtime& rt = host::Runtime::Current();
     const auto now = std::chrono::floor<std::chrono::seconds>(rt.Now());  // as the stored text reads back
+    rt.ui().feedback.CoinsFrom(giftButton.get());  // the balance's rise flies in from the gift
     // the coins and the time of the redemption together (MemoryManager's rule)
     if (!menu->GetReward("gift", coinAmount, [&](host::PrefStore& prefs) {
             prefs.SetString(kPrefKey, host::FormatDateTime(now));

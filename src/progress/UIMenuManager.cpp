@@ -5,10 +5,12 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
+#include "host/Ui.h"
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/NotEnoughNotice.h"
+#include "services/AccessibilityOptions.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
 
@@ -28,6 +30,8 @@ void SetText(const host::Ref<host::Text>& t, const std::string& s) {
     if (t) t->text = s;
 }
 int Balance() { return MemoryManager::Instance ? MemoryManager::Instance->Coin() : 0; }
+// the sparkles of a bought bus stand round its middle, half its height up
+constexpr glm::vec3 kBusMiddle{0.0f, 3.3f, 0.0f};
 
 // One of the record's ownership lists that older save files may lack, or null.
 using OwnedList = std::optional<GrowableList<bool>> GameData::*;
@@ -126,6 +130,13 @@ void UIMenuManager::UpdateCoin() {
     const int balance = Balance();
     host::Log::Info("update coin " + std::to_string(balance));
     SetText(coinLabel, std::to_string(balance));
+    // a balance that has grown since the counter last showed it: the coins fly in
+    host::Runtime::Current().ui().feedback.CounterShows(coinLabel.get(), coinIcon.get(), balance,
+                                                         AccessibilityOptions::ReduceMotion());
+}
+
+void UIMenuManager::Celebrate(host::GameObject* item, glm::vec3 lift) {
+    host::Runtime::Current().ui().feedback.Celebrate(item, AccessibilityOptions::ReduceMotion(), lift);
 }
 
 void UIMenuManager::UseCoin(int value) {
@@ -162,6 +173,7 @@ void UIMenuManager::BuyBus() {
     }
     host::Audio::Play("BusBuy");
     SaveLoad::data->unlocked[static_cast<size_t>(currentBus)] = true;
+    if (bushMesh) Celebrate(bushMesh->gameObject(), kBusMiddle);
     Show(lockedGO, false);
     Show(buyConfirmation, false);
     UseCoin(kBusPrice);
@@ -295,6 +307,8 @@ void UIMenuManager::BuyLevel(int stat) {
     int32_t* levels[] = {&u.str, &u.spd, &u.hnd, &u.brk};
     *levels[stat] += 1;
     UseCoin(price);
+    const host::Ref<host::Image>* bar[] = {&strImage, &spdImage, &hndImage, &brkImage};
+    if (host::Image* img = bar[stat]->get()) Celebrate(img->gameObject());
     UpdateStatPrice(stat);
     UpdateBusStat();
     AndroidBackButtonHandler::ActionButton = quitBtn;
@@ -331,6 +345,7 @@ void UIMenuManager::BuySHD() {
     }
     host::Audio::Play("BusBuy");
     (*list)[static_cast<size_t>(currentBus)] = true;
+    if (bushMesh) Celebrate(bushMesh->gameObject(), kBusMiddle);
     Show(shdLockedGO, false);
     Show(shdBuyConfirmation, false);
     UseCoin(kShdPrice);
@@ -389,6 +404,8 @@ void UIMenuManager::BuyParapap() {
     }
     (*list)[static_cast<size_t>(activeParapap)] = true;
     UseCoin(kParapapPrice);
+    if (static_cast<size_t>(activeParapap) < parapapLock.size() && parapapLock[static_cast<size_t>(activeParapap)])
+        Celebrate(parapapLock[static_cast<size_t>(activeParapap)]->parent());
     UpdateParapapLock(activeParapap, false);
     Show(parapapConfirm, false);
     ChooseParapap(activeParapap);

@@ -30,6 +30,7 @@ public:
     std::vector<host::MaterialRef> busMaterial; // one paint per bus: the number of buses
     std::vector<host::Ref<host::GameObject>> parapapLock;  // per horn tune: the number of tunes
     host::Ref<host::Text> coinLabel;
+    host::Ref<host::GameObject> coinIcon;  // the balance's coin, where coins paid in fly to
     host::Ref<host::Text> strLabel, spdLabel, brkLabel, hndLabel;
     host::Ref<host::Text> strUpdateLabel, spdUpdateLabel, brkUpdateLabel, hndUpdateLabel;
     host::Ref<host::Text> upgradeDescription;
@@ -118,6 +119,8 @@ private:
     void UpdateStatPrice(int stat);
     bool ShdUnlocked(int bus) const;
     bool ParapapUnlocked(int id) const;
+    // A purchase's sparkles on what was bought (drawing only).
+    static void Celebrate(host::GameObject* item, glm::vec3 lift = glm::vec3(0.0f));
     void PlaceCheckmark(int id);
     void PlayParapap(int id) const;
 };

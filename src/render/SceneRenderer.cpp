@@ -417,9 +417,13 @@ void SceneRenderer::Visit(host::GameObject* g, const glm::mat4& parent, Frame& f
             const float distance = glm::distance(pos, f.cameraPosition);
             const float fade = 1.0f - FogAt(distance);
             if (fade <= 0.0f || distance > f.farPlane) continue;
+            // stretched to the projector's reach, and widened with it so the cone keeps the
+            // projector's angle
+            const float reach = proj->farClipPlane / kPoolLength;
+            const float spread = std::tan(glm::radians(std::clamp(proj->fieldOfView, 5.0f, 120.0f)) * 0.5f) / kPoolSpread;
             const glm::mat4 place = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, kPoolHeight, pos.z)),
                                                 std::atan2(fwd.x, fwd.z), glm::vec3(0, 1, 0)) *
-                                    glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, proj->farClipPlane / kPoolLength));
+                                    glm::scale(glm::mat4(1.0f), glm::vec3(reach * spread, 1.0f, reach));
             const host::Material& mat = *proj->material;
             Instance in;
             for (int i = 0; i < 3; ++i) in.row[i] = glm::vec4(place[0][i], place[1][i], place[2][i], place[3][i]);

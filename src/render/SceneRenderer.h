@@ -104,6 +104,7 @@ private:
     float FogAt(float distance) const;  // the fog's share at this distance, as the shader has it
     static constexpr float kPoolHeight = 0.06f;  // the light pool lies just over the road
     static constexpr float kPoolLength = 64.0f;  // the pool mesh's reach
+    static constexpr float kPoolSpread = 0.42f;  // and its widening per unit of reach
     int poolMesh_ = -1;
     static constexpr int kCloudSize = 256;
     static std::vector<std::vector<uint8_t>> CloudNoise();  // levels 0..8

@@ -223,12 +223,13 @@ void UiRenderer::DrawImage(const host::UiDrawItem& item, const WidgetEffect& fx)
 
 void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) {
     const host::Text& text = *item.text;
-    if (text.text.empty() || text.fontSize <= 0) return;
+    const std::string& words = effects_.Shown(text);  // a rolling figure in place of the label's own
+    if (words.empty() || text.fontSize <= 0) return;
     const glm::vec4 color = Apply(item.color, fx);
     if (color.a <= 0.0f) return;
     const int face = text.bold ? FontAtlas::kBold : FontAtlas::kRegular;
     const host::UiRect r = item.frame.rect;
-    std::vector<uint32_t> all = DecodeUtf8(text.text);
+    std::vector<uint32_t> all = DecodeUtf8(words);
 
     // lines: explicit breaks, then word wrap to the rectangle's width at `size` canvas units
     // per em; false when a word alone is wider than the rectangle
@@ -281,8 +282,8 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
         // the same, so the search runs once, not every frame
         GrownText& kept = grown_[&text];
         const glm::vec2 box(r.width(), r.height());
-        if (kept.text != text.text || kept.fontSize != text.fontSize || kept.box != box || kept.scale != textScale_) {
-            kept = {text.text, text.fontSize, box, textScale_, base};
+        if (kept.text != words || kept.fontSize != text.fontSize || kept.box != box || kept.scale != textScale_) {
+            kept = {words, text.fontSize, box, textScale_, base};
             for (float s = base * textScale_; s > base; s = std::max(base, s - base * 0.05f)) {
                 if (wrap(s) && blockHeight(s) <= r.height() + 0.5f) {
                     kept.size = s;
@@ -375,6 +376,7 @@ void UiRenderer::Render(host::Runtime& rt, int width, int height) {
             add(glow, 11.0f, glm::vec4(0.25f, 0.85f, 1.0f, 0.55f));
             add(ring, 6.0f, glm::vec4(0.92f, 0.98f, 1.0f, 1.0f));
         }
+    effects_.Collect(rt, screen, items);
     // a scene that has just taken over rises out of black (drawing only)
     host::Image veil;
     if (rt.sceneLoads() != sceneLoads_) {

@@ -8,6 +8,7 @@
 #include "render/Gl.h"
 #include "render/Icons.h"
 #include "render/Shaders.h"
+#include "render/UiEffects.h"
 
 #include <glm/glm.hpp>
 
@@ -90,6 +91,7 @@ private:
     IconAtlas icons_;
     std::set<std::string> unknownSprites_;
     float textScale_ = 1.0f;  // the player's text size, for this frame
+    UiEffects effects_;       // sparkles, flying coins, rolling figures
     struct GrownText {
         std::string text;
         int fontSize = 0;

@@ -169,7 +169,7 @@ void BuildTopBar(Menu& m) {
     // coin balance
     GameObject* coins = UiRect(rt, "CoinBalance", c, {1, 1}, {-320, -50}, {190, 58});
     UiImage(coins, "pill", kRound)->raycastTarget = false;
-    Picture(rt, coins, "Coin", {0, 0.5f}, {32, 0}, {38, 38}, "coin");
+    g->coinIcon = Picture(rt, coins, "Coin", {0, 0.5f}, {32, 0}, {38, 38}, "coin")->gameObject();
     g->coinLabel = Caption(rt, coins, "Coins", {1, 0.5f}, {-82, 0}, {130, 44}, "0", 30, TextAnchor::MiddleRight);
 
     // the maker's social page
@@ -209,15 +209,7 @@ void BuildFreeGift(Menu& m) {
 
     // the coins fly from the gift to the balance
     GameObject* burst = UiFill(rt, "GiftCoins", m.canvas);
-    auto* fly = burst->AddComponent<CoinBurst>();
-    const glm::vec2 canvasTopRight{640.0f, 360.0f};
-    fly->from = canvasTopRight + glm::vec2(-150.0f, -50.0f);
-    fly->to = canvasTopRight + glm::vec2(-383.0f, -50.0f);
-    for (int i = 0; i < 8; ++i) {
-        GameObject* coin = UiRect(rt, "Coin" + std::to_string(i), burst, {0.5f, 0.5f}, fly->from, {34, 34});
-        UiImage(coin, "coin", glm::vec4(1.0f))->raycastTarget = false;
-        fly->coins.push_back(coin->GetComponent<host::RectTransform>());
-    }
+    burst->AddComponent<CoinBurst>();
     burst->SetActive(false);
     gift->bonusCoinAnimation = burst;
 }
@@ -339,7 +331,7 @@ void LayOutForShapes(Menu& m) {
     place("StatsPanel", sq, {0, 0.5f}, {16, -10}, 0.83f);
     place("ChoicePanel", sq, {1, 0.5f}, {-16, -10}, 0.83f);
     place("garage-play", sq, {1, 0}, {-160, 60});
-    place("garage-mission", sq, {0.5f, 0}, {24, 60}, 1.0f, glm::vec2(-1.0f), {264, 72});  // right of the service row
+    place("garage-mission", sq, {0.5f, 0}, {24, 60}, 0.78f);  // right of the service row, its caption clear of its icon
     place("Replays", sq, {0, 0}, {40, 118});  // over the game-service row, clear of the mission
 
     place("garage-settings", tall, {0, 1}, {130, -50});

@@ -72,7 +72,7 @@ BusModel AddBusModel(host::Runtime& rt, host::GameObject* bus, int body, const g
     m.light = proj->AddComponent<host::Light>();
     m.light->type = host::LightType::Spot;
     m.light->color = glm::vec4(1.0f, 0.93f, 0.78f, 1.0f);
-    m.light->intensity = 1.8f;
+    m.light->intensity = 1.3f;
     m.light->range = 70.0f;
     m.light->spotAngle = 60.0f;
     m.light->SetEnabled(false);  // the projector carries the pool; the light is the controller's colour source
@@ -172,7 +172,7 @@ CameraFollow* BuildCameraRig(Runtime& rt, const BusParts& bus) {
     cabinCam->fieldOfView = 70.0f;
     cabinCam->nearClipPlane = 0.05f;
     Mesh(Obj(rt, "Bus_Cabin", cabin), "Bus_Cabin", host::MakeMaterial("Cabin"));
-    GameObject* mount = Obj(rt, "WheelMount", cabin, glm::vec3(0.0f, -0.75f, 0.95f), glm::vec3(-30.0f, 0.0f, 0.0f));
+    GameObject* mount = Obj(rt, "WheelMount", cabin, glm::vec3(0.0f, -0.86f, 0.9f), glm::vec3(-40.0f, 0.0f, 0.0f));
     GameObject* wheel = Obj(rt, "SteeringWheel", mount);
     Mesh(wheel, "SteeringWheel", host::MakeMaterial("CabinWheel"));
     wheel->SetActive(false);

@@ -96,6 +96,39 @@ TEST_F(RunShotTest, ScreenshotOfARushRunShowsTheRoadAndTheHudText) {
     std::fclose(err);
 }
 
+// The rainy night from the chase camera: the bus's headlights light the road either side
+// of it, over its roof (before, that road was as dark as the road behind the bus). From the
+// cabin: a lit dashboard with its gauges, not a black block.
+TEST_F(RunShotTest, OnTheRainyNightTheBusLightsTheRoadAndTheCabinShowsALitDashboard) {
+    const fs::path gas = dir_ / "gas.txt", cabin = dir_ / "cabin.txt";
+    std::ofstream(gas) << "0.5 hold gas\n";
+    std::ofstream(cabin) << "0.2 tap camera\n0.4 tap camera\n0.5 hold gas\n";
+    const std::string night = " --frames 300 --mode fuel --skip-tutorials --sky 3 --seed 3 --input ";
+    const fs::path chaseShot = dir_ / "chase.png", cabinShot = dir_ / "cabin.png";
+    ASSERT_EQ(Run("--screenshot " + chaseShot.string() + night + gas.string()).code, 0);
+    const Picture chase = testing_render::LoadPicture(chaseShot);
+    ASSERT_EQ(chase.w, 1280);
+    auto mean = [](const Picture& p, int x0, int y0, int x1, int y1) {
+        double sum = 0.0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += p.luma(x, y);
+        return sum / (static_cast<double>(x1 - x0) * (y1 - y0));
+    };
+    EXPECT_GT(mean(chase, 430, 295, 540, 340), 40.0) << "the road ahead, left of the bus";
+    EXPECT_GT(mean(chase, 740, 295, 850, 340), 40.0) << "the road ahead, right of the bus";
+    EXPECT_LT(mean(chase, 560, 540, 720, 560), 30.0) << "the road behind the bus stays dark: the headlights light it";
+
+    // the cabin view (the camera button twice): the bottom third is the dashboard, lit
+    ASSERT_EQ(Run("--screenshot " + cabinShot.string() + night + cabin.string()).code, 0);
+    const Picture view = testing_render::LoadPicture(cabinShot);
+    ASSERT_EQ(view.w, 1280);
+    EXPECT_GT(mean(view, 0, 480, 1280, 720), 50.0) << "a lit dashboard, not a black block";
+    int lit = 0;  // the gauges' rings, marks and display in front of the driver
+    for (int y = 430; y < 540; ++y)
+        for (int x = 400; x < 880; ++x) lit += view.luma(x, y) > 150.0f;
+    EXPECT_GT(lit, 1500);
+}
+
 TEST_F(RunShotTest, BenchFramesPrintsFrameTimeStatistics) {
     const Result r = Run("--bench-frames 20 --mode rush --skip-tutorials --width 320 --height 180");
     ASSERT_EQ(r.code, 0);

@@ -59,25 +59,43 @@ MeshData Barrel() {
 }
 
 // Dashboard, pillars and roof edge as the driver sees them, modelled around the eye at
-// the origin (the eye looks along +z).
+// the origin (the eye looks along +z, the view reaching 35 degrees above and below). The
+// dashboard's top meets the windscreen 11 degrees under the middle of the view, so the
+// road shows above it and the gauges sit between the road and the on-screen controls;
+// its surfaces are self-lit (instrument lighting), so they read on the rainy night too.
 MeshData Cabin() {
     MeshBuilder b;
-    // a grey-blue dashboard that reads against the road, not a black block
-    const glm::vec3 dash = Rgb(0x4a5361), trim = Rgb(0x2c3139), top = Rgb(0x5d6778);
+    const glm::vec3 dash = Rgb(0x363e4b), trim = Rgb(0x2a3039), top = Rgb(0x4a5361), edge = Rgb(0x68758a);
     // the bus is 5.2 wide and the driver sits 1.3 right of its centre
     const float left = -3.9f, right = 1.3f;
-    b.Box({(left + right) * 0.5f, -1.45f, 1.55f}, {right - left, 0.6f, 1.3f}, top);
-    b.Box({(left + right) * 0.5f, -2.2f, 1.5f}, {right - left, 1.0f, 1.4f}, dash);
-    // instrument binnacle with gauges in front of the driver
-    b.ChamferBox({0, -1.05f, 1.35f}, {1.5f, 0.45f, 0.7f}, 0.1f, trim);
-    for (float x : {-0.35f, 0.35f}) {
-        b.Cylinder({x, -1.02f, 0.99f}, 2, 0.2f, 0.02f, 12, Rgb(0xe9eef5), Glow);
-        b.Box({x + 0.05f, -0.98f, 0.975f}, {0.14f, 0.025f, 0.01f}, Rgb(0xff5a2a), Glow);
+    b.Box({(left + right) * 0.5f, -0.6f, 1.6f}, {right - left, 0.3f, 1.6f}, top, Glow);
+    b.Box({(left + right) * 0.5f, -0.46f, 2.3f}, {right - left, 0.03f, 0.16f}, edge, Glow);  // the windscreen's lower rim
+    b.Box({(left + right) * 0.5f, -1.3f, 1.4f}, {right - left, 1.1f, 1.4f}, dash, Glow);
+    // the instrument hood in front of the driver, its face towards the eye
+    b.ChamferBox({0.0f, -0.37f, 1.42f}, {1.25f, 0.36f, 0.34f}, 0.06f, trim, Glow);
+    b.Box({0.0f, -0.37f, 1.245f}, {1.12f, 0.3f, 0.01f}, Rgb(0x161a20), Glow);
+    // two round gauges (speed and engine), a ring of light, ticks and a needle each
+    for (float x : {-0.3f, 0.3f}) {
+        b.Cylinder({x, -0.33f, 1.238f}, 2, 0.112f, 0.008f, 16, Rgb(0x9fd8ff), Glow);
+        b.Cylinder({x, -0.33f, 1.233f}, 2, 0.097f, 0.008f, 16, Rgb(0x10141a), Glow);
+        for (int k = 0; k < 7; ++k) {
+            const float a = glm::radians(-210.0f + 40.0f * static_cast<float>(k));
+            b.Box({x + 0.078f * std::cos(a), -0.33f + 0.078f * std::sin(a), 1.228f}, {0.016f, 0.016f, 0.004f},
+                  Rgb(0xf2f5fa), Glow);
+        }
+        b.Push(glm::mat4(1.0f));
+        b.Translate({x, -0.33f, 1.224f});
+        b.RotateZ(x < 0.0f ? 35.0f : -20.0f);
+        b.Box({0.0f, 0.038f, 0.0f}, {0.011f, 0.076f, 0.004f}, Rgb(0xff6a2a), Glow);
+        b.Pop();
     }
-    // pillars, roof edge, sun visor, mirror
-    // the windscreen's pillars at the bus's front corners, slim, at the edges of the view
-    b.Box({right + 0.35f, 0.0f, 2.9f}, {0.14f, 3.8f, 0.14f}, trim);
+    // a small fuel display between them, and warning lamps
+    b.Box({0.0f, -0.3f, 1.235f}, {0.2f, 0.07f, 0.006f}, Rgb(0x53e08a), Glow);
+    for (float x : {-0.06f, 0.06f}) b.Box({x, -0.4f, 1.235f}, {0.04f, 0.03f, 0.006f}, Rgb(0xffb347), Glow);
+    // the windscreen's pillars at the bus's front corners, slim, at the very edges of the view
+    b.Box({right + 0.3f, 0.6f, 1.3f}, {0.07f, 2.6f, 0.07f}, trim);
     b.Box({left - 0.1f, 0.0f, 2.9f}, {0.14f, 3.8f, 0.14f}, trim);
+    // roof edge, sun visor, mirror
     b.Box({(left + right) * 0.5f, 1.65f, 2.0f}, {right - left + 0.6f, 0.45f, 0.7f}, Rgb(0x3d424a));
     b.Box({-0.1f, 1.3f, 1.9f}, {1.6f, 0.1f, 0.5f}, Rgb(0x4a4f57));
     b.Box({-1.3f, 1.3f, 1.8f}, {0.8f, 0.25f, 0.08f}, trim);
@@ -90,13 +108,13 @@ MeshData SteeringWheel() {
     MeshBuilder b;
     const int segs = 18;
     const float r = 0.55f;
-    const glm::vec3 rim = Rgb(0x1a1b1e);
+    const glm::vec3 rim = Rgb(0x2b2e34);
     for (int i = 0; i < segs; ++i) {
         const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / static_cast<float>(segs);
         b.Push(glm::mat4(1.0f));
         b.Translate({r * std::cos(a), r * std::sin(a), 0});
         b.RotateZ(glm::degrees(a));
-        b.Box({0, 0, 0}, {0.09f, 0.21f, 0.09f}, rim);
+        b.Box({0, 0, 0}, {0.07f, 0.2f, 0.07f}, rim, Glow);
         b.Pop();
     }
     b.ChamferBox({0, 0, 0.02f}, {0.32f, 0.26f, 0.1f}, 0.04f, Rgb(0x2b2d31));
@@ -142,7 +160,7 @@ MeshData LightPool() {
         for (int c = 0; c <= kColumns; ++c) {
             const float u = static_cast<float>(c) / kColumns * 2.0f - 1.0f;
             const float across = 1.0f - u * u;
-            const float v = std::clamp(along * across * across, 0.0f, 1.0f) * 0.6f;
+            const float v = std::clamp(along * std::pow(across, 1.4f), 0.0f, 1.0f) * 0.5f;
             m.vertices.push_back({glm::vec3(u * half, 0.0f, z), glm::vec3(0, 1, 0), PackColor(glm::vec3(v), Matte)});
         }
     }

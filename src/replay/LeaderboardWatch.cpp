@@ -73,8 +73,8 @@ void LeaderboardWatch::Arrived(const host::ReplayDownload& d) {
                "Tayangan ini direkam dengan data permainan lain; tidak dapat diputar di sini.");
         return;
     }
-    const std::filesystem::path file = File();
     std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(File(), ec);  // the watching window starts elsewhere
     std::filesystem::create_directories(file.parent_path(), ec);
     if (!r->Save(file.string(), &why)) {
         Status("The replay cannot be kept for watching: " + why, "Tayangan tidak dapat disimpan untuk ditonton: " + why);

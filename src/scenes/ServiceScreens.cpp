@@ -173,7 +173,7 @@ void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host, host::
         screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {-50, y}, {580, 34}, "", 24,
                                        TextAnchor::MiddleLeft));
         // the replay of the entry's proven run, when the service keeps it
-        host::Button* watch = UiCaptionButton(rt, card, "leaderboard-watch-" + std::to_string(i + 1), {300, y},
+        host::Button* watch = UiCaptionButton(rt, card, "leaderboard-watch-" + std::to_string(i + 1), {265, y},
                                               {150, 32}, kGo, "play", T("WATCH", "TONTON"));
         watch->onClick.AddPersistentListener(screen, &LeaderboardScreen::Watch, i);
         watch->gameObject()->SetActive(false);

@@ -122,7 +122,7 @@ TEST_F(LeaderboardWatchTest, AKeptRunIsDownloadedAndWatchedAndOneNoLongerKeptIsR
     ASSERT_TRUE(StepUntil([&] { return !watched.empty(); })) << Status();
     EXPECT_EQ(Status(), "The replay opens in its own window.");
     ASSERT_EQ(watched.size(), 1u);
-    EXPECT_EQ(watched[0], LeaderboardWatch::File());
+    EXPECT_EQ(watched[0], std::filesystem::absolute(LeaderboardWatch::File()));
     std::string error;
     const auto shown = replay::Replay::Load(watched[0].string(), &error);
     ASSERT_TRUE(shown) << error;

@@ -120,7 +120,7 @@ public:
     int64_t Bounded(const char* what, uint64_t max) {
         const uint64_t v = Varint(what);
         if (ok() && v > max) Fail(what, std::to_string(v) + " is more than " + std::to_string(max));
-        return static_cast<int64_t>(v);
+        return ok() ? static_cast<int64_t>(v) : 0;  // 0 once failed: nothing adds a huge number
     }
     void Fail(const char* what, const std::string& why) {
         if (error.empty()) error = std::string(what) + " at byte " + std::to_string(pos_) + ": " + why;
@@ -226,12 +226,15 @@ void ReadSetup(Reader& r, Replay& out) {
         else s.text = r.Str("setting", Replay::kMaxText);
         if (r.ok() && s.kind == Setting::Int && (s.i < INT32_MIN || s.i > INT32_MAX))
             r.Fail("setting", "'" + s.key + "' out of range");
+        if (r.ok() && s.kind == Setting::Float && !std::isfinite(s.f))
+            r.Fail("setting", "'" + s.key + "' is not a finite number");
         out.settings.push_back(std::move(s));
     }
     out.record = r.Str("player record", Replay::kMaxRecord);
     out.totalScore = r.Zigzag("total score");
     out.coins = r.Zigzag("coins");
     out.seconds = r.F32("seconds played");
+    if (r.ok() && !(std::isfinite(out.seconds) && out.seconds >= 0.0f)) r.Fail("seconds played", "out of range");
     out.gameOver = r.U8("game over") != 0;
     out.frames = r.Bounded("number of frames", Replay::kMaxFrames);
 }

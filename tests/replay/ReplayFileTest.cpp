@@ -124,6 +124,13 @@ TEST(ReplayFileTest, ADamagedTruncatedOrForeignFileIsRefusedWithItsReason) {
     std::vector<uint8_t> badMode = body;
     badMode[1 + replay::GameVersion().size() + 8] = 7;
     EXPECT_NE(Why(Sealed(badMode, badMode.size())).find("mode"), std::string::npos);
+    // a number that is not one, where the reader gives it back as read
+    Replay nan = Sample();
+    nan.seconds = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_NE(Why(nan.Encode()).find("seconds played"), std::string::npos);
+    nan = Sample();
+    nan.settings[1].f = std::numeric_limits<float>::infinity();
+    EXPECT_NE(Why(nan.Encode()).find("MissionProgress"), std::string::npos);
     // a byte left over after the last event
     std::vector<uint8_t> longer = body;
     longer.push_back(0);

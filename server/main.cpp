@@ -99,6 +99,7 @@ int Serve(const Config& config, Store& store) {
 int main(int argc, char** argv) {
     // a child the service starts to play one replay (see RunVerifier.h)
     if (argc == 2 && std::string(argv[1]) == "verify-replay") return server::RunVerifier::VerifyReplayMain();
+    if (argc == 2 && std::string(argv[1]) == "verify-forks") return server::RunVerifier::VerifyForksMain();
     // Blocked in every thread; the stopper thread waits for them.
     sigset_t set;
     sigemptyset(&set);

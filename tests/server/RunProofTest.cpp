@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+
+#include <signal.h>
 
 namespace {
 
@@ -164,6 +167,40 @@ TEST_F(RunProofTest, AnHonestRunIsAcceptedAndEveryCheatIsRefusedWithItsReason) {
     EXPECT_NE(metrics->body.find("parapap_runs_refused_total " + std::to_string(cheats.size()) + "\n"),
               std::string::npos);
     EXPECT_NE(metrics->body.find("parapap_runs_queued 0\n"), std::string::npos);
+}
+
+// The service's process that replays are forked from, by its parent and command line; 0 when none.
+pid_t ForkingProcessOf(pid_t service) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat"), cmd(entry.path() / "cmdline");
+        std::string line, command;
+        if (!std::getline(stat, line) || !std::getline(cmd, command, '\0') || !std::getline(cmd, command, '\0')) continue;
+        // "pid (name) state ppid ..."
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == service && command == "verify-forks") return static_cast<pid_t>(std::stol(entry.path().filename()));
+    }
+    return 0;
+}
+
+TEST_F(RunProofTest, ReplaysAreStillPlayedWhenTheProcessTheyAreForkedFromIsGone) {
+    const pid_t forks = ForkingProcessOf(server->pid());
+    ASSERT_GT(forks, 0) << "the service keeps a process to fork the replays' players from";
+    const std::string token = Register("driver@example.com");
+    auto [run, seed] = StartRun(token);
+    replay::Replay r = Play(seed);
+    ASSERT_EQ(Submit(token, r.totalScore, run, r).first, 200);
+    ASSERT_EQ(::kill(forks, SIGKILL), 0);
+    std::tie(run, seed) = StartRun(token);
+    r = Play(seed);
+    const auto [status, body] = Submit(token, r.totalScore, run, r);
+    EXPECT_EQ(status, 200) << body;
+    // and a changed one is still refused
+    std::tie(run, seed) = StartRun(token);
+    r = Play(seed);
+    EXPECT_EQ(Submit(token, r.totalScore + 1, run, r).first, 422);
 }
 
 TEST_F(RunProofTest, RunsAreOnlyForSignedInPlayersAndModeBoards) {

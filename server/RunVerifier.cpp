@@ -48,40 +48,42 @@ RunVerifier::~RunVerifier() {
 
 namespace {
 
-// Sends one byte and, when `fds` is given, two descriptors with it.
-bool SendFds(int socket, const int* fds) {
+// One byte with room for two descriptors: what goes to the forking process for each replay.
+struct FdMessage {
     char byte = 'r';
     iovec iov{&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
     msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    FdMessage() {
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+    }
+    FdMessage(const FdMessage&) = delete;
+    FdMessage& operator=(const FdMessage&) = delete;
+};
+
+// Sends one byte and two descriptors with it.
+bool SendFds(int socket, const int* fds) {
+    FdMessage m;
+    cmsghdr* c = CMSG_FIRSTHDR(&m.msg);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(2 * sizeof(int));
     std::memcpy(CMSG_DATA(c), fds, 2 * sizeof(int));
-    return sendmsg(socket, &msg, MSG_NOSIGNAL) == 1;
+    return sendmsg(socket, &m.msg, MSG_NOSIGNAL) == 1;
 }
 
 // The two descriptors of the next message (-1 when it has none); false at the end.
 bool ReceiveFds(int socket, int* fds) {
     fds[0] = fds[1] = -1;
-    char byte = 0;
-    iovec iov{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    FdMessage m;
     ssize_t n = 0;
-    while ((n = recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    while ((n = recvmsg(socket, &m.msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
     if (n <= 0) return false;
-    if (cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    if (cmsghdr* c = CMSG_FIRSTHDR(&m.msg);
         c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(2 * sizeof(int)))
         std::memcpy(fds, CMSG_DATA(c), 2 * sizeof(int));
     return true;

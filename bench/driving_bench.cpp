@@ -11,7 +11,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/SaveLoad.h"
@@ -41,7 +41,7 @@ public:
         scenes::RegisterRunScene(*rt_);
         rt_->LoadScene(scenes::kRunSceneBuildIndex);
         rt_->Step(kFrameTime);
-        if (scenes::RunControls* controls = scenes::RunControls::Find()) controls->Hold("gas");
+        if (RunControls* controls = RunControls::Find()) controls->Hold("gas");
         for (int i = 0; i < kMostFramesToTopSpeed && !AtTopSpeed(); ++i) rt_->Step(kFrameTime);
     }
     ~TopSpeedRun() { rt_.reset(); }

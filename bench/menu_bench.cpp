@@ -8,7 +8,7 @@
 #include "progress/UIMenuManager.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScene.h"
-#include "scenes/RunScreens.h"
+#include "scenes/SceneIds.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartScene.h"
 #include "services/save/SaveLoad.h"

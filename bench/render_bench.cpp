@@ -11,7 +11,7 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "render/Renderer.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -111,7 +111,7 @@ void BM_DrawFrame(benchmark::State& state) {
         scenes::RegisterRunScene(rt);
         rt.LoadScene(scenes::kRunSceneBuildIndex);
         rt.Step(kFrame);
-        if (scenes::RunControls* c = scenes::RunControls::Find()) c->Hold("gas");
+        if (RunControls* c = RunControls::Find()) c->Hold("gas");
         // the first frame draws everything for the first time: off the clock
         gl.Bind();
         renderer.Draw(rt, kWidth, kHeight);

@@ -16,7 +16,7 @@
 #include "host/PrefStore.h"
 #include "host/ControlPresser.h"
 #include "host/Runtime.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -58,8 +58,8 @@ struct Run {
         rt->Step(kFrame);
         car = PlayerController::Car();
         bus = PlayerController::_Instance.get();
-        if (!car || !bus || !scenes::RunControls::Find()) return;
-        scenes::RunControls::Find()->Hold("gas");
+        if (!car || !bus || !RunControls::Find()) return;
+        RunControls::Find()->Hold("gas");
         for (int i = 0; i < 6000 && car->speed < static_cast<float>(car->maxSpeed); ++i) {
             bus->health = bus->maxHealth;
             rt->Step(kFrame);

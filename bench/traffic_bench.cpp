@@ -11,7 +11,7 @@
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "progress/RunStatistics.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -51,7 +51,7 @@ struct RushRun {
             scenes::BuildRunScene(*rt);
         }
         rt->Step(kFrame);
-        if (scenes::RunControls* c = scenes::RunControls::Find()) c->Hold("gas");
+        if (RunControls* c = RunControls::Find()) c->Hold("gas");
         CarControl* car = PlayerController::Car();
         for (int i = 0; toTopSpeed && i < 6000 && car && car->speed < static_cast<float>(car->maxSpeed); ++i) Frame();
     }

@@ -6,7 +6,7 @@
 #include "driving/UIInput.h"
 #include "host/Physics.h"
 #include "host/Ui.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "world/FuelObject.h"
 #include "world/GameManager.h"
@@ -31,7 +31,7 @@ int NearestLane(float x) {
 Autopilot::Autopilot(host::Runtime& rt, uint64_t seed) : rt_(rt), rng_(static_cast<uint32_t>(seed * 2654435761u)) {}
 
 bool Autopilot::Held(const std::string& control) const {
-    scenes::RunControls* controls = scenes::RunControls::Find();
+    RunControls* controls = RunControls::Find();
     host::GameObject* w = controls ? controls->Widget(control) : nullptr;
     if (!w) return false;
     // the button's own state is the truth: a finger that went down on a panel over it, or
@@ -41,7 +41,7 @@ bool Autopilot::Held(const std::string& control) const {
 }
 
 void Autopilot::Press(const std::string& control, bool down) {
-    scenes::RunControls* controls = scenes::RunControls::Find();
+    RunControls* controls = RunControls::Find();
     if (!controls) return;
     const bool finger = controls->IsHeld(control);
     if (!down) {
@@ -177,7 +177,7 @@ bool Autopilot::KidsAhead(float busZ) {
 }
 
 bool Autopilot::PlayLesson(double now) {
-    scenes::RunControls* controls = scenes::RunControls::Find();
+    RunControls* controls = RunControls::Find();
     if (!controls) return false;
     // a lesson popup waits for its button: read it for a moment, as a new player would, then tap
     // (the horn lesson asks for the horn itself)
@@ -279,7 +279,7 @@ void Autopilot::Tick() {
     Press("left", vx > wantVx + tolerance);
 
     if (KidsAhead(p.z) && now - lastHorn_ > 1.5) {
-        if (scenes::RunControls* controls = scenes::RunControls::Find()) controls->Tap("horn");
+        if (RunControls* controls = RunControls::Find()) controls->Tap("horn");
         lastHorn_ = now;
         ++horns_;
     }

@@ -20,7 +20,7 @@
 #include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
 #include "scenes/MenuScene.h"
-#include "scenes/RunScreens.h"
+#include "scenes/SceneIds.h"
 #include "services/MemoryManager.h"
 #include "services/MiscManager.h"
 #include "services/save/GameData.h"

@@ -2,7 +2,7 @@
 
 #include "host/Ui.h"
 #include "platform/HouseAdverts.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 
 namespace app {
@@ -18,13 +18,13 @@ namespace {
 
 platform::HouseAdverts* HouseAds(host::Runtime& rt) { return dynamic_cast<platform::HouseAdverts*>(&rt.adverts()); }
 
-bool Shown(scenes::RunControls* controls, const char* name) {
+bool Shown(RunControls* controls, const char* name) {
     host::GameObject* w = controls ? controls->Widget(name) : nullptr;
     return w && w->activeInHierarchy();
 }
 
 // The panel on screen, by the name of its first button; "" when none.
-const char* OpenPanel(scenes::RunControls* controls) {
+const char* OpenPanel(RunControls* controls) {
     for (const char* name : {"revive-watch", "double-watch", "rate-now"})
         if (Shown(controls, name)) return name;
     return "";
@@ -35,7 +35,7 @@ const char* OpenPanel(scenes::RunControls* controls) {
 bool OfferAnswers::Settled(host::Runtime& rt) {
     platform::HouseAdverts* ads = HouseAds(rt);
     if (ads && ads->open() != platform::HouseAdverts::Open::None) return false;
-    return *OpenPanel(scenes::RunControls::Find()) == '\0';
+    return *OpenPanel(RunControls::Find()) == '\0';
 }
 
 void OfferAnswers::Tick() {
@@ -44,7 +44,7 @@ void OfferAnswers::Tick() {
         if (host::GameObject* close = ads->CloseButton()) rt_.ui().Tap(close);
         return;
     }
-    scenes::RunControls* controls = scenes::RunControls::Find();
+    RunControls* controls = RunControls::Find();
     const std::string panel = OpenPanel(controls);
     if (panel != seen_) {
         seen_ = panel;

@@ -8,11 +8,11 @@
 #include "platform/HouseAdverts.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/ServiceGamesClient.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "services/CheckInternetConnection.h"
 #include "services/CloudDataManager.h"
 #include "scenes/RunScene.h"
-#include "scenes/RunScreens.h"
+#include "scenes/SceneIds.h"
 #include "scenes/SplashScene.h"
 #include "services/MiscManager.h"
 #include "scenes/StartScene.h"
@@ -31,7 +31,7 @@
 namespace app {
 
 namespace {
-scenes::RunControls* Controls() { return scenes::RunControls::Find(); }
+RunControls* Controls() { return RunControls::Find(); }
 }  // namespace
 
 int ClaimDataDir(const Options& common, double waitSeconds, host::DirLock& lock) {
@@ -156,7 +156,7 @@ host::GameObject* FindNamed(host::Runtime& rt, const std::string& name) {
 }  // namespace
 
 std::string SceneTarget::WhyNotTappable(const std::string& b, host::GameObject*& w, bool& control) const {
-    scenes::RunControls* controls = Controls();
+    RunControls* controls = Controls();
     w = controls ? controls->Widget(b) : nullptr;
     control = w != nullptr;
     if (!w) w = FindNamed(rt_, b);

@@ -1,6 +1,6 @@
 #pragma once
 // The names of the run's on-screen controls that the desktop's keys, pad buttons, triggers
-// and stick press (the run scene's control presser answers to them; see scenes/RunControls.h).
+// and stick press (the run scene's control presser answers to them; see driving/RunControls.h).
 #include <string_view>
 
 namespace platform::control {

@@ -8,7 +8,7 @@
 #include "host/UiCanvas.h"
 #include "host/UiModal.h"
 #include "progress/AndroidBackButtonHandler.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "scenes/SettingsPanel.h"
 #include "services/AccessibilityOptions.h"
 #include "services/PrefCycleButton.h"

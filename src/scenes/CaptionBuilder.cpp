@@ -1,6 +1,6 @@
 #include "scenes/CaptionBuilder.h"
 
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "services/CaptionManager.h"
 
 namespace scenes {

@@ -1,7 +1,7 @@
 #include "scenes/DebugOverlayBuilder.h"
 
 #include "host/Ui.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "services/MiscManager.h"
 
 namespace scenes {

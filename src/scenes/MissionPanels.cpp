@@ -2,7 +2,7 @@
 
 #include "progress/MissionDashboard.h"
 #include "progress/MissionUIManager.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 
 using host::GameObject;
 using host::Runtime;

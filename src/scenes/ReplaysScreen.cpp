@@ -1,7 +1,7 @@
 #include "scenes/ReplaysScreen.h"
 
 #include "replay/ReplayListPanel.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 
 using host::GameObject;
 using host::Runtime;

@@ -29,14 +29,16 @@
 #include "progress/MissionManager.h"
 #include "progress/RunStatistics.h"
 #include "progress/ScoreManager.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "services/AudioManager.h"
+#include "services/FirstStartCredit.h"
 #include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 #include "services/MiscManager.h"
 #include "scenes/KidBuilder.h"
 #include "scenes/MissionPanels.h"
 #include "scenes/PlayerBusBuilder.h"
+#include "scenes/WidgetKit.h"
 #include "scenes/RunScreens.h"
 #include "scenes/SceneryBuilder.h"
 #include "scenes/DebugOverlayBuilder.h"
@@ -318,15 +320,6 @@ void BuildWorldLight(Runtime& rt) {
     light->type = host::LightType::Directional;
     light->intensity = 1.1f;
 }
-
-// The garage's first-start credit while the run scene is the game's first scene (the rule
-// is MemoryManager::PayStartCredit's).
-class FirstStartCredit : public host::Behaviour<FirstStartCredit> {
-public:
-    void Start() override {
-        if (MemoryManager::Instance) MemoryManager::Instance->PayStartCredit();
-    }
-};
 
 constexpr const char* kRunMusic = "RunMusic";
 

@@ -4,7 +4,7 @@
 // camera rig with three views, and the in-run screen: the three control sets here, the
 // head-up display and its panels in RunScreens.
 //
-// Driving it without a window: RunControls (scenes/RunControls.h) presses the on-screen
+// Driving it without a window: RunControls (driving/RunControls.h) presses the on-screen
 // controls by name through the UI routing, exactly as a finger would.
 // What a trace reads: PlayerController::Car() (x/z of its object, speed, currentGear,
 // isChangeGear, verticalInput, horizontalInput), PlayerController::_Instance (health,
@@ -12,6 +12,7 @@
 // TimeLeft() of UIManager::Instance, the rush clock), GameManager::MODE.
 #include "host/Object.h"
 #include "host/Runtime.h"
+#include "scenes/SceneIds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +24,6 @@
 class CarControl;
 
 namespace scenes {
-
-inline constexpr int kRunSceneBuildIndex = 2;
-inline constexpr const char* kRunSceneName = "Run";
 
 // The tuning of one vehicle kind in data/vehicles.json.
 struct VehicleTuning {

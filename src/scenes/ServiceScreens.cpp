@@ -5,9 +5,10 @@
 #include "host/UiModal.h"
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "progress/BackKeyWhileOpen.h"
 #include "progress/ButtonTooltip.h"
 #include "replay/LeaderboardWatch.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "services/AchievementScreen.h"
 #include "services/CheckInternetConnection.h"
 #include "services/CloudDataManager.h"
@@ -15,6 +16,7 @@
 #include "services/LeaderboardScreen.h"
 #include "services/LocalizationManager.h"
 #include "services/MiscManager.h"
+#include "services/PlaceholderFollower.h"
 #include "services/SignInPopup.h"
 
 using host::GameObject;
@@ -23,19 +25,6 @@ using host::TextAnchor;
 
 namespace scenes {
 namespace {
-
-// While a screen is open the back key presses its close button; once it closes, the
-// button the screen was opened from (the garage's own back button) again.
-class BackKeyWhileOpen : public host::Behaviour<BackKeyWhileOpen> {
-public:
-    host::Ref<host::Button> close;
-    host::Ref<host::Button> after;
-    void OnEnable() override { AndroidBackButtonHandler::RegisterActionButton(close.get()); }
-    void OnDisable() override {
-        if (AndroidBackButtonHandler::ActionButton.get() == close.get() && after)
-            AndroidBackButtonHandler::RegisterActionButton(after.get());
-    }
-};
 
 void BackWhileOpen(GameObject* popup, host::Button* close, host::Button* after) {
     if (auto* modal = popup->GetComponent<host::UiModal>()) modal->closeButton = close;
@@ -75,25 +64,6 @@ host::Text* Line(Runtime& rt, GameObject* parent, const std::string& name, glm::
     return UiText(UiRect(rt, name, parent, glm::vec2(0.5f), pos, size), text, fontSize, align, false, colour);
 }
 
-// A text field's placeholder in the language in use, now and after every switch.
-class PlaceholderFollower : public host::Behaviour<PlaceholderFollower> {
-public:
-    host::Ref<host::InputField> field;
-    Words words;
-    void OnEnable() override {
-        Apply(LocalizationManager::Localization());
-        LocalizationManager::onLocalizationChanged.Add(this, [this](int language) { Apply(language); });
-    }
-    void OnDisable() override { LocalizationManager::onLocalizationChanged.Remove(this); }
-
-private:
-    void Apply(int language) {
-        if (!field) return;
-        field->placeholder = language != 0 ? words.id : words.en;
-        field->SetText(field->text);  // shows the new placeholder while the field is empty
-    }
-};
-
 host::InputField* Field(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos,
                         const Words& placeholder, host::InputField::ContentType type) {
     GameObject* g = UiRect(rt, name, parent, glm::vec2(0.5f), pos, glm::vec2(520, 60));
@@ -104,7 +74,8 @@ host::InputField* Field(Runtime& rt, GameObject* parent, const std::string& name
     field->textComponent = Line(rt, g, "Text", glm::vec2(0.0f), glm::vec2(490, 56), "", 26, TextAnchor::MiddleLeft, kSoft);
     auto* follower = g->AddComponent<PlaceholderFollower>();
     follower->field = field;
-    follower->words = placeholder;
+    follower->english = placeholder.en;
+    follower->indonesian = placeholder.id;
     return field;
 }
 

@@ -6,7 +6,7 @@
 #include "host/UiModal.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "scenes/AccessibilityPanel.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "services/ButtonLocalization.h"
 #include "services/ButtonMusic.h"
 #include "services/ButtonSound.h"

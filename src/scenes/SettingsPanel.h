@@ -5,7 +5,7 @@
 #include "host/Object.h"
 #include "host/Runtime.h"
 #include "host/UiWidgets.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 
 #include <map>
 #include <string>

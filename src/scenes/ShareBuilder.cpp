@@ -1,7 +1,7 @@
 #include "scenes/ShareBuilder.h"
 
 #include "host/Ui.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "services/NotificationManager.h"
 #include "services/ShareImage.h"
 #include "world/DisableGameobject.h"

@@ -2,10 +2,11 @@
 
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "progress/SplashAnimation.h"
 #include "progress/SplashManager.h"
 #include "scenes/DebugOverlayBuilder.h"
 #include "services/AudioManager.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,36 +17,6 @@ using host::TextAnchor;
 
 namespace scenes {
 namespace {
-
-// The splash's animation: the name grows in, the bar fills with the load, and at the end
-// the menu is let in. A key (any) lets it in at once; the full-screen button does for a tap.
-class SplashAnimation : public host::Behaviour<SplashAnimation> {
-public:
-    host::Ref<SplashManager> splash;
-    host::Ref<GameObject> logo;
-    host::Ref<host::Image> progressFill;
-    host::Ref<host::Text> hint;
-    float duration = 1.6f;
-
-    void Update() override {
-        elapsed_ += host::Time::deltaTime();
-        const float t = std::clamp(elapsed_ / duration, 0.0f, 1.0f);
-        if (logo) {
-            const float grow = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);  // ease out
-            logo->transform().localScale = glm::vec3(0.7f + 0.3f * std::min(grow * 1.15f, 1.0f));
-        }
-        if (progressFill && splash) progressFill->fillAmount = std::min(t, splash->Progress() / 0.9f);
-        if (hint) hint->color.a = 0.45f + 0.35f * std::sin(elapsed_ * 4.0f);
-        // any key but the shortcuts that work in every scene (sound, music, the overlay)
-        const host::Input& input = host::Runtime::Current().input;
-        const bool shortcut = input.GetKeyDown("M") || input.GetKeyDown("N") || input.GetKeyDown("F3");
-        const bool key = input.AnyKeyDown() && !shortcut;
-        if ((t >= 1.0f || key) && splash) splash->LoadScene();
-    }
-
-private:
-    float elapsed_ = 0.0f;
-};
 
 const glm::vec4 kNight{0.06f, 0.08f, 0.16f, 1.0f};
 const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};

@@ -3,11 +3,9 @@
 // loads behind it. The menu takes over when the short animation ends; a tap or a key
 // skips the wait.
 #include "host/Runtime.h"
+#include "scenes/SceneIds.h"
 
 namespace scenes {
-
-inline constexpr int kSplashSceneBuildIndex = 0;
-inline constexpr const char* kSplashSceneName = "Start";
 
 void BuildSplashScene(host::Runtime& rt);
 

@@ -16,6 +16,8 @@
 #include "world/GameManager.h"
 #include "world/SalipManager.h"
 #include "world/TakeOver.h"
+#include "world/TrafficBlink.h"
+#include "world/TrafficGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,44 +25,6 @@
 namespace scenes {
 
 namespace {
-
-// Keeps a guard collider level with the bus along the road. Guards are long, so they are
-// moved only once the bus has drifted well away from where they were put.
-class TrafficGuard : public host::Behaviour<TrafficGuard> {
-public:
-    host::Ref<host::GameObject> follow;
-    float offsetZ = 0.0f;
-    bool twoWayOnly = false;  // the centre-line guard
-
-    static constexpr float kSlack = 50.0f;
-
-    void Start() override {
-        if (twoWayOnly && GameManager::MODE != eGameMode::TWO_WAY) gameObject()->SetActive(false);
-        Follow();
-    }
-    void Update() override { Follow(); }
-
-private:
-    void Follow() {
-        if (!follow) return;
-        glm::vec3& at = transform().localPosition;
-        const float z = follow->transform().position().z + offsetZ;
-        if (std::fabs(at.z - z) > kSlack) at.z = z;
-    }
-};
-
-// A crashed vehicle's "trigBlink": its hazard lamps come on and stay on.
-class TrafficBlink : public host::Behaviour<TrafficBlink> {
-public:
-    host::Ref<host::Animator> anim;
-    host::Ref<host::GameObject> hazard;
-
-    void Update() override {
-        if (!anim || !anim->ConsumeTrigger("trigBlink")) return;
-        if (hazard) hazard->SetActive(true);
-        SetEnabled(false);
-    }
-};
 
 bool ReadName(const nlohmann::json& o, const char* key, std::string& out) {
     if (!o.contains(key) || !o[key].is_string() || o[key].get<std::string>().empty()) return false;

@@ -6,9 +6,9 @@
 #include "host/PrefStore.h"
 #include "host/Ui.h"
 #include "progress/UIDashBoard.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
-#include "scenes/RunScreens.h"
+#include "scenes/WidgetKit.h"
 #include "services/LocalizedText.h"
 #include "world/TutorialManager.h"
 

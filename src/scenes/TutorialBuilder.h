@@ -3,11 +3,10 @@
 #include "host/Object.h"
 #include "host/Runtime.h"
 
+class RunControls;
 class TutorialManager;
 
 namespace scenes {
-
-class RunControls;
 
 // Builds the lessons into the in-run screen `hud`; their buttons are registered with `controls`
 // under the names "tutorial-horn", "tutorial-health" and "tutorial-timer". Call inside the run

@@ -5,8 +5,8 @@
 #include "host/Adverts.h"
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
-#include "scenes/RunControls.h"
-#include "scenes/RunScreens.h"
+#include "driving/RunControls.h"
+#include "scenes/SceneIds.h"
 #include "services/AdMobController.h"
 #include "services/MemoryManager.h"
 
@@ -36,7 +36,7 @@ protected:
     }
     UIManager& ui() { return *UIManager::Instance; }
     PlayerController& bus() { return *PlayerController::_Instance; }
-    void Tap(const char* name) { scenes::RunControls::Find()->Tap(name); }
+    void Tap(const char* name) { RunControls::Find()->Tap(name); }
     // The viewer watches the open advert to its end and closes it.
     void WatchToTheEnd() {
         ASSERT_TRUE(ads->open());

@@ -7,8 +7,8 @@
 #include "host/Analytics.h"
 #include "host/Render.h"
 #include "host/Ui.h"
-#include "scenes/RunControls.h"
-#include "scenes/RunScreens.h"
+#include "driving/RunControls.h"
+#include "scenes/SceneIds.h"
 #include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 
@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(UIManager::Instance.get(), nullptr);
     }
     UIManager& ui() { return *UIManager::Instance; }
-    scenes::RunControls& controls() { return *scenes::RunControls::Find(); }
+    RunControls& controls() { return *RunControls::Find(); }
     host::GameObject* Hud(const char* child) { return ui().gameObject()->Find(child); }
     host::GameObject* HealthFrame() { return PlayerController::_Instance->healthBar->gameObject()->parent(); }
     host::GameObject* TimerFrame() { return ui().timerImage->gameObject()->parent(); }

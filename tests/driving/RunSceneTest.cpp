@@ -12,7 +12,7 @@
 #include "host/Ui.h"
 #include "platform/DesktopControls.h"
 #include "progress/BalancingLibrary.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "world/AIManager.h"
 #include "world/FuelObject.h"
 
@@ -34,11 +34,11 @@ protected:
         Frames(1);
         ASSERT_EQ(rt->activeScene().name(), "Run");
         ASSERT_NE(PlayerController::Car(), nullptr);
-        ASSERT_NE(scenes::RunControls::Find(), nullptr);
+        ASSERT_NE(RunControls::Find(), nullptr);
     }
     CarControl& car() { return *PlayerController::Car(); }
     PlayerController& player() { return *PlayerController::_Instance; }
-    scenes::RunControls& controls() { return *scenes::RunControls::Find(); }
+    RunControls& controls() { return *RunControls::Find(); }
     float X() { return car().transform().position().x; }
     float Z() { return car().transform().position().z; }
     host::RecordingBackend& audio() { return *rt->audio().recording(); }
@@ -90,7 +90,7 @@ TEST_F(RunSceneTest, EveryControlTheDesktopPressesIsOneTheRunAnswersTo) {
     EXPECT_EQ(controls().Widget(control::Notice), nullptr);
     UIManager::Instance->missionGO->SetActive(true);
     EXPECT_EQ(controls().Widget(control::Notice), controls().Widget("mission-ok"));
-    EXPECT_EQ(scenes::RunControls::Find(), dynamic_cast<scenes::RunControls*>(host::FindControlPresser()))
+    EXPECT_EQ(RunControls::Find(), dynamic_cast<RunControls*>(host::FindControlPresser()))
         << "the devices and the scripts find the same presser";
 }
 

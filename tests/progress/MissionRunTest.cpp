@@ -5,7 +5,7 @@
 #include "progress/MissionDashboard.h"
 #include "progress/MissionManager.h"
 #include "progress/UIDashBoard.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
         StartRun(std::string("mission-") + ToString(mode), 9, mode, host::ParseDateTime(when));
         ASSERT_TRUE(MissionManager::Instance);
     }
-    scenes::RunControls& controls() { return *scenes::RunControls::Find(); }
+    RunControls& controls() { return *RunControls::Find(); }
     // Drives for `seconds` in the rightmost lane, which carries oncoming traffic in TWO_WAY.
     void DriveInLane3(float seconds) {
         CarControl* car = PlayerController::Car();

@@ -8,7 +8,7 @@
 #include "host/Audio.h"
 #include "progress/UIMenuManager.h"
 #include "scenes/MenuScene.h"
-#include "scenes/RunScreens.h"
+#include "scenes/SceneIds.h"
 #include "scenes/StartScene.h"
 #include "services/MemoryManager.h"
 

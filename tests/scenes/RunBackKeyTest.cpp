@@ -3,7 +3,7 @@
 #include "driving/DrivingFixture.h"
 
 #include "progress/AndroidBackButtonHandler.h"
-#include "scenes/RunScreens.h"
+#include "scenes/SceneIds.h"
 
 using namespace driving_test;
 

@@ -8,7 +8,7 @@
 #include "host/AudioSource.h"
 #include "progress/RunStatistics.h"
 #include "scenes/KidBuilder.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "services/AudioManager.h"
@@ -365,10 +365,10 @@ class KidRunTest : public worldtest::RunFixture {};
 TEST_F(KidRunTest, RushRunPlacesAGroupEveryTenSecondsThatCheersToTheHornOrSoundsDisappointed) {
     StartRun("run", 7, eGameMode::RUSH);
     ASSERT_TRUE(KidManager::Instance);
-    ASSERT_TRUE(scenes::RunControls::Find());
+    ASSERT_TRUE(RunControls::Find());
     KidManager& kids = *KidManager::Instance;
     EXPECT_EQ(kids.groupTemplates.size(), 3u);
-    scenes::RunControls& controls = *scenes::RunControls::Find();
+    RunControls& controls = *RunControls::Find();
     ASSERT_TRUE(AIManager::Instance);
     AIManager::Instance->SetEnabled(false);  // an empty road: the bus keeps its speed
     controls.Hold("gas");

@@ -5,7 +5,7 @@
 #include "host/Animator.h"
 #include "host/AudioRecording.h"
 #include "host/Render.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "world/AtlasUV.h"
 #include "world/CurvedEntity.h"
 #include "world/CurvedManager.h"
@@ -87,7 +87,7 @@ TEST_F(SceneryTest, TheSwayIsATriangleWaveOfEightySeconds) {
 
 TEST_F(SceneryTest, EverythingDrawnBendsAlikeAndTheBendFreezesInAPause) {
     StartRun("bend", 3, eGameMode::RUSH, std::nullopt, 1);
-    scenes::RunControls::Find()->Hold("gas");
+    RunControls::Find()->Hold("gas");
     Play(20.0f);  // traffic and kid groups spawned by now
     CurvedManager* curve = CurvedManager::Instance.get();
     const host::GameObject* rig = rt->Find("CameraRig");
@@ -169,7 +169,7 @@ TEST_F(SceneryTest, TheRainKeepsItsPlaceOverTheBus) {
     StartRun("rain", 3, eGameMode::RUSH, std::nullopt, 3);
     host::GameObject* bus = rt->Find("Bus");
     host::GameObject* rain = SkyboxController::_instance->rain.get();
-    scenes::RunControls::Find()->Hold("gas");
+    RunControls::Find()->Hold("gas");
     const glm::vec3 offset = rain->transform().position() - bus->transform().position();
     Play(10.0f);
     EXPECT_GT(bus->transform().position().z, 100.0f);

@@ -2,7 +2,7 @@
 // crashes, and no traffic vehicle ever leaves the four lanes.
 #include "RunFixture.h"
 #include "progress/RunStatistics.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -51,9 +51,9 @@ public:
         StartRun(std::to_string(seed) + "-" + std::to_string(static_cast<int>(style)), seed, mode);
         Result r;
         EXPECT_NE(AIManager::Instance.get(), nullptr);
-        EXPECT_NE(scenes::RunControls::Find(), nullptr);
-        if (!AIManager::Instance || !scenes::RunControls::Find()) return r;
-        scenes::RunControls& controls = *scenes::RunControls::Find();
+        EXPECT_NE(RunControls::Find(), nullptr);
+        if (!AIManager::Instance || !RunControls::Find()) return r;
+        RunControls& controls = *RunControls::Find();
         controls.Hold("gas");
         std::vector<AIController*> live;
         const char* held = nullptr;
@@ -173,7 +173,7 @@ TEST_F(TrafficRunTest, ACarHitByTheBusHonksOnceAndEndsUpBesideIt) {
     ASSERT_GE(busBoxes.size(), 3u) << "own collider, bumper and upper body";
     host::RecordingBackend& audio = *rt->audio().recording();
     audio.ClearHistory();
-    scenes::RunControls::Find()->Hold("gas");
+    RunControls::Find()->Hold("gas");
     AIController* driver = hit->GetComponent<AIController>();
     for (int i = 0; i < 30 * 60 && !driver->isCrash; ++i) rt->Step(kFrame);
     ASSERT_TRUE(driver->isCrash) << "the bus caught up with it";

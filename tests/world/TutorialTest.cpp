@@ -5,7 +5,7 @@
 #include "host/AudioRecording.h"
 #include "host/Ui.h"
 #include "progress/RunStatistics.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/TrafficBuilder.h"
 #include "driving/UIInput.h"
 #include "world/AIController.h"
@@ -53,7 +53,7 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 60.0f) && !done(); ++i) Frames(1);
         return done();
     }
-    void Tap(const char* name) { scenes::RunControls::Find()->Tap(name); }
+    void Tap(const char* name) { RunControls::Find()->Tap(name); }
     host::RecordingBackend& audio() { return *rt->audio().recording(); }
 
     TutorialManager* tut = nullptr;
@@ -78,7 +78,7 @@ TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial)
         ASSERT_TRUE(*g) << "wired by the scene";
         EXPECT_FALSE(Shown(*g)) << (*g)->name;
     }
-    scenes::RunControls::Find()->Hold("gas");
+    RunControls::Find()->Hold("gas");
     Seconds(4.9f);
     EXPECT_TRUE(Shown(tut->control));
     Seconds(0.2f);
@@ -173,18 +173,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, TutorialWalk, ::testing::Values(eGameMode::FUEL,
 // bus that stopped for a minute after the horn lesson still meets one.
 TEST_F(TutorialRunTest, ABusThatStopsAfterTheHornLessonStillMeetsItsVehicle) {
     Load(eGameMode::FUEL);
-    scenes::RunControls::Find()->Hold("gas");
+    RunControls::Find()->Hold("gas");
     ASSERT_TRUE(Until(20.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
     Tap("horn");
-    scenes::RunControls::Find()->Release("gas");
-    scenes::RunControls::Find()->Hold("brake");
+    RunControls::Find()->Release("gas");
+    RunControls::Find()->Hold("brake");
     Seconds(60.0f);
     EXPECT_EQ(PlayerController::Car()->speed, 0.0f);
     EXPECT_GT(RunStatistics::Instance->trafficSpawned, 2) << "the first two outran the bus and were replaced";
     EXPECT_LE(AIManager::Instance->totalAI, 2) << "and the road holds no more than the lesson's two";
     EXPECT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
-    scenes::RunControls::Find()->Release("brake");
-    scenes::RunControls::Find()->Hold("gas");
+    RunControls::Find()->Release("brake");
+    RunControls::Find()->Hold("gas");
     ASSERT_TRUE(Until(40.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
     EXPECT_TRUE(Shown(tut->healthGO));
     Tap("tutorial-health");
@@ -201,7 +201,7 @@ TEST_F(TutorialRunTest, TheKeyboardAlonePlaysTheTutorialAndWorksThePausePanel) {
         Frames(1);
         rt->input.ReleaseKey(k);
     };
-    scenes::RunControls::Find()->Hold("gas");
+    RunControls::Find()->Hold("gas");
     ASSERT_TRUE(Until(20.0f, [] { return UIManager::GameState == eGameState::STATE_PAUSE; }));
     EXPECT_EQ(rt->ui().FocusedButton(), tut->hornBtn.get()) << "the horn lesson asks for the horn";
     audio().ClearHistory();
@@ -219,8 +219,8 @@ TEST_F(TutorialRunTest, TheKeyboardAlonePlaysTheTutorialAndWorksThePausePanel) {
     ASSERT_EQ(UIManager::GameState, eGameState::STATE_PLAYING);
 
     Tap("pause");  // the P key
-    host::GameObject* resume = scenes::RunControls::Find()->Widget("resume");
-    host::GameObject* garage = scenes::RunControls::Find()->Widget("pause-garage");
+    host::GameObject* resume = RunControls::Find()->Widget("resume");
+    host::GameObject* garage = RunControls::Find()->Widget("pause-garage");
     ASSERT_TRUE(resume && resume->activeInHierarchy());
     EXPECT_EQ(rt->ui().FocusedButton()->gameObject(), resume);
     key("Down");
@@ -240,7 +240,7 @@ TEST_F(TutorialRunTest, TheFirstLessonAndTheControlsNameTheDeviceInUse) {
     const host::Text* sentence = tut->control->Find("TutorialControlTouchContent/TutorialControlTouchContentText")
                                      ->GetComponent<host::Text>();
     host::GameObject* gasCap = UIManager::Instance->gas->gameObject()->Find("KeyCap");
-    host::GameObject* pauseCap = scenes::RunControls::Find()->Widget("pause")->Find("KeyCap");  // the horn waits for its lesson
+    host::GameObject* pauseCap = RunControls::Find()->Widget("pause")->Find("KeyCap");  // the horn waits for its lesson
     ASSERT_TRUE(sentence && gasCap && pauseCap);
     auto capText = [](host::GameObject* cap) { return cap->Find("Key")->GetComponent<host::Text>()->text; };
     struct Case {

@@ -1,7 +1,7 @@
 #include "WorldFixture.h"
 #include "host/Physics.h"
 #include "host/TuningFiles.h"
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -140,14 +140,14 @@ TEST_P(LongRunTest, FiveMinutesAtTopSpeedKeepTheRoadAndTheLiveObjectsBounded) {
     scenes::RegisterRunScene(*rt);
     rt->LoadScene(scenes::kRunSceneBuildIndex);
     rt->Step(kFrame);
-    ASSERT_TRUE(scenes::RunControls::Find());
+    ASSERT_TRUE(RunControls::Find());
     CarControl* car = PlayerController::Car();
     PlayerController* bus = PlayerController::_Instance.get();
     RoadManager* road = RoadManager::instance();
     ASSERT_TRUE(car && bus && road);
     // Top speed whatever it hits, and the game-over summary no longer listens, so a tanker
     // crash or an empty tank only empties the health, which is filled before each frame.
-    scenes::RunControls::Find()->Hold("gas");
+    RunControls::Find()->Hold("gas");
     car->minSpeed = car->maxSpeed;
     ASSERT_TRUE(UIManager::Instance);
     GameManager::OnGameOver.Remove(UIManager::Instance.get());

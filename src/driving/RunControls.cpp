@@ -1,4 +1,4 @@
-#include "scenes/RunControls.h"
+#include "driving/RunControls.h"
 
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
@@ -11,8 +11,6 @@
 
 using host::GameObject;
 using host::Runtime;
-
-namespace scenes {
 
 host::Ref<RunControls> RunControls::current_;
 
@@ -123,5 +121,3 @@ void RunControls::DragWheel(float degrees) {
         ui.MoveTo(at(fingerAngle_), kWheelPointer);
     }
 }
-
-}  // namespace scenes

@@ -17,8 +17,6 @@
 #include <string>
 #include <string_view>
 
-namespace scenes {
-
 class RunControls : public host::Behaviour<RunControls>, public host::ControlPresser {
 public:
     static constexpr std::string_view kGas = "gas";
@@ -55,5 +53,3 @@ private:
     bool wheelHeld_ = false;
     float fingerAngle_ = 0.0f;  // clockwise from the top of the rim
 };
-
-}  // namespace scenes

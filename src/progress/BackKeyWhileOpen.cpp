@@ -1,0 +1,10 @@
+#include "progress/BackKeyWhileOpen.h"
+
+#include "progress/AndroidBackButtonHandler.h"
+
+void BackKeyWhileOpen::OnEnable() { AndroidBackButtonHandler::RegisterActionButton(close.get()); }
+
+void BackKeyWhileOpen::OnDisable() {
+    if (AndroidBackButtonHandler::ActionButton.get() == close.get() && after)
+        AndroidBackButtonHandler::RegisterActionButton(after.get());
+}

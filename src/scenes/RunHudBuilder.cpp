@@ -1,0 +1,239 @@
+#include "scenes/RunScreens.h"
+
+#include "driving/CameraFollow.h"
+#include "driving/PlayerController.h"
+#include "driving/RunHudFigures.h"
+#include "driving/UIManager.h"
+#include "host/Animator.h"
+#include "host/PrefStore.h"
+#include "progress/UIDashBoard.h"
+#include "scenes/WidgetKit.h"
+#include "world/FuelObject.h"
+
+using host::GameObject;
+using host::Runtime;
+using host::TextAnchor;
+
+namespace scenes {
+
+using namespace run_look;
+
+// ---------------------------------------------------------------- look
+
+namespace {
+
+const glm::vec4 kHealth{0.36f, 0.84f, 0.36f, 1.0f};
+const glm::vec4 kClock{1.0f, 0.7f, 0.18f, 1.0f};
+const glm::vec4 kBar{0.05f, 0.06f, 0.09f, 0.65f};
+
+constexpr float kChipWidth = 132.0f;
+constexpr float kChipGap = 10.0f;
+
+// A chip of the head-up display: an icon and a figure on a dark pill.
+host::Text* Chip(Runtime& rt, GameObject* hud, const std::string& name, glm::vec2 pos, const std::string& icon,
+                 GameObject** chip = nullptr) {
+    GameObject* g = UiRect(rt, name, hud, glm::vec2(0.0f, 1.0f), pos, glm::vec2(kChipWidth, 40.0f), glm::vec2(0.0f, 1.0f));
+    UiImage(g, "pill", kCard)->raycastTarget = false;
+    GameObject* i = UiRect(rt, "Icon", g, glm::vec2(0.0f, 0.5f), glm::vec2(22.0f, 0.0f), glm::vec2(24.0f));
+    UiImage(i, icon, kAccent)->raycastTarget = false;
+    // the figure keeps clear of the icon up to "999.99"
+    GameObject* v = UiRect(rt, "Value", g, glm::vec2(1.0f, 0.5f), glm::vec2(-12.0f, 0.0f),
+                           glm::vec2(kChipWidth - 52.0f, 32.0f), glm::vec2(1.0f, 0.5f));
+    if (chip) *chip = g;
+    return UiText(v, "0", 20, TextAnchor::MiddleRight);
+}
+
+// A top-centre bar with its icon on the left; returns the fill.
+host::Image* TopBar(Runtime& rt, GameObject* hud, const std::string& name, const std::string& icon, glm::vec4 fill,
+                    GameObject** frame) {
+    GameObject* bar = UiRect(rt, name, hud, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -36.0f), glm::vec2(360.0f, 30.0f));
+    UiImage(bar, "bar", kBar)->raycastTarget = false;
+    GameObject* f = UiRect(rt, name + "Fill", bar, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(350.0f, 20.0f));
+    host::Image* img = UiImage(f, "bar", fill);
+    img->raycastTarget = false;
+    img->fillMethod = host::FillMethod::Horizontal;
+    GameObject* i = UiRect(rt, "Icon", bar, glm::vec2(0.0f, 0.5f), glm::vec2(-30.0f, 0.0f), glm::vec2(34.0f));
+    UiImage(i, icon, glm::vec4(1.0f))->raycastTarget = false;
+    *frame = bar;
+    return img;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- head-up display
+
+namespace {
+
+// The head-up display's widgets that are wired once all of them stand.
+struct HudParts {
+    host::Text* distance = nullptr;
+    host::Text* parapap = nullptr;
+    host::Text* highspeed = nullptr;
+    host::Text* opposite = nullptr;
+    host::Text* speed = nullptr;
+    IconButtonParts pause, cam, senLeft, senRight, hazard;
+    GameObject* horn = nullptr;
+};
+
+// Top left: distance and the run's coins; under it, horn successes, high-speed seconds and
+// oncoming-lane kilometres (TWO_WAY).
+void BuildScoreCard(Runtime& rt, GameObject* hud, RunHudFigures& figures, HudParts& parts) {
+    GameObject* card = UiRect(rt, "ScorePanel", hud, {0, 1}, {24, -20}, {300, 104}, {0, 1});
+    UiImage(card, "panel", kCard)->raycastTarget = false;
+    UiText(UiRect(rt, "DistanceCaption", card, {0, 1}, {20, -10}, {160, 24}, {0, 1}), T("DISTANCE", "JARAK"), 18,
+           TextAnchor::UpperLeft, true, kAccent);
+    parts.distance =
+        UiText(UiRect(rt, "Distance", card, {0, 1}, {20, -36}, {150, 44}, {0, 1}), "0.00", 34, TextAnchor::MiddleRight);
+    UiText(UiRect(rt, "DistanceUnit", card, {0, 1}, {176, -50}, {50, 26}, {0, 1}), "km", 20, TextAnchor::MiddleLeft,
+           false, kSoft);
+    UiImage(UiRect(rt, "CoinIcon", card, {1, 1}, {-100, -12}, {26, 26}, {0, 1}), "coin", glm::vec4(1.0f))
+        ->raycastTarget = false;
+    figures.coins = UiText(UiRect(rt, "Coins", card, {1, 1}, {-14, -12}, {80, 26}, {1, 1}), "0", 20,
+                           TextAnchor::MiddleRight);
+
+    // under it: horn successes, high-speed seconds, oncoming-lane kilometres (TWO_WAY)
+    parts.parapap = Chip(rt, hud, "ParapapPanel", {24, -132}, "horn");
+    parts.highspeed = Chip(rt, hud, "HighSpeedPanel", {24 + kChipWidth + kChipGap, -132}, "speed");
+    GameObject* oppositePanel = nullptr;
+    parts.opposite =
+        Chip(rt, hud, "OppositePanel", {24 + 2 * (kChipWidth + kChipGap), -132}, "road", &oppositePanel);
+    oppositePanel->SetActive(false);  // shown in TWO_WAY once its tutorial is done
+}
+
+// Top centre: the health bar, or the rush clock in its place; the fuel-barrel indicator
+// under them.
+void BuildTopBars(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, RunHudFigures& figures) {
+    GameObject* healthFrame = nullptr;
+    // the bar is the fuel in FUEL, the bus's health in TWO_WAY
+    const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
+    refs.player->healthBar = TopBar(rt, hud, "HealthBarFrame", fuelMode ? "fuel" : "heart", kHealth, &healthFrame);
+    auto* healthAnim = healthFrame->AddComponent<host::Animator>();
+    healthAnim->defaultState = "Idle";
+    PlayerController::DescribeHealthBar(*healthAnim);
+    refs.player->healthAnim = healthAnim;
+    GameObject* timerFrame = nullptr;
+    refs.ui->timerImage = TopBar(rt, hud, "TimerFrame", "clock", kClock, &timerFrame);
+    figures.clock = UiText(UiRect(rt, "TimeLeft", timerFrame, {1, 0.5f}, {12, 0}, {80, 30}, {0, 0.5f}), "1:30", 22,
+                           TextAnchor::MiddleLeft);
+    timerFrame->SetActive(false);  // SetUI or the rush lesson shows it
+
+    // the fuel-barrel indicator under the bar: it slides to the barrel's lane and blinks
+    GameObject* barrel = UiRect(rt, "BarrelIndicator", hud, {0.5f, 1}, {0, -88}, {40, 40});
+    refs.ui->barrelImage = UiImage(barrel, "barrel", glm::vec4(1.0f));
+    refs.ui->barrelImage->raycastTarget = false;
+    refs.ui->barrelImage->preserveAspect = true;
+    auto* barrelAnim = barrel->AddComponent<host::Animator>();
+    FuelObject::DescribeIndicator(*barrelAnim);
+    refs.ui->barrelIndicatorAnim = barrelAnim;
+}
+
+// Top right: pause and camera, the speed under them.
+void BuildTopRightButtons(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, HudParts& parts) {
+    parts.pause = UiIconButton(rt, hud, "PauseButton", {1, 1}, {-58, -56}, {76, 76}, "circle", "pause", 0.5f);
+    refs.ui->pauseButton = parts.pause.button;
+    parts.cam = UiIconButton(rt, hud, "CameraButton", {1, 1}, {-146, -56}, {76, 76}, "circle", "camera", 0.5f);
+    if (refs.rig)
+        refs.rig->camID = UiText(UiRect(rt, "View", parts.cam.button->gameObject(), {1, 0}, {-4, 4}, {24, 24}, {1, 0}),
+                                 "1", 16, TextAnchor::LowerRight, true, kAccent);
+    // the speed on a dark card of its own, so it reads against a bright sky
+    GameObject* speedCard = UiRect(rt, "SpeedPanel", hud, {1, 1}, {-20, -104}, {164, 92}, {1, 1});
+    UiImage(speedCard, "panel", kCard)->raycastTarget = false;
+    parts.speed =
+        UiText(UiRect(rt, "Speed", speedCard, {1, 1}, {-18, -4}, {140, 56}, {1, 1}), "0", 44, TextAnchor::UpperRight);
+    UiText(UiRect(rt, "SpeedUnit", speedCard, {1, 1}, {-18, -60}, {140, 24}, {1, 1}), "km/h", 18,
+           TextAnchor::UpperRight, true, glm::vec4(1.0f, 1.0f, 1.0f, 0.92f));
+}
+
+// Bottom centre: the horn between the lamp buttons; held down it plays the tune.
+void BuildHornAndLamps(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, HudParts& parts) {
+    GameObject* hornGo = parts.horn = UiRect(rt, "HornButton", hud, {0.5f, 0}, {0, 92}, {124, 124});
+    UiImage(hornGo, "circle", glm::vec4(0.95f, 0.68f, 0.1f, 0.9f));
+    UiImage(UiRect(rt, "Icon", hornGo, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(68.0f)), "horn", glm::vec4(1.0f))
+        ->raycastTarget = false;
+    // its click (the end of a press on it) is what the horn lesson waits for
+    hornGo->AddComponent<host::Button>();
+    auto* hornTrigger = hornGo->AddComponent<host::EventTrigger>();
+    {
+        host::EventTrigger::Entry down;
+        down.eventID = host::EventTriggerType::PointerDown;
+        down.callback.AddPersistentListener(refs.ui,
+                                            [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(true); });
+        host::EventTrigger::Entry up;
+        up.eventID = host::EventTriggerType::PointerUp;
+        up.callback.AddPersistentListener(refs.ui,
+                                          [](UIManager& m, const host::PointerEventData&) { m.ToggleHonk(false); });
+        hornTrigger->triggers.push_back(std::move(down));
+        hornTrigger->triggers.push_back(std::move(up));
+    }
+    auto lamp = [&](const std::string& name, float x, const std::string& icon) {
+        IconButtonParts p = UiIconButton(rt, hud, name, {0.5f, 0}, {x, 70}, {64, 64}, "circle", icon, 0.55f);
+        p.button->transition = host::Button::Transition::None;
+        if (!refs.player->colors.empty()) p.icon->color = refs.player->colors[0];
+        return p;
+    };
+    parts.senLeft = lamp("SignalLeftButton", -122.0f, "signal-left");
+    parts.senRight = lamp("SignalRightButton", 122.0f, "signal-right");
+    parts.hazard = lamp("HazardButton", 196.0f, "hazard");
+    parts.senLeft.button->onClick.AddPersistentListener(refs.player, &PlayerController::ToggleSen, 0);
+    parts.senRight.button->onClick.AddPersistentListener(refs.player, &PlayerController::ToggleSen, 1);
+    parts.hazard.button->onClick.AddPersistentListener(refs.player, &PlayerController::ToggleHazard);
+    refs.player->senImage = {parts.senLeft.icon, parts.senRight.icon};
+    refs.player->hazardImage = parts.hazard.icon;
+}
+
+}  // namespace
+
+std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, const RunScreenRefs& refs) {
+    std::map<std::string, GameObject*> out;
+    auto* figures = hud->AddComponent<RunHudFigures>();
+    figures->ui = refs.ui;
+    HudParts parts;
+    BuildScoreCard(rt, hud, *figures, parts);
+    BuildTopBars(rt, hud, refs, *figures);
+    BuildTopRightButtons(rt, hud, refs, parts);
+    BuildHornAndLamps(rt, hud, refs, parts);
+
+    // ---- cabin notice: offers tilt steering while the cabin view is shown
+    GameObject* notice = UiRect(rt, "CabinNotice", hud, {0.5f, 1}, {0, -150}, {380, 70});
+    UiImage(notice, "rounded", kSetting);
+    auto* tiltButton = notice->AddComponent<host::Button>();
+    UiImage(UiRect(rt, "Icon", notice, {0, 0.5f}, {40, 0}, {40, 40}), "tilt", glm::vec4(1.0f))->raycastTarget = false;
+    UiText(UiRect(rt, "Caption", notice, {0.5f, 0.5f}, {24, 0}, {300, 60}), T("USE TILT STEERING", "PAKAI SETIR TILT"),
+           24);
+    UiNoticeKey(rt, notice, {1, 0}, {-50, 14});
+    notice->SetActive(false);
+    if (CameraFollow* rig = refs.rig) {
+        rig->cabinNotif = notice;
+        const host::Ref<GameObject> noticeRef(notice);
+        tiltButton->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
+            r.CabinCam();
+            if (notice) notice->SetActive(false);
+        });
+        parts.cam.button->onClick.AddPersistentListener(rig, [notice = noticeRef](CameraFollow& r) {
+            r.ToggleCam();
+            const bool cabin = r.ActiveIndex() == static_cast<int>(r.cam.size()) - 1;
+            // tilt steering needs a motion sensor: without one the cabin offers nothing
+            Runtime& rt = Runtime::Current();
+            if (notice && cabin && rt.input.motionSensor && rt.prefs().GetInt("Steer", 0) != 1) notice->SetActive(true);
+        });
+    }
+
+    if (UIDashBoard* dash = refs.dashBoard) {
+        dash->distanceLabel = parts.distance;
+        dash->speedLabel = parts.speed;
+        dash->parapaplabel = parts.parapap;
+        dash->highspeedLabel = parts.highspeed;
+        dash->oppositeLabel = parts.opposite;
+    }
+
+    out["horn"] = parts.horn;
+    out["signal-left"] = parts.senLeft.button->gameObject();
+    out["signal-right"] = parts.senRight.button->gameObject();
+    out["hazard"] = parts.hazard.button->gameObject();
+    out["camera"] = parts.cam.button->gameObject();
+    out["pause"] = parts.pause.button->gameObject();
+    out["cabin-tilt"] = notice;
+    return out;
+}
+
+}  // namespace scenes

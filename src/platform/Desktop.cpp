@@ -279,10 +279,13 @@ void Desktop::ToggleFullscreen() {
 
 void Desktop::Pointer(int id, host::PointerPhase phase, glm::vec2 p) {
     if (phase == host::PointerPhase::Down) rt_.input.lastDevice = host::InputDevice::Pointer;
-    // window points to drawable pixels with the origin at the bottom left
+    // window points to drawable pixels with the origin at the bottom left, on whole pixels:
+    // a finger's fractions of a pixel (and a scaled display's) change nothing a player sees,
+    // and whole pixels keep a replay of a finger dragged every frame small
     const float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
     const float sy = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
-    rt_.input.QueuePointer({id, phase, glm::vec2(p.x * sx, static_cast<float>(drawH_) - p.y * sy)});
+    rt_.input.QueuePointer(
+        {id, phase, glm::vec2(std::round(p.x * sx), std::round(static_cast<float>(drawH_) - p.y * sy))});
 }
 
 void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {

@@ -203,7 +203,8 @@ TEST(ReplayFileTest, AnEventReferringToWhatCameBeforeItNeedsItToBeThere) {
 // 90 s of the busiest input a player gives, each kept in at most 8 KB: a finger pressing one
 // of five controls about every other frame and holding it 1-12 frames while another holds
 // the gas; the keys steering left and right in turn (the wheel and the tilt set every frame
-// while steering, as the desktop does); the mouse dragging the wheel a little every frame.
+// while steering, as the desktop does); a finger or the mouse dragging the wheel a little
+// every frame (on whole pixels, as the window hands them to the game).
 Replay Busy(int kind) {
     Replay r = Sample();
     r.frames = 5403;
@@ -255,7 +256,7 @@ Replay Busy(int kind) {
 }
 
 TEST(ReplayFileTest, NinetySecondsOfTheBusiestInputFitInEightKilobytes) {
-    const char* names[] = {"a press every other frame", "the keys steering", "the mouse on the wheel"};
+    const char* names[] = {"a press every other frame", "the keys steering", "a finger on the wheel"};
     for (int kind = 0; kind < 3; ++kind) {
         const Replay r = Busy(kind);
         ASSERT_GT(r.events.size(), 2500u) << names[kind];

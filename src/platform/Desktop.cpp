@@ -381,7 +381,9 @@ void Desktop::PadAxis(const SDL_ControllerAxisEvent& e) {
         // steering button
         const float dead = 0.15f;
         const float a = std::fabs(v) < dead ? 0.0f : (v - std::copysign(dead, v)) / (1.0f - dead);
-        stickX_ = std::clamp(a, -1.0f, 1.0f);
+        // in 1/256ths of full lock: finer than a thumb, and a replay keeps a stick moved every
+        // frame in a byte or two a frame
+        stickX_ = std::round(std::clamp(a, -1.0f, 1.0f) * 256.0f) / 256.0f;
         const std::string source = "stick" + std::to_string(e.which);
         Latch(stickHeld_[0], -stickX_, 0.5f, 0.35f, control::Left, source);
         Latch(stickHeld_[1], stickX_, 0.5f, 0.35f, control::Right, source);

@@ -153,6 +153,20 @@ std::optional<int64_t> Eighths(float f) {
     return v;
 }
 
+// An analogue value in whole 1/256ths, when it is exactly one (never -0): the pad's stick
+// is handed to the game on that grid.
+constexpr float kAxisSteps = 256.0f;
+std::optional<int64_t> AxisSteps(float v) {
+    const float q = v * kAxisSteps;
+    if (!(std::fabs(q) <= 16777216.0f) || (v == 0.0f && std::signbit(v)) || q != std::trunc(q)) return std::nullopt;
+    const int64_t n = static_cast<int64_t>(q);
+    if (static_cast<float>(n) / kAxisSteps != v) return std::nullopt;
+    return n;
+}
+
+// How an analogue control's value follows its name's varint (its two low bits).
+enum AxisValue : uint8_t { kAxisFloat = 0, kAxisSame = 1, kAxisStep = 2 };
+
 // ---- the fields before the events: the same in both formats
 
 void WriteSetup(Writer& w, const Replay& r) {
@@ -427,11 +441,11 @@ void WriteEvents(Writer& w, const std::vector<Event>& events) {
     int64_t last = 0;
     PointerState pointers;
     NameTable table;
-    // a name by reference; `flag` joins it as bit 0 when given
-    auto name = [&](const std::string& n, std::optional<bool> flag) -> size_t {
+    // a name by reference; `low` joins it as its two low bits when given
+    auto name = [&](const std::string& n, std::optional<uint8_t> low) -> size_t {
         size_t ref = table.Find(n);
         const bool fresh = ref == 0;
-        const uint64_t code = flag ? (static_cast<uint64_t>(ref) << 1) | (*flag ? 1 : 0) : ref;
+        const uint64_t code = low ? (static_cast<uint64_t>(ref) << 2) | *low : ref;
         w.Varint(code);
         if (fresh) {
             w.Str(n);
@@ -476,9 +490,13 @@ void WriteEvents(Writer& w, const std::vector<Event>& events) {
             case EventKind::Axis: {
                 const uint32_t bits = std::bit_cast<uint32_t>(e.x);
                 const size_t known = table.Find(e.name);
-                const bool same = known && table.values[known - 1] == bits;
-                const size_t ref = name(e.name, same);
-                if (!same) w.F32(e.x);
+                const std::optional<uint32_t> before = known ? table.values[known - 1] : std::nullopt;
+                const auto steps = AxisSteps(e.x);
+                const auto stepsBefore = before ? AxisSteps(std::bit_cast<float>(before.value_or(0))) : std::nullopt;
+                const uint8_t how = before == bits ? kAxisSame : steps && stepsBefore ? kAxisStep : kAxisFloat;
+                const size_t ref = name(e.name, how);
+                if (how == kAxisStep) w.Zigzag(*steps - *stepsBefore);
+                else if (how == kAxisFloat) w.F32(e.x);
                 if (ref) table.values[ref - 1] = bits;
                 table.lastAxis = bits;
                 break;
@@ -507,11 +525,11 @@ void ReadEvents(Reader& r, Replay& out) {
     NameTable table;
     // a name by reference (the code's bit 0 is a flag when `flagged`); 0 when the name is
     // not kept in the table
-    auto name = [&](bool flagged, bool* flag, std::string& n) -> size_t {
-        uint64_t code = r.Bounded("name", (NameTable::kMax + 1) * 2);
-        if (flagged) {
-            *flag = (code & 1) != 0;
-            code >>= 1;
+    auto name = [&](uint8_t* low, std::string& n) -> size_t {
+        uint64_t code = r.Bounded("name", (NameTable::kMax + 1) * 4);
+        if (low) {
+            *low = static_cast<uint8_t>(code & 3);
+            code >>= 2;
         }
         if (!r.ok()) return 0;
         if (code == 0) {
@@ -587,16 +605,30 @@ void ReadEvents(Reader& r, Replay& out) {
                 break;
             }
             case EventKind::KeyDown:
-            case EventKind::KeyUp: name(false, nullptr, e.name); break;
+            case EventKind::KeyUp: name(nullptr, e.name); break;
             case EventKind::Axis: {
-                bool same = false;
-                const size_t ref = name(true, &same, e.name);
+                uint8_t how = kAxisFloat;
+                const size_t ref = name(&how, e.name);
                 if (!r.ok()) break;
-                if (same && (!ref || !table.values[ref - 1])) {
-                    r.Fail("axis value", "the same as a value not yet given");
+                const std::optional<uint32_t> before = ref ? table.values[ref - 1] : std::nullopt;
+                const float last = std::bit_cast<float>(before.value_or(0));
+                if (how == kAxisFloat) {
+                    e.x = r.F32("axis value");
+                } else if (how > kAxisStep || !before) {
+                    r.Fail("axis value", "refers to a value not yet given");
                     break;
+                } else if (how == kAxisSame) {
+                    e.x = last;
+                } else {
+                    const auto from = AxisSteps(last);
+                    const int64_t step = r.Zigzag("axis value");
+                    if (!r.ok()) break;
+                    if (!from || step < -33554432 || step > 33554432 || std::abs(*from + step) > 16777216) {
+                        r.Fail("axis value", "a step from a value off the grid or out of range");
+                        break;
+                    }
+                    e.x = static_cast<float>(*from + step) / kAxisSteps;
                 }
-                e.x = same ? std::bit_cast<float>(*table.values[ref - 1]) : r.F32("axis value");
                 if (ref) table.values[ref - 1] = std::bit_cast<uint32_t>(e.x);
                 table.lastAxis = std::bit_cast<uint32_t>(e.x);
                 break;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -186,25 +187,28 @@ TEST(ReplayFileTest, AnEventReferringToWhatCameBeforeItNeedsItToBeThere) {
         body.insert(body.end(), c.events.begin(), c.events.end());
         EXPECT_NE(Why(Sealed(body, body.size())).find(c.why), std::string::npos) << c.what << ": " << Why(Sealed(body, body.size()));
     }
-    // the same value of a control given once before it: read back
+    // a control's value given once, then the same again, then 128 steps of 1/256 below it
     std::vector<uint8_t> body = empty;
-    body.back() = 2;
-    const std::vector<uint8_t> two = {0x15, 0, 5, 'w', 'h', 'e', 'e', 'l', 0, 0, 0x80, 0x3f, 0x15, 3};
-    body.insert(body.end(), two.begin(), two.end());
+    body.back() = 3;
+    const std::vector<uint8_t> three = {0x15, 0, 5, 'w', 'h', 'e', 'e', 'l', 0, 0, 0x80, 0x3f,
+                                        0x15, (1 << 2) | 1, 0x15, (1 << 2) | 2, 0xff, 0x01};
+    body.insert(body.end(), three.begin(), three.end());
     std::string error;
     const auto back = Replay::Decode(Sealed(body, body.size()), &error);
     ASSERT_TRUE(back) << error;
-    ASSERT_EQ(back->events.size(), 2u);
+    ASSERT_EQ(back->events.size(), 3u);
     EXPECT_EQ(back->events[1].name, "wheel");
     EXPECT_EQ(back->events[1].x, 1.0f);
     EXPECT_EQ(back->events[1].frame, 2);
+    EXPECT_EQ(back->events[2].x, 0.5f);
 }
 
 // 90 s of the busiest input a player gives, each kept in at most 8 KB: a finger pressing one
 // of five controls about every other frame and holding it 1-12 frames while another holds
 // the gas; the keys steering left and right in turn (the wheel and the tilt set every frame
 // while steering, as the desktop does); a finger or the mouse dragging the wheel a little
-// every frame (on whole pixels, as the window hands them to the game).
+// every frame (on whole pixels, as the window hands them to the game); the pad's stick moved
+// every frame (in 1/256ths, as the window hands it over, the tilt following it).
 Replay Busy(int kind) {
     Replay r = Sample();
     r.frames = 5403;
@@ -243,6 +247,14 @@ Replay Busy(int kind) {
             r.events.push_back({f, false, EventKind::Axis, 0, wheel, 0.0f, "wheel"});
             if (wheel != tilt) r.events.push_back({f, false, EventKind::Tilt, 0, tilt = wheel, 0.0f, {}});
         }
+    } else if (kind == 3) {
+        std::normal_distribution<float> d(0.0f, 0.05f);
+        float stick = 0.0f, tilt = 0.0f;
+        for (int64_t f = 3; f < 5400; ++f) {
+            stick = std::round(std::clamp(stick + d(random), -1.0f, 1.0f) * 256.0f) / 256.0f;
+            r.events.push_back({f, false, EventKind::Axis, 0, stick, 0.0f, "wheel"});
+            if (stick != tilt) r.events.push_back({f, false, EventKind::Tilt, 0, tilt = stick, 0.0f, {}});
+        }
     } else {
         std::normal_distribution<float> d(0.0f, 3.0f);
         float x = 1100, y = 200;
@@ -256,8 +268,9 @@ Replay Busy(int kind) {
 }
 
 TEST(ReplayFileTest, NinetySecondsOfTheBusiestInputFitInEightKilobytes) {
-    const char* names[] = {"a press every other frame", "the keys steering", "a finger on the wheel"};
-    for (int kind = 0; kind < 3; ++kind) {
+    const char* names[] = {"a press every other frame", "the keys steering", "a finger on the wheel",
+                           "the pad's stick moved every frame"};
+    for (int kind = 0; kind < 4; ++kind) {
         const Replay r = Busy(kind);
         ASSERT_GT(r.events.size(), 2500u) << names[kind];
         const std::vector<uint8_t> bytes = r.Encode();

@@ -48,7 +48,7 @@ std::vector<RunChecks::Standing> Standings(const std::vector<BoardEntry>& entrie
     return out;
 }
 
-// The entries of `board` whose proven runs' replays are kept.
+// The top ten of `board`: the entries whose proven runs' replays may be kept.
 std::vector<RunChecks::Standing> TopStandings(Store& store, const std::string& board) {
     return Standings(store.TopScores(board, RunChecks::kKeptPlaces));
 }
@@ -429,10 +429,8 @@ void Service::TopScores(const Request& req, HttpResponse& res) {
 void Service::EntryReplay(const Request& req, HttpResponse& res) {
     const auto id = req.Field("id");
     if (!id || id->empty() || id->size() > 64) return Text(res, 400, "The id of a kept replay is needed");
-    const auto found = runChecks_ ? runChecks_->Replay(*id, [&](const std::string& board) {
-        return TopStandings(store_, board);
-    })
-                                  : std::nullopt;
+    std::optional<RunChecks::Watchable> found;
+    if (runChecks_) found = runChecks_->Replay(*id, [&](const std::string& board) { return TopStandings(store_, board); });
     if (!found) return Text(res, 404, "No replay is kept for this entry");
     res.status = 200;
     res.contentType = "application/octet-stream";

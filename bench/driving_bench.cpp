@@ -5,6 +5,7 @@
 // scratch save and settings live in memory where the system offers it (/dev/shm), so the
 // game-over save of a run costs its work, not the wait for a disk flush.
 #include "common/ScratchRuntime.h"
+#include "common/GameStatics.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
@@ -32,9 +33,7 @@ constexpr int kMostFramesToTopSpeed = 60 * 60;
 class TopSpeedRun {
 public:
     TopSpeedRun() : scratch_("parapap-driving-bench", testcommon::MemoryRoot()) {
-        scenes::ResetDrivingStatics();
-        scenes::ResetWorldStatics();
-        SaveLoad::Reset();
+        testcommon::ResetGameStatics();
         rt_ = std::make_unique<host::Runtime>(scratch_.Options(11));
         rt_->prefs().SetInt("Mode", 0);  // fuel
         for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt_->prefs().SetInt(key, 1);

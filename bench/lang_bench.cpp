@@ -6,6 +6,7 @@
 // Until the game has its menu scene, the run scene's screens (head-up display, pause,
 // settings, game over, lessons) stand in.
 #include "common/ScratchRuntime.h"
+#include "common/GameStatics.h"
 #include "common/ScreenWalk.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
@@ -30,7 +31,7 @@ namespace {
 void BM_LanguageSwitch(benchmark::State& state) {
     const bool stored = state.range(0) != 0;
     host::Log::SetEcho(false);
-    testcommon::ResetSceneStatics();
+    testcommon::ResetGameStatics();
     testcommon::ScratchDir scratch("parapap-lang-bench");
     {
         host::Runtime rt(scratch.Options(5));
@@ -56,7 +57,7 @@ void BM_LanguageSwitch(benchmark::State& state) {
         state.counters["labels"] = static_cast<double>(LocalizationManager::onLocalizationChanged.Count());
         state.SetLabel(scene);
     }
-    testcommon::ResetSceneStatics();
+    testcommon::ResetGameStatics();
 }
 BENCHMARK(BM_LanguageSwitch)->Arg(0)->Arg(1)->ArgNames({"stored"})->Unit(benchmark::kMicrosecond);
 

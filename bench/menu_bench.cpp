@@ -2,6 +2,7 @@
 // widget of the screen in place; and a headless start from the splash to a garage that
 // takes taps. The scratch save and settings live in memory where the system offers it.
 #include "common/ScratchRuntime.h"
+#include "common/GameStatics.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
 #include "progress/FreeGift.h"
@@ -29,9 +30,7 @@ class Scratch : public testcommon::ScratchDir {
 public:
     explicit Scratch(const std::string& tag) : ScratchDir("parapap-menu-bench-" + tag, testcommon::MemoryRoot()) {}
     std::unique_ptr<host::Runtime> Runtime() const {
-        scenes::ResetDrivingStatics();
-        scenes::ResetMenuStatics();
-        SaveLoad::Reset();
+        testcommon::ResetGameStatics();
         auto rt = std::make_unique<host::Runtime>(Options(3));
         scenes::RegisterScenes(*rt);
         return rt;
@@ -54,7 +53,7 @@ void BM_MenuFrame(benchmark::State& state) {
     for (auto _ : state) rt->Step(kFrameTime);
     state.counters["countdown_running"] = gift->countDown && gift->countDown->text.find(':') != std::string::npos;
     rt.reset();
-    scenes::ResetMenuStatics();
+    testcommon::ResetGameStatics();
 }
 BENCHMARK(BM_MenuFrame)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -78,7 +77,7 @@ void BM_SplashToMenu(benchmark::State& state) {
         rt.reset();
         state.ResumeTiming();
     }
-    scenes::ResetMenuStatics();
+    testcommon::ResetGameStatics();
 }
 BENCHMARK(BM_SplashToMenu)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -6,6 +6,7 @@
 // two cores:
 //   xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 build/release/parapap_bench --benchmark_filter=DrawFrame
 #include "driving/PlayerController.h"
+#include "common/GameStatics.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
@@ -93,10 +94,7 @@ void BM_DrawFrame(benchmark::State& state) {
         return;
     }
     host::Log::SetEcho(false);
-    scenes::ResetDrivingStatics();
-    scenes::ResetTrafficStatics();
-    scenes::ResetWorldStatics();
-    SaveLoad::Reset();
+    testcommon::ResetGameStatics();
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("parapap-render-bench-" + std::to_string(::getpid()));
     {

@@ -5,8 +5,12 @@
 // steer the wheel every frame and tap the horn now and then, as the desktop does), and
 // BM_RunFrameAutopilot/1 with the autopilot driving (it presses the on-screen controls
 // before every frame, as in a headless run; `pilot_us` is the processor time of its own
-// choices and presses a frame). Each should cost what the plain one does.
+// choices and presses a frame, sampled on one frame in 16 so that reading the thread's clock
+// stays out of the figure). Each should cost what the plain one does. Every repetition
+// plays the same fixed number of frames from the same start, so two builds, or two
+// drivers, are timed over the same stretch of road.
 #include "app/Autopilot.h"
+#include "common/GameStatics.h"
 #include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
@@ -36,6 +40,8 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kMeasuredFrames = 20000;  // a repetition: about 5.5 minutes of play at top speed
+constexpr long long kPilotSample = 16;  // the pilot's own time is read on one frame in this many
 
 struct Run {
     testcommon::ScratchDir scratch{"parapap-run-bench"};
@@ -44,10 +50,7 @@ struct Run {
     PlayerController* bus = nullptr;
 
     explicit Run(int mode) {
-        scenes::ResetDrivingStatics();
-        scenes::ResetTrafficStatics();
-        scenes::ResetWorldStatics();
-        SaveLoad::Reset();
+        testcommon::ResetGameStatics();
         host::Runtime::Options o = scratch.Options(7);
         o.headless = true;
         rt = std::make_unique<host::Runtime>(o);
@@ -95,7 +98,8 @@ void RunFrames(benchmark::State& state, Driver driver) {
     if (driver == Driver::Autopilot) pilot = std::make_unique<app::Autopilot>(*run->rt, 7);
     int restarts = 0;
     long long frame = 0;
-    double pilotSeconds = 0.0;  // of the measured time, the autopilot's own choices and presses
+    double pilotSeconds = 0.0;  // of the sampled frames, the autopilot's own choices and presses
+    long long pilotSampled = 0;
     for (auto _ : state) {
         run->bus->health = run->bus->maxHealth;  // crashes and the fuel drain never end the run
         if (driver == Driver::Keyboard) {
@@ -108,10 +112,13 @@ void RunFrames(benchmark::State& state, Driver driver) {
                 if (frame % 90 == 0) p->Tap("horn");
             }
         }
-        if (pilot) {
+        if (pilot && frame % kPilotSample == 0) {
             const double t0 = ThreadSeconds();
             pilot->Tick();
             pilotSeconds += ThreadSeconds() - t0;
+            ++pilotSampled;
+        } else if (pilot) {
+            pilot->Tick();
         }
         run->rt->Step(kFrame);
         ++frame;
@@ -129,7 +136,8 @@ void RunFrames(benchmark::State& state, Driver driver) {
     state.counters["bpairs"] = static_cast<double>(run->rt->physics().broadphasePairCount());
     state.counters["colliders"] = static_cast<double>(run->rt->physics().colliderCount());
     state.counters["restarts"] = restarts;
-    if (driver == Driver::Autopilot && frame > 0) state.counters["pilot_us"] = pilotSeconds / static_cast<double>(frame) * 1e6;
+    if (driver == Driver::Autopilot && pilotSampled > 0)
+        state.counters["pilot_us"] = pilotSeconds / static_cast<double>(pilotSampled) * 1e6;
     state.counters["t"] = run->rt->time();
     state.counters["speed"] = run->car ? run->car->speed : 0.0f;
     state.counters["z"] = run->car ? run->car->transform().position().z : 0.0f;
@@ -138,8 +146,8 @@ void RunFrames(benchmark::State& state, Driver driver) {
 void BM_RunFrame(benchmark::State& state) { RunFrames(state, Driver::Plain); }
 void BM_RunFrameKeyboard(benchmark::State& state) { RunFrames(state, Driver::Keyboard); }
 void BM_RunFrameAutopilot(benchmark::State& state) { RunFrames(state, Driver::Autopilot); }
-BENCHMARK(BM_RunFrame)->Arg(1)->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RunFrameKeyboard)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RunFrameAutopilot)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrame)->Arg(1)->Arg(0)->Iterations(kMeasuredFrames)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrameKeyboard)->Arg(1)->Iterations(kMeasuredFrames)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrameAutopilot)->Arg(1)->Iterations(kMeasuredFrames)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

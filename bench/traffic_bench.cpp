@@ -4,6 +4,7 @@
 // BM_RushRunWithTraffic: a whole 90-s RUSH run, start to game over by the clock, with the
 // gas held and the bus's health kept up so that the traffic never ends the run early.
 #include "common/ScratchRuntime.h"
+#include "common/GameStatics.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
@@ -39,10 +40,7 @@ struct RushRun {
     std::unique_ptr<host::Runtime> rt;
 
     explicit RushRun(bool toTopSpeed) {
-        scenes::ResetDrivingStatics();
-        scenes::ResetWorldStatics();
-        scenes::ResetTrafficStatics();
-        SaveLoad::Reset();
+        testcommon::ResetGameStatics();
         rt = std::make_unique<host::Runtime>(scratch.Options(11));
         rt->prefs().SetInt("Mode", 1);
         for (const char* key : {"FinishTut", "FinishTimerTut", "FinishTwoTut"}) rt->prefs().SetInt(key, 1);

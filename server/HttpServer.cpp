@@ -43,10 +43,21 @@ class Session;
 
 struct HttpServer::Impl {
     explicit Impl(HttpLimits l)
-        : limits(std::move(l)), workers(static_cast<size_t>(std::max(1, limits.workerThreads))) {}
+        : limits(std::move(l)), workers(static_cast<size_t>(std::max(1, limits.workerThreads))) {
+        for (int i = 0; i < std::max(1, limits.networkThreads); ++i) {
+            loops.push_back(std::make_unique<asio::io_context>(1));
+            keepRunning.push_back(asio::make_work_guard(*loops.back()));
+        }
+        acceptor.emplace(*loops[0]);
+        acceptRetry.emplace(*loops[0]);
+        drainTimer.emplace(*loops[0]);
+    }
 
     void Accept();
     void BeginDrain();
+    void StopLoops() {
+        for (auto& loop : loops) loop->stop();
+    }
     void Forget(Session* session, const std::string& address);
     bool Trusted(const std::string& address) const {
         return std::find(limits.trustedProxies.begin(), limits.trustedProxies.end(), address) !=
@@ -66,11 +77,15 @@ struct HttpServer::Impl {
     bool finished = false;  // Run has returned (guarded by mutex)
 
     asio::thread_pool workers;
-    asio::io_context io;
-    asio::strand<asio::io_context::executor_type> acceptStrand{asio::make_strand(io)};
-    tcp::acceptor acceptor{acceptStrand};
-    asio::steady_timer acceptRetry{acceptStrand};
-    asio::steady_timer drainTimer{acceptStrand};
+    // One event loop per network thread, each connection on one of them for its whole life:
+    // a connection's handlers never need a lock, and no loop wakes another. The first loop
+    // also accepts and runs the drain.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+    size_t nextLoop = 0;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> acceptRetry;
+    std::optional<asio::steady_timer> drainTimer;
 };
 
 // One connection: read a request, answer it, read the next (from what is already in the
@@ -296,12 +311,13 @@ private:
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-        if (!acceptor.is_open() || draining) return;
+    asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+    acceptor->async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
+        if (!acceptor->is_open() || draining) return;
         if (ec) {
             // out of file descriptors, most likely: try again in a moment instead of spinning
-            acceptRetry.expires_after(std::chrono::milliseconds(50));
-            acceptRetry.async_wait([this](beast::error_code e) {
+            acceptRetry->expires_after(std::chrono::milliseconds(50));
+            acceptRetry->async_wait([this](beast::error_code e) {
                 if (!e) Accept();
             });
             return;
@@ -334,24 +350,24 @@ void HttpServer::Impl::Forget(Session* session, const std::string& address) {
     std::lock_guard lock(mutex);
     sessions.erase(session);
     if (auto it = perAddress.find(address); it != perAddress.end() && --it->second == 0) perAddress.erase(it);
-    if (draining && sessions.empty() && !finished) io.stop();
+    if (draining && sessions.empty() && !finished) StopLoops();
 }
 
 void HttpServer::Impl::BeginDrain() {
     if (draining.exchange(true)) return;
     beast::error_code ec;
-    acceptor.close(ec);
-    acceptRetry.cancel();
-    drainTimer.expires_after(limits.drainTime);
-    drainTimer.async_wait([this](beast::error_code e) {
-        if (!e) io.stop();
+    acceptor->close(ec);
+    acceptRetry->cancel();
+    drainTimer->expires_after(limits.drainTime);
+    drainTimer->async_wait([this](beast::error_code e) {
+        if (!e) StopLoops();
     });
     std::vector<std::shared_ptr<Session>> open;
     {
         std::lock_guard lock(mutex);
         for (auto& [raw, weak] : sessions)
             if (auto s = weak.lock()) open.push_back(std::move(s));
-        if (open.empty()) io.stop();
+        if (open.empty()) StopLoops();
     }
     for (auto& s : open) s->Drain();
 }
@@ -375,7 +391,7 @@ int HttpServer::Listen(const std::string& address, int port) {
     const auto ip = asio::ip::make_address(address, ec);
     if (ec) return -1;
     const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
-    auto& a = impl_->acceptor;
+    auto& a = *impl_->acceptor;
     a.open(endpoint.protocol(), ec);
     if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) a.bind(endpoint, ec);
@@ -385,10 +401,10 @@ int HttpServer::Listen(const std::string& address, int port) {
 }
 
 void HttpServer::Run() {
-    asio::post(impl_->acceptStrand, [this] { impl_->Accept(); });
+    asio::post(*impl_->loops[0], [this] { impl_->Accept(); });
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl_->limits.networkThreads; ++i) threads.emplace_back([this] { impl_->io.run(); });
-    impl_->io.run();
+    for (size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
+    impl_->loops[0]->run();
     for (auto& t : threads) t.join();
     {
         std::lock_guard lock(impl_->mutex);
@@ -400,7 +416,7 @@ void HttpServer::Run() {
 }
 
 void HttpServer::Stop() {
-    asio::post(impl_->acceptStrand, [this] { impl_->BeginDrain(); });
+    asio::post(*impl_->loops[0], [this] { impl_->BeginDrain(); });
 }
 
 size_t HttpServer::Connections() const {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -10,14 +11,24 @@
 namespace server {
 namespace {
 
-DbFault FaultOf(sqlite3* db, int code) {
+// The database file or its log may not be written (read-only rights, made immutable, a
+// read-only file system); false when they are missing.
+bool Unwritable(const std::string& file) {
+    for (const std::string& f : {file, file + "-wal"})
+        if (::access(f.c_str(), W_OK) != 0 && errno != ENOENT) return true;
+    return false;
+}
+
+DbFault FaultOf(sqlite3* db, int code, const std::string& file) {
     switch (code & 0xff) {
         case SQLITE_FULL: return DbFault::Full;
         case SQLITE_READONLY: return DbFault::ReadOnly;
         case SQLITE_IOERR: {
-            // the file system turned read-only or ran out of room under an open database
+            // the file system turned read-only or ran out of room under an open database, or
+            // the files may no longer be written (SQLite's own errno may be a later call's)
             const int err = sqlite3_system_errno(db);
-            return err == EROFS ? DbFault::ReadOnly : err == ENOSPC || err == EDQUOT ? DbFault::Full : DbFault::Other;
+            if (err == EROFS || Unwritable(file)) return DbFault::ReadOnly;
+            return err == ENOSPC || err == EDQUOT ? DbFault::Full : DbFault::Other;
         }
         default: return DbFault::Other;
     }
@@ -25,7 +36,7 @@ DbFault FaultOf(sqlite3* db, int code) {
 
 class SqliteConnection : public Connection {
 public:
-    SqliteConnection(const std::string& file, const std::vector<std::string>& statements, bool create) {
+    SqliteConnection(const std::string& file, const std::vector<std::string>& statements, bool create) : file_(file) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
         if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -49,7 +60,6 @@ public:
         // migrations that this very connection runs.
         sql_ = statements;
         prepared_.assign(statements.size(), nullptr);
-        file_ = file;
     }
     ~SqliteConnection() override {
         for (sqlite3_stmt* s : prepared_) sqlite3_finalize(s);
@@ -77,7 +87,7 @@ public:
                 const std::string why = sqlite3_errmsg(db_);
                 const int code = sqlite3_extended_errcode(db_);
                 sqlite3_reset(s);
-                throw DbError("sqlite: " + why, FaultOf(db_, code));
+                throw DbError("sqlite: " + why, FaultOf(db_, code, file_));
             }
             Row row;
             const int columns = sqlite3_column_count(s);
@@ -100,7 +110,7 @@ public:
         if (const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
             const std::string why = err ? err : "unknown error";
             sqlite3_free(err);
-            throw DbError("sqlite: " + why, FaultOf(db_, rc));
+            throw DbError("sqlite: " + why, FaultOf(db_, rc, file_));
         }
     }
     // Takes the write lock at once, so two writers never deadlock on a read lock upgrade.
@@ -108,6 +118,8 @@ public:
 
     std::string StorageProblem() override {
         if (sqlite3_db_readonly(db_, "main") == 1) return "the database is read-only";
+        // opened for writing, but the file or its log may not be written any more
+        if (Unwritable(file_)) return "the database is read-only";
         // less room than a few uploads take is a full disk
         std::filesystem::path dir = std::filesystem::absolute(file_).parent_path();
         struct statvfs fs {};

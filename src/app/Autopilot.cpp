@@ -2,11 +2,10 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/RunControls.h"
 #include "driving/RunState.h"
 #include "driving/UIInput.h"
 #include "host/Physics.h"
-#include "host/Ui.h"
-#include "driving/RunControls.h"
 #include "scenes/RunScene.h"
 #include "world/FuelObject.h"
 #include "world/GameManager.h"
@@ -54,22 +53,25 @@ void Autopilot::Press(const std::string& control, bool down) {
     if (finger) controls->Release(control);
     host::GameObject* w = controls->Widget(control);
     if (!w || !w->activeInHierarchy()) return;
-    host::UiSystem& ui = rt_.ui();
-    if (host::UiSystem::PressTargetOf(ui.Raycast(ui.ScreenCenter(*w))) != host::UiSystem::PressTargetOf(w)) return;
-    controls->Hold(control);
+    controls->HoldIfOnTop(control);
 }
+
+namespace {
+// What the pilot's rays look for: traffic, whatever part of a vehicle they meet.
+bool IsVehicle(const host::Collider& c) { return c.gameObject() && c.gameObject()->root()->CompareTag("Vehicle"); }
+}  // namespace
 
 float Autopilot::ClearAhead(float laneX, float fromZ, float range) const {
     // three rays along the lane: the nearest traffic vehicle within range, or range
+    const float dxs[] = {-1.3f, 0.0f, 1.3f};
+    glm::vec3 origins[3];
+    for (int i = 0; i < 3; ++i) origins[i] = glm::vec3(laneX + dxs[i], 1.0f, fromZ);
+    host::RaycastHit hits[3];
+    bool found[3];
+    host::Physics::RaycastFan(origins, glm::vec3(0, 0, 1), range, IsVehicle, hits, found);
     float nearest = range;
-    for (float dx : {-1.3f, 0.0f, 1.3f}) {
-        const glm::vec3 origin(laneX + dx, 1.0f, fromZ);
-        for (const host::RaycastHit& hit : host::Physics::RaycastAll(origin, glm::vec3(0, 0, 1), range))
-            if (hit.gameObject && hit.gameObject->root()->CompareTag("Vehicle")) {
-                nearest = std::min(nearest, hit.point.z - fromZ);
-                break;
-            }
-    }
+    for (int i = 0; i < 3; ++i)
+        if (found[i]) nearest = std::min(nearest, hits[i].point.z - fromZ);
     return nearest;
 }
 
@@ -78,21 +80,24 @@ bool Autopilot::PathClosing(float x, float fromZ, float busSpeed) const {
     // counts when its body overlaps the bus's path, and is too close when the gap is less
     // than the bus covers in kHeadway seconds at the speed it closes in
     const float range = std::min(kBrakeDistance + busSpeed * kHeadway + busSpeed * busSpeed / kBusBraking, 250.0f);
-    for (float dx : {-3.2f, -1.6f, -0.6f, 0.6f, 1.6f, 3.2f}) {
-        const glm::vec3 origin(x + dx, 1.0f, fromZ);
-        for (const host::RaycastHit& hit : host::Physics::RaycastAll(origin, glm::vec3(0, 0, 1), range)) {
-            if (!hit.gameObject) continue;
-            host::GameObject* v = hit.gameObject->root();
-            if (!v->CompareTag("Vehicle")) continue;
-            if (std::fabs(v->transform().position().x - x) < kPathHalfWidth) {
-                const CarControl* other = v->GetComponent<CarControl>();
-                const float otherSpeed = other ? other->speed * (v->transform().forward().z < 0.0f ? -1.0f : 1.0f) : 0.0f;
-                const float closing = std::max(0.0f, busSpeed - otherSpeed);
-                // room to shed the closing speed at the bus's braking rate, with a margin
-                const float need = kBrakeDistance + closing * kHeadway + closing * closing / (2.0f * kBusBraking);
-                if (hit.point.z - fromZ < need) return true;
-            }
-            break;
+    const float dxs[] = {-3.2f, -1.6f, -0.6f, 0.6f, 1.6f, 3.2f};
+    constexpr int kRays = 6;
+    glm::vec3 origins[kRays];
+    for (int i = 0; i < kRays; ++i) origins[i] = glm::vec3(x + dxs[i], 1.0f, fromZ);
+    host::RaycastHit hits[kRays];
+    bool found[kRays];
+    host::Physics::RaycastFan(origins, glm::vec3(0, 0, 1), range, IsVehicle, hits, found);
+    for (int i = 0; i < kRays; ++i) {
+        if (!found[i]) continue;
+        const host::RaycastHit& hit = hits[i];
+        host::GameObject* v = hit.gameObject->root();
+        if (std::fabs(v->transform().position().x - x) < kPathHalfWidth) {
+            const CarControl* other = v->GetComponent<CarControl>();
+            const float otherSpeed = other ? other->speed * (v->transform().forward().z < 0.0f ? -1.0f : 1.0f) : 0.0f;
+            const float closing = std::max(0.0f, busSpeed - otherSpeed);
+            // room to shed the closing speed at the bus's braking rate, with a margin
+            const float need = kBrakeDistance + closing * kHeadway + closing * closing / (2.0f * kBusBraking);
+            if (hit.point.z - fromZ < need) return true;
         }
     }
     return false;

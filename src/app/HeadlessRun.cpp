@@ -39,9 +39,8 @@
 namespace app {
 
 std::optional<int> ParseMode(const std::string& text) {
-    if (text == "fuel") return 0;
-    if (text == "rush") return 1;
-    if (text == "two-way") return 2;
+    for (eGameMode m : {eGameMode::FUEL, eGameMode::RUSH, eGameMode::TWO_WAY})
+        if (text == ModeId(m)) return static_cast<int>(m);
     return std::nullopt;
 }
 
@@ -50,15 +49,6 @@ namespace {
 constexpr double kLongestRun = 3600.0;  // game time one scene may take when no limit is given
 constexpr double kOfferSeconds = 60.0;   // at most this long is waited for the offers after a game over
 constexpr int kSaveNotWritten = 4;       // exit code: the run's coins did not all reach the save file
-
-const char* ModeName(eGameMode m) {
-    switch (m) {
-        case eGameMode::FUEL: return "fuel";
-        case eGameMode::RUSH: return "rush";
-        case eGameMode::TWO_WAY: return "two-way";
-    }
-    return "?";
-}
 
 }  // namespace
 
@@ -115,7 +105,7 @@ public:
         const bool over = RunState::GameState == eGameState::STATE_OVER;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
         nlohmann::ordered_json out;
-        out["mode"] = ModeName(mode_);
+        out["mode"] = ModeId(mode_);
         out["stage"] = RoadManager::Stage();
         out["game_over"] = over;
         out["seconds_played"] = std::round(playing_ * 100.0) / 100.0;

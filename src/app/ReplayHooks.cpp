@@ -8,6 +8,7 @@
 #include "driving/PlayerController.h"
 #include "driving/RunState.h"
 #include "driving/UIManager.h"
+#include "driving/RunRules.h"
 #include "host/Files.h"
 #include "host/Http.h"
 #include "host/MainThreadQueue.h"
@@ -131,7 +132,7 @@ void ReplayHooks::BeforeScene(const std::string& scene) {
     // a run the service handed out for this mode: played on its seed, its score proven
     serviceRun_.reset();
     if (keep_) {
-        serviceBoard_ = BoardOfMode(rt_.prefs().GetInt("Mode", 0));
+        serviceBoard_ = BoardOfMode(static_cast<int>(ChosenMode()));
         if (auto it = readyRuns_.find(serviceBoard_); it != readyRuns_.end()) {
             serviceRun_ = it->second;
             seed = it->second.seed;
@@ -223,7 +224,7 @@ void ReplayHooks::AddGhost() {
     ghostDue_ = false;
     if (rt_.activeScene().name() != scenes::kRunSceneName) return;
     const replay::ReplayShelf shelf(rt_.data().path());
-    const int mode = rt_.prefs().GetInt("Mode", 0), stage = rt_.prefs().GetInt("StageID", 0);
+    const int mode = static_cast<int>(ChosenMode()), stage = rt_.prefs().GetInt("StageID", 0);
     const auto best = shelf.Best(mode, stage);
     if (!best) return;
     std::string error;

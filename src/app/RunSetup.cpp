@@ -103,7 +103,7 @@ void SetUpRun(host::Runtime& rt, const RunOptions& run) {
     if (run.stage) rt.prefs().SetInt("StageID", *run.stage);
     if (run.skipTutorials)
         for (eGameMode mode : {eGameMode::FUEL, eGameMode::RUSH, eGameMode::TWO_WAY})
-            rt.prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+            rt.prefs().SetInt(TutorialKey(mode), 1);
     SkyboxController::fixedID = run.sky;
     MiscManager::overlayAtStart = run.debugOverlay;
     scenes::RegisterScenes(rt);

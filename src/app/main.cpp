@@ -4,6 +4,7 @@
 #include "app/ReplayHooks.h"
 #include "app/RunSetup.h"
 #include "app/SaveTool.h"
+#include "driving/RunRules.h"
 #include "host/Files.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--demo", o.demo, "a demonstration run: the autopilot drives");
     cli.add_option("--frames", o.frames, "run this many frames, then quit")->check(CLI::NonNegativeNumber);
     cli.add_option("--mode", modeText, "fuel, rush or two-way (default: the stored choice)")
-        ->check(CLI::IsMember({"fuel", "rush", "two-way"}));
+        ->check(CLI::IsMember({ModeId(eGameMode::FUEL), ModeId(eGameMode::RUSH), ModeId(eGameMode::TWO_WAY)}));
     cli.add_option("--stage", stage, "road stage 0-3 (default: the stored choice)")->check(CLI::Range(0, 3));
     std::string start;
     cli.add_option("--start", start, "first scene: splash, menu or run (default: the splash in a window; a run "

@@ -3,9 +3,11 @@
 #include "driving/SettingsCycle.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/LocalizationManager.h"
 
 ButtonSteerPosition::OnSteerPositionChangedEventHandler ButtonSteerPosition::onChange;
+const host::StaticReset kStatics("ButtonSteerPosition", &ButtonSteerPosition::ResetStatics);
 
 namespace {
 constexpr const char* kKey = "SteerPos";

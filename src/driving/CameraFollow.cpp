@@ -6,11 +6,13 @@
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 
 #include <algorithm>
 #include <string>
 
 host::Ref<CameraFollow> CameraFollow::Instance;
+const host::StaticReset kStatics("CameraFollow", &CameraFollow::ResetStatics);
 
 void CameraFollow::Awake() { Instance = this; }
 

@@ -1,8 +1,8 @@
 #include "driving/CarControl.h"
 
+#include "driving/RunRules.h"
 #include "driving/RunState.h"
 #include "host/Runtime.h"
-#include "world/GameManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +74,7 @@ void CarControl::Awake() { rigid = GetComponent<host::Rigidbody>(); }
 
 void CarControl::OnEnable() {
     // reverse rule: in the two-way mode the positive-x half of the road is the oncoming side
-    if (GameManager::MODE != eGameMode::TWO_WAY) return;
+    if (RunMode::MODE != eGameMode::TWO_WAY) return;
     if (transform().position().x > 0.0f) {
         isReverse = true;
         const int s = host::Random::Range(kOncomingMinSpeed, kOncomingMaxSpeed);

@@ -1,4 +1,6 @@
 #include "driving/PlayerController.h"
+#include "driving/RunRules.h"
+#include "host/StaticResets.h"
 #include "services/AccessibilityOptions.h"
 #include "host/Render.h"
 
@@ -18,7 +20,6 @@
 #include "world/GameManager.h"
 #include "world/KidGroup.h"
 #include "world/KidManager.h"
-#include "world/TutorialManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 host::Ref<PlayerController> PlayerController::_Instance;
 PlayerController::OnParapapEventHandler PlayerController::onParapap;
 PlayerController::OnSuccessParapapEventHandler PlayerController::onSuccessParapap;
+const host::StaticReset kStatics("PlayerController", &PlayerController::ResetStatics);
 
 CarControl* PlayerController::Car() {
     PlayerController* p = _Instance.get();
@@ -72,7 +74,7 @@ void PlayerController::ApplyStats() {
     else
         host::Log::Warning("PlayerController: no upgrade levels for bus " + std::to_string(busID));
 
-    const bool shielded = host::Runtime::Current().prefs().GetInt("BusBody", 0) == 1;
+    const bool shielded = MemoryManager::ChosenBody() == 1;
     maxHealth = std::trunc(lib->ValueAt(BalancingLibrary::kStr, u.str)) + (shielded ? 1.0f : 0.0f);
     health = maxHealth;
     if (CarControl* c = car.get()) {
@@ -112,7 +114,7 @@ void PlayerController::Update() {
         if (c->Speed() > kDriftSpeed && !isDrift && lastHori != sign) StartCoroutine(Drift());
     }
 
-    if (TutorialManager::finishTut && health > 0.0f && GameManager::MODE == eGameMode::FUEL) {
+    if (TutorialState::finishTut && health > 0.0f && GameManager::MODE == eGameMode::FUEL) {
         crashedLast = false;
         ReduceHealth(kFuelPerFrame);
     }

@@ -4,6 +4,7 @@
 #include "driving/UIInput.h"
 #include "driving/UIManager.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "host/Ui.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ using host::GameObject;
 using host::Runtime;
 
 host::Ref<RunControls> RunControls::current_;
+const host::StaticReset kStatics("RunControls", &RunControls::ResetStatics);
 
 RunControls* RunControls::Find() {
     // the devices press the first listed presser; in a run that is this one
@@ -57,6 +59,15 @@ void RunControls::Hold(std::string_view name) {
     if (!w) return;
     Runtime::Current().ui().Press(w);
     held_.emplace(std::string(name), w);
+}
+
+bool RunControls::HoldIfOnTop(std::string_view name) {
+    if (name == kWheel) return false;
+    if (held_.count(name)) return true;  // already down
+    GameObject* w = Widget(name);
+    if (!w || !Runtime::Current().ui().PressIfOnTop(w)) return false;
+    held_.emplace(std::string(name), w);
+    return true;
 }
 
 void RunControls::Release(std::string_view name) {

@@ -27,6 +27,7 @@ public:
 
     // The run scene's presser, the one the devices find (null outside a run).
     static RunControls* Find();
+    static void ResetStatics() { current_.reset(); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -41,6 +42,9 @@ public:
     host::GameObject* Widget(std::string_view name) const;
 
     void Hold(std::string_view name) override;
+    // Hold a button control only when nothing covers it at its centre (a panel over it);
+    // false, and nothing held, when covered or unknown.
+    bool HoldIfOnTop(std::string_view name);
     void Release(std::string_view name) override;
     void Tap(std::string_view name) override;
     void Axis(std::string_view name, float value) override;

@@ -1,6 +1,9 @@
 #include "driving/RunState.h"
 
+#include "host/StaticResets.h"
+
 eGameState RunState::GameState = eGameState::STATE_PLAYING;
+const host::StaticReset kStatics("RunState", &RunState::ResetStatics);
 
 const char* ToString(eGameState state) {
     switch (state) {

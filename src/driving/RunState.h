@@ -12,4 +12,5 @@ const char* ToString(eGameState state);
 // derives from it, so `UIManager::GameState` is this same switch.
 struct RunState {
     static eGameState GameState;  // STATE_PLAYING when the game starts; carries over between runs
+    static void ResetStatics() { GameState = eGameState::STATE_PLAYING; }
 };

@@ -2,12 +2,14 @@
 
 #include "driving/LeftRightInputManager.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 host::Ref<SteeringWheel> SteeringWheel::_instance;
+const host::StaticReset kStatics("SteeringWheel", &SteeringWheel::ResetStatics);
 
 float SteeringWheel::SteerValue() {
     SteeringWheel* w = _instance.get();

@@ -1,4 +1,5 @@
 #include "services/AccessibilityOptions.h"
+#include "driving/RunRules.h"
 #include "driving/UIManager.h"
 
 #include "driving/CameraFollow.h"
@@ -10,17 +11,16 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
-#include "progress/UIDashBoard.h"
 #include "services/AdMobController.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedText.h"
 #include "services/MemoryManager.h"
 #include "world/GameManager.h"
-#include "world/TutorialManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +28,7 @@
 #include <limits>
 
 host::Ref<UIManager> UIManager::Instance;
+const host::StaticReset kStatics("UIManager", &UIManager::ResetStatics);
 
 namespace {
 void Show(host::GameObject* g, bool shown) {
@@ -185,7 +186,7 @@ host::Routine UIManager::Countdown() {
 }
 
 void UIManager::FixedUpdate() {
-    if (!TutorialManager::finishTut || GameManager::MODE != eGameMode::RUSH || GameState != eGameState::STATE_PLAYING ||
+    if (!TutorialState::finishTut || GameManager::MODE != eGameMode::RUSH || GameState != eGameState::STATE_PLAYING ||
         timer <= 0.0f)
         return;
     timer -= host::Time::deltaTime();
@@ -195,7 +196,7 @@ void UIManager::FixedUpdate() {
 
 void UIManager::SetUI(eGameMode mode) {
     // before the mode's tutorial is played, its lessons reveal the bars
-    if (!host::Runtime::Current().prefs().HasKey(TutorialManager::TutorialKey(mode))) return;
+    if (!TutorialDone(mode)) return;
     PlayerController* bus = PlayerController::_Instance.get();
     if (bus && bus->healthBar) Show(bus->healthBar->gameObject()->parent(), mode != eGameMode::RUSH);
     if (timerImage) Show(timerImage->gameObject()->parent(), mode == eGameMode::RUSH);
@@ -316,13 +317,13 @@ void UIManager::GameOver() {
             endReasonLabel->text = LocalizationManager::Pick(why, LocalizationManager::Localization());
         }
     }
-    SetText(distanceLabel, UIDashBoard::F2(ScoreManager::Distance()));
-    SetText(durationLabel, UIDashBoard::F2(ScoreManager::Duration()));
+    SetText(distanceLabel, F2(ScoreManager::Distance()));
+    SetText(durationLabel, F2(ScoreManager::Duration()));
     SetText(parapapLabel, std::to_string(ScoreManager::Parapap()));
     if (twoWay) {
         if (oppositeLabel) Show(oppositeLabel->gameObject(), true);
         if (oppositeScoreLabel) Show(oppositeScoreLabel->gameObject(), true);
-        SetText(oppositeScoreLabel, UIDashBoard::F2(ScoreManager::OppositeDistance()));
+        SetText(oppositeScoreLabel, F2(ScoreManager::OppositeDistance()));
         if (oppositeMoneyLabel) Show(oppositeMoneyLabel->gameObject()->parent(), true);
         SetText(oppositeMoneyLabel, std::to_string(ScoreManager::OppositeMoney()));
     }
@@ -429,5 +430,4 @@ void UIManager::NeverRate() {
 
 void UIManager::ResetStatics() {
     Instance.reset();
-    GameState = eGameState::STATE_PLAYING;
 }

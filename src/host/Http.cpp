@@ -130,10 +130,9 @@ HttpReply MakeReply(HttpTransfer& t, CURLcode result, size_t maxBytes) {
 
 }  // namespace
 
-HttpClient::HttpClient(HttpOptions options) : options_(options) {
-    InitCurlOnce();
-    multi_ = curl_multi_init();
-}
+// curl (and its TLS libraries, which it sets up then) starts at the first request: a run
+// that never asks for anything never pays for it, in time or in memory.
+HttpClient::HttpClient(HttpOptions options) : options_(options) {}
 
 HttpClient::~HttpClient() {
     CancelAll();
@@ -178,9 +177,11 @@ HttpClient::RequestId HttpClient::Reject(std::string error, HttpCallback callbac
 
 HttpClient::RequestId HttpClient::Start(const std::string& url, std::string postBody, bool post,
                                         const HttpHeaders& headers, HttpCallback callback) {
+    InitCurlOnce();
     if (std::string problem = CheckUrl(url); !problem.empty()) return Reject(std::move(problem), std::move(callback));
     if (std::string problem = CheckHeaders(headers); !problem.empty())
         return Reject(std::move(problem), std::move(callback));
+    if (!multi_) multi_ = curl_multi_init();
     if (!multi_) return Reject("HTTP client could not be initialised", std::move(callback));
 
     auto t = std::make_unique<Transfer>();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -26,21 +27,46 @@ Transform* Transform::parent() const {
     return owner_->parent() ? &owner_->parent()->transform() : nullptr;
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                  glm::scale(glm::mat4(1.0f), localScale);
-    if (Transform* p = parent()) return p->localToWorldMatrix() * m;
-    return m;
+namespace {
+// Stamps of made world matrices: never the same twice on a thread (a runtime and its scene
+// live on one thread), so a parent made anew, or a new parent at an old one's address,
+// never looks unchanged to its children.
+thread_local uint64_t g_lastWorldStamp = 0;
+
+bool SameBits(const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+const glm::mat4& Transform::WorldMatrix() const {
+    const Transform* p = parent();
+    const glm::mat4* parentMatrix = p ? &p->WorldMatrix() : nullptr;
+    const uint64_t parentStamp = p ? p->world_.stamp : 0;
+    WorldCache& w = world_;
+    if (w.stamp != 0 && w.parent == p && w.parentStamp == parentStamp && SameBits(w.position, localPosition) &&
+        SameBits(w.rotation, localRotation) && SameBits(w.scale, localScale))
+        return w.matrix;
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                        glm::scale(glm::mat4(1.0f), localScale);
+    w.matrix = parentMatrix ? *parentMatrix * m : m;
+    w.position = localPosition;
+    w.rotation = localRotation;
+    w.scale = localScale;
+    w.parent = p;
+    w.parentStamp = parentStamp;
+    w.stamp = ++g_lastWorldStamp;
+    return w.matrix;
 }
 
+glm::mat4 Transform::localToWorldMatrix() const { return WorldMatrix(); }
+
 glm::vec3 Transform::position() const {
-    if (Transform* p = parent()) return glm::vec3(p->localToWorldMatrix() * glm::vec4(localPosition, 1.0f));
+    if (Transform* p = parent()) return glm::vec3(p->WorldMatrix() * glm::vec4(localPosition, 1.0f));
     return localPosition;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
     if (Transform* p = parent())
-        localPosition = glm::vec3(glm::inverse(p->localToWorldMatrix()) * glm::vec4(world, 1.0f));
+        localPosition = glm::vec3(glm::inverse(p->WorldMatrix()) * glm::vec4(world, 1.0f));
     else
         localPosition = world;
 }
@@ -105,7 +131,7 @@ glm::vec3 Transform::lossyScale() const {
 void Transform::Rotate(const glm::vec3& eulerDegrees) { localRotation = glm::normalize(localRotation * Euler(eulerDegrees)); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    return glm::vec3(WorldMatrix() * glm::vec4(local, 1.0f));
 }
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -170,7 +171,24 @@ public:
     static glm::vec3 ToEuler(const glm::quat& q);
 
 private:
+    // The world matrix as last made, and what it was made from: this transform's local
+    // values (compared bit for bit) and its parent's matrix (known by the stamp that
+    // matrix got when it was made). Fields are written directly all over the game, so the
+    // matrix is checked against them when asked for, never told; an unchanged chain
+    // answers from here with the very matrix it would make again.
+    struct WorldCache {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        const Transform* parent = nullptr;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;  // 0: nothing made yet
+        glm::mat4 matrix{1.0f};
+    };
+    const glm::mat4& WorldMatrix() const;
+
     GameObject* owner_;
+    mutable WorldCache world_;
 };
 
 // Component base: the life cycle a scene object's components go through.

@@ -262,8 +262,18 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         rayBounds.clear();
     }
 
+    // Bullet's pools start at 4096 contact manifolds and 4096 pair algorithms (4 MB, every
+    // page written when the world is made); a run has a few dozen pairs at a time. Past
+    // the pools Bullet takes memory from the heap, so a larger scene only costs a little.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
@@ -601,16 +611,20 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             return true;
         }
         // Cheap first test: the ray against a box's world bounds (a little widened, so
-        // that no hit on the box's surface is lost to rounding).
-        [[gnu::always_inline]] bool MissesBounds(const glm::vec3& boxLo, const glm::vec3& boxHi) const {
+        // that no hit on the box's surface is lost to rounding). Made for each set of axes
+        // the ray does not run along (bit k of Flat: axis k): those take two comparisons
+        // each, come first and turn most boxes away.
+        int flatAxes = 0;
+        template <int Flat>
+        [[gnu::always_inline]] bool MissesBoundsOf(const glm::vec3& boxLo, const glm::vec3& boxHi) const {
             constexpr float kPad = 1.0e-3f;
+            for (int k = 0; k < 3; ++k)
+                if ((Flat >> k) & 1)
+                    if (origin[k] < boxLo[k] - kPad || origin[k] > boxHi[k] + kPad) return true;
             float t0 = 0.0f, t1 = reach;
             for (int k = 0; k < 3; ++k) {
+                if ((Flat >> k) & 1) continue;
                 const float lo = boxLo[k] - kPad, hi = boxHi[k] + kPad;
-                if (dir[k] == 0.0f) {
-                    if (origin[k] < lo || origin[k] > hi) return true;
-                    continue;
-                }
                 const float inv = m_rayDirectionInverse[k];
                 const float a = (lo - origin[k]) * inv, b = (hi - origin[k]) * inv;
                 t0 = std::max(t0, std::min(a, b));
@@ -619,17 +633,58 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             }
             return false;
         }
+        bool MissesBounds(const glm::vec3& boxLo, const glm::vec3& boxHi) const {
+            switch (flatAxes) {
+                case 0: return MissesBoundsOf<0>(boxLo, boxHi);
+                case 1: return MissesBoundsOf<1>(boxLo, boxHi);
+                case 2: return MissesBoundsOf<2>(boxLo, boxHi);
+                case 3: return MissesBoundsOf<3>(boxLo, boxHi);
+                case 4: return MissesBoundsOf<4>(boxLo, boxHi);
+                case 5: return MissesBoundsOf<5>(boxLo, boxHi);
+                case 6: return MissesBoundsOf<6>(boxLo, boxHi);
+                default: return MissesBoundsOf<7>(boxLo, boxHi);
+            }
+        }
+        // Every entry whose bounds the ray meets, in order, to Consider.
+        template <class B, class E>
+        void Sweep(const std::vector<B>& bounds, const std::vector<E>& entries) {
+            switch (flatAxes) {
+                case 0: SweepOf<0>(bounds, entries); break;
+                case 1: SweepOf<1>(bounds, entries); break;
+                case 2: SweepOf<2>(bounds, entries); break;
+                case 3: SweepOf<3>(bounds, entries); break;
+                case 4: SweepOf<4>(bounds, entries); break;
+                case 5: SweepOf<5>(bounds, entries); break;
+                case 6: SweepOf<6>(bounds, entries); break;
+                default: SweepOf<7>(bounds, entries); break;
+            }
+        }
+        template <int Flat, class B, class E>
+        void SweepOf(const std::vector<B>& bounds, const std::vector<E>& entries) {
+            for (size_t i = 0; i < bounds.size(); ++i)
+                if (!MissesBoundsOf<Flat>(bounds[i].lo, bounds[i].hi)) {
+                    const Entry* e = &*entries[i];
+                    if (prefiltered || Passes(e)) Hit(e);
+                }
+        }
+        bool prefiltered = false;  // the swept colliders all pass already (a fan's)
+        // A collider the ray may report: taken when it is in the world, of a wanted kind and
+        // layer, and its bounds meet the ray (`Passes` without the bounds: the sweeps test
+        // those themselves; a fan's colliders were sorted out before its rays).
+        bool Passes(const Entry* e) const {
+            return e && e->active && e->placed && !(e->collider->isTrigger && !hitTriggers) &&
+                   InMask(e->collider->gameObject()->layer, mask);
+        }
         void Consider(const Entry* e) {
-            if (!e || !e->active || !e->placed) return;
-            if (e->collider->isTrigger && !hitTriggers) return;
-            GameObject* g = e->collider->gameObject();
-            if (!InMask(g->layer, mask)) return;
-            if (MissesBounds(e->lo, e->hi)) return;
+            if (Passes(e) && !MissesBounds(e->lo, e->hi)) Hit(e);
+        }
+        void Hit(const Entry* e) {
             float t;
             glm::vec3 n;
             if (!RayBox(*e, origin, dir, reach, t, n)) return;
+            if (!all && found && !(t < nearest->distance)) return;  // no nearer: nothing to record
             RaycastHit h;
-            h.gameObject = g;
+            h.gameObject = e->collider->gameObject();
             h.collider = e->collider;
             h.point = origin + dir * t;
             h.normal = n;
@@ -644,35 +699,117 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     // the broadphase trees, whose long boxes (road, guards, zones) make every walk deep.
     static constexpr size_t kDirectRayEntries = 256;
 
-    bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask, bool hitTriggers,
-              RaycastHit* nearest, std::vector<RaycastHit>* all) {
+    // A ray's callback, or false for a ray that sees nothing (not finite, no length, no reach).
+    static bool Aim(RayCallback& cb, const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
+                    bool hitTriggers) {
         if (!Finite(origin) || !Finite(direction) || !(maxDistance > 0.0f)) return false;
         const float length = glm::length(direction);
         if (!(length > 0.0f) || !std::isfinite(length)) return false;
-        RaycastHit scratch;
-        RayCallback cb;
         cb.origin = origin;
         cb.dir = direction / length;
         cb.reach = std::min(maxDistance, kMaxRayLength);
         cb.mask = mask;
         cb.hitTriggers = hitTriggers;
-        cb.nearest = nearest ? nearest : &scratch;
-        cb.all = all;
         for (int k = 0; k < 3; ++k) {
             cb.m_rayDirectionInverse[k] = cb.dir[k] == 0.0f ? BT_LARGE_FLOAT : 1.0f / cb.dir[k];
             cb.m_signs[k] = cb.m_rayDirectionInverse[k] < 0.0f;
         }
         cb.m_lambda_max = cb.reach;
-        if (entries.size() <= kDirectRayEntries) {
-            for (size_t i = 0; i < rayBounds.size(); ++i)
-                if (!cb.MissesBounds(rayBounds[i].lo, rayBounds[i].hi)) cb.Consider(entries[i].get());
-        } else
+        cb.flatAxes = (cb.dir.x == 0.0f ? 1 : 0) | (cb.dir.y == 0.0f ? 2 : 0) | (cb.dir.z == 0.0f ? 4 : 0);
+        return true;
+    }
+
+    bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask, bool hitTriggers,
+              RaycastHit* nearest, std::vector<RaycastHit>* all) {
+        RaycastHit scratch;
+        RayCallback cb;
+        if (!Aim(cb, origin, direction, maxDistance, mask, hitTriggers)) return false;
+        cb.nearest = nearest ? nearest : &scratch;
+        cb.all = all;
+        if (entries.size() <= kDirectRayEntries)
+            cb.Sweep(rayBounds, entries);
+        else
             broadphase.rayTest(ToBt(origin), ToBt(origin + cb.dir * cb.reach), cb);
-        if (all)
-            std::stable_sort(all->begin(), all->end(),
-                             [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        if (all) SortByDistance(*all);
         return cb.found;
     }
+
+    // Nearest first; hits at the same distance keep their order (a few hits a ray: an
+    // insertion sort, no buffer).
+    static void SortByDistance(std::vector<RaycastHit>& hits) {
+        for (size_t i = 1; i < hits.size(); ++i) {
+            if (!(hits[i].distance < hits[i - 1].distance)) continue;
+            RaycastHit h = hits[i];
+            size_t j = i;
+            for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+            hits[j] = h;
+        }
+    }
+
+    void CastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance, int mask,
+                 bool hitTriggers, const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                 std::span<bool> found) {
+        const size_t n = std::min({origins.size(), hits.size(), found.size()});
+        std::fill(found.begin(), found.end(), false);
+        if (entries.size() > kDirectRayEntries) {
+            // the broadphase lists hits in an order of its own: ray by ray, as RaycastAll
+            std::vector<RaycastHit> all;
+            for (size_t r = 0; r < n; ++r) {
+                all.clear();
+                Cast(origins[r], direction, maxDistance, mask, hitTriggers, nullptr, &all);
+                for (const RaycastHit& h : all)
+                    if (accept(*h.collider)) {
+                        hits[r] = h;
+                        found[r] = true;
+                        break;
+                    }
+            }
+            return;
+        }
+        // the box all the rays lie in, widened far beyond rounding: a collider outside it
+        // meets none of them
+        RayCallback cb;
+        glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+        bool any = false;
+        for (size_t r = 0; r < n; ++r) {
+            if (!Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            const glm::vec3 end = cb.origin + cb.dir * cb.reach;
+            lo = glm::min(lo, glm::min(cb.origin, end));
+            hi = glm::max(hi, glm::max(cb.origin, end));
+            any = true;
+        }
+        if (!any) return;
+        const glm::vec3 widen = glm::vec3(1.0f) + 1.0e-4f * glm::max(glm::abs(lo), glm::abs(hi));
+        lo -= widen;
+        hi += widen;
+        // the colliders a ray of the fan may report: asked once each, in the order a ray
+        // meets them, so that of two hits at one distance the same one wins
+        fanBounds.clear();
+        fanEntries.clear();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Bounds& b = rayBounds[i];
+            if (b.lo.x > hi.x || b.lo.y > hi.y || b.lo.z > hi.z || b.hi.x < lo.x || b.hi.y < lo.y || b.hi.z < lo.z)
+                continue;
+            Entry& e = *entries[i];
+            if (!e.active || !e.placed || (e.collider->isTrigger && !hitTriggers)) continue;
+            if (!InMask(e.collider->gameObject()->layer, mask) || !accept(*e.collider)) continue;
+            fanBounds.push_back(b);
+            fanEntries.push_back(&e);
+        }
+        if (fanEntries.empty()) return;
+        for (size_t r = 0; r < n; ++r) {
+            if (!Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            cb.nearest = &hits[r];
+            cb.found = false;
+            cb.all = nullptr;
+            cb.prefiltered = true;
+            cb.Sweep(fanBounds, fanEntries);
+            found[r] = cb.found;
+        }
+    }
+    // the colliders a fan may meet, in the world's order (kept to spare the allocations)
+    std::vector<Bounds> fanBounds;
+    std::vector<Entry*> fanEntries;
 };
 
 // ---------------------------------------------------------------- small types
@@ -767,6 +904,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     return hits;
 }
 
+void PhysicsWorld::RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                              const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                              std::span<bool> found, int layerMask, bool hitTriggers) {
+    impl_->CastFan(origins, direction, maxDistance, layerMask, hitTriggers, accept, hits, found);
+}
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (!ValidLayer(a) || !ValidLayer(b)) return;
     if (GetIgnoreLayerCollision(a, b) == ignore) return;
@@ -795,6 +938,11 @@ bool Physics::Raycast(const glm::vec3& o, const glm::vec3& d, RaycastHit* h, flo
 }
 std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& o, const glm::vec3& d, float m, int mask, bool triggers) {
     return Runtime::Current().physics().RaycastAll(o, d, m, mask, triggers);
+}
+void Physics::RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                         const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                         std::span<bool> found, int mask, bool triggers) {
+    Runtime::Current().physics().RaycastFan(origins, direction, maxDistance, accept, hits, found, mask, triggers);
 }
 void Physics::IgnoreLayerCollision(int a, int b, bool i) { Runtime::Current().physics().IgnoreLayerCollision(a, b, i); }
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return Runtime::Current().physics().GetIgnoreLayerCollision(a, b); }

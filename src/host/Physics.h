@@ -28,7 +28,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,14 @@ public:
     // Every collider on the ray, nearest first, with the same rules.
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                        int layerMask = kAllLayers, bool hitTriggers = false);
+    // Rays of one direction and length from several origins, cast together: for each
+    // origin, the nearest collider on its ray that `accept` takes, which is the first hit
+    // RaycastAll lists among those `accept` takes (of two at the same distance, the one it
+    // lists first). found[i] tells whether ray i has one, in hits[i]. `accept` is asked
+    // at most once a collider, and must only read the scene.
+    void RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                    const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                    std::span<bool> found, int layerMask = kAllLayers, bool hitTriggers = false);
 
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
@@ -167,6 +177,9 @@ struct Physics {
     static std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                               float maxDistance, int layerMask = kAllLayers,
                                               bool hitTriggers = false);
+    static void RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                           const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                           std::span<bool> found, int layerMask = kAllLayers, bool hitTriggers = false);
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
     static void SyncTransforms();

@@ -43,6 +43,7 @@ PrefStore::PrefStore(fs::path configDir) : dir_(std::move(configDir)), file_(dir
 fs::path PrefStore::DefaultConfigDir() { return UserBaseDir("XDG_CONFIG_HOME", ".config") / "parapap"; }
 
 void PrefStore::Load() {
+    Forget();
     RemoveStaleTempFiles(dir_, kFileName);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(file_, ec);
@@ -101,12 +102,14 @@ void PrefStore::MoveAside(const std::string& reason, bool keepLoaded) {
     const fs::path aside = host::MoveAside(file_, &moveError);
     if (aside.empty()) {
         writeBlocked_ = true;
+        Forget();
         if (!keepLoaded) values_.clear();
         Log::Warning("preferences file '" + file_.string() + "' is damaged (" + reason +
                      ") and could not be moved aside (" + moveError +
                      "); using defaults, and changes will not be saved this session");
         return;
     }
+    Forget();
     if (!keepLoaded) values_.clear();
     Log::Warning("preferences file '" + file_.string() + "' is damaged (" + reason + "); moved it to '" +
                  aside.string() + "' and " +
@@ -114,33 +117,42 @@ void PrefStore::MoveAside(const std::string& reason, bool keepLoaded) {
 }
 
 int PrefStore::GetInt(const std::string& key, int def) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const int* v = std::get_if<int>(&it->second);
+    const Value* found = Find(key);
+    const int* v = found ? std::get_if<int>(found) : nullptr;
     return v ? *v : def;
 }
 
 float PrefStore::GetFloat(const std::string& key, float def) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const float* v = std::get_if<float>(&it->second);
+    const Value* found = Find(key);
+    const float* v = found ? std::get_if<float>(found) : nullptr;
     return v ? *v : def;
 }
 
 std::string PrefStore::GetString(const std::string& key, const std::string& def) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const std::string* v = std::get_if<std::string>(&it->second);
+    const Value* found = Find(key);
+    const std::string* v = found ? std::get_if<std::string>(found) : nullptr;
     return v ? *v : def;
+}
+
+const PrefStore::Value* PrefStore::Find(const std::string& key) const {
+    for (const Recent& r : recent_)
+        if (r.valid && r.key == key) return r.value;
+    const auto it = values_.find(key);
+    Recent& r = recent_[nextRecent_++ % std::size(recent_)];
+    r.key = key;
+    r.value = it == values_.end() ? nullptr : &it->second;
+    r.valid = true;
+    return r.value;
 }
 
 void PrefStore::SetInt(const std::string& key, int value) { Set(key, value); }
 void PrefStore::SetFloat(const std::string& key, float value) { Set(key, value); }
 void PrefStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 
-bool PrefStore::HasKey(const std::string& key) const { return values_.find(key) != values_.end(); }
+bool PrefStore::HasKey(const std::string& key) const { return Find(key) != nullptr; }
 
 void PrefStore::Set(const std::string& key, Value value) {
+    Forget();
     auto it = values_.find(key);
     if (it != values_.end()) {
         const bool same = it->second.index() == value.index() &&
@@ -157,6 +169,7 @@ void PrefStore::Set(const std::string& key, Value value) {
 }
 
 void PrefStore::DeleteKey(const std::string& key) {
+    Forget();
     const auto it = values_.find(key);
     if (it == values_.end() && !writeFailing_) return;
     if (it != values_.end()) values_.erase(it);
@@ -168,6 +181,7 @@ void PrefStore::DeleteAll() {
         std::error_code ec;
         if (!fs::exists(file_, ec)) return;
     }
+    Forget();
     values_.clear();
     Save();
 }
@@ -186,6 +200,7 @@ bool PrefStore::Transaction::Commit() {
     store_.transactionDirty_ = false;
     store_.Save();
     if (store_.writeFailing_) {
+        store_.Forget();
         store_.values_ = std::move(before_);
         committed_ = false;
     }

@@ -22,6 +22,7 @@
 // cannot be written the change stays in memory, one log line says
 // so, and every later change tries again.
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <variant>
@@ -32,6 +33,8 @@ class PrefStore {
 public:
     // Loads `configDir`/prefs.json if present. The directory is created on the first write.
     explicit PrefStore(std::filesystem::path configDir);
+    PrefStore(const PrefStore&) = delete;  // (its recent reads point into its own values)
+    PrefStore& operator=(const PrefStore&) = delete;
 
     // $XDG_CONFIG_HOME/parapap, or $HOME/.config/parapap.
     static std::filesystem::path DefaultConfigDir();
@@ -83,6 +86,19 @@ private:
     std::filesystem::path dir_;
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
+    // The last few keys read and what they hold (null: absent): the game reads a handful of
+    // keys every frame. Forgotten at every change of values_.
+    struct Recent {
+        std::string key;
+        const Value* value = nullptr;
+        bool valid = false;
+    };
+    const Value* Find(const std::string& key) const;
+    void Forget() const {
+        for (Recent& r : recent_) r.valid = false;
+    }
+    mutable Recent recent_[4];
+    mutable unsigned nextRecent_ = 0;
     bool writeFailing_ = false;
     bool inTransaction_ = false;
     bool transactionDirty_ = false;  // a change waits for the end of the transaction

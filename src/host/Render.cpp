@@ -10,28 +10,13 @@ namespace host {
 
 // ---------------------------------------------------------------- Material
 
-namespace {
-int CurveAxis(std::string_view property) {
-    if (property.size() != 7 || property[0] != '_') return -1;
-    if (property == "_xCurve") return 0;
-    if (property == "_yCurve") return 1;
-    return -1;
-}
-}  // namespace
-
-void Material::SetFloat(std::string_view property, float value) {
-    if (const int axis = CurveAxis(property); axis >= 0) {
-        curve_[axis] = value;
-        curveSet_[axis] = true;
-        return;
-    }
+void Material::SetMapFloat(std::string_view property, float value) {
     auto it = floats_.find(property);
     if (it == floats_.end()) floats_.emplace(std::string(property), value);
     else it->second = value;
 }
 
-float Material::GetFloat(std::string_view property, float fallback) const {
-    if (const int axis = CurveAxis(property); axis >= 0) return curveSet_[axis] ? curve_[axis] : fallback;
+float Material::GetMapFloat(std::string_view property, float fallback) const {
     auto it = floats_.find(property);
     return it == floats_.end() ? fallback : it->second;
 }

@@ -45,8 +45,19 @@ public:
     bool emissive = false;  // drawn at full brightness, unlit (lamps, glowing signs)
     BlendMode blend = BlendMode::Opaque;
 
-    void SetFloat(std::string_view property, float value);
-    float GetFloat(std::string_view property, float fallback = 0.0f) const;
+    // (inline, so that the bend's names, always given as literals, cost nothing)
+    void SetFloat(std::string_view property, float value) {
+        if (const int axis = CurveAxis(property); axis >= 0) {
+            curve_[axis] = value;
+            curveSet_[axis] = true;
+        } else {
+            SetMapFloat(property, value);
+        }
+    }
+    float GetFloat(std::string_view property, float fallback = 0.0f) const {
+        if (const int axis = CurveAxis(property); axis >= 0) return curveSet_[axis] ? curve_[axis] : fallback;
+        return GetMapFloat(property, fallback);
+    }
     void SetInt(std::string_view property, int value) { SetFloat(property, static_cast<float>(value)); }
     int GetInt(std::string_view property, int fallback = 0) const;
     void SetColor(std::string_view property, const glm::vec4& value);
@@ -54,6 +65,13 @@ public:
     bool HasProperty(std::string_view property) const;
 
 private:
+    // "_xCurve" -> 0, "_yCurve" -> 1, anything else -> -1
+    static constexpr int CurveAxis(std::string_view property) {
+        if (property.size() != 7 || property[0] != '_' || property.substr(2) != "Curve") return -1;
+        return property[1] == 'x' ? 0 : property[1] == 'y' ? 1 : -1;
+    }
+    void SetMapFloat(std::string_view property, float value);
+    float GetMapFloat(std::string_view property, float fallback) const;
     // The world bend is written to every bent material every frame and read by every draw:
     // it has fields of its own instead of entries of the map.
     float curve_[2] = {0.0f, 0.0f};

@@ -9,6 +9,7 @@
 #include "host/Log.h"
 #include "host/Notifications.h"
 #include "host/Physics.h"
+#include "host/StaticResets.h"
 #include "host/PrefStore.h"
 #include "host/Share.h"
 #include "host/Ui.h"
@@ -29,6 +30,9 @@ Runtime::Runtime() : Runtime(Options{}) {}
 
 Runtime::Runtime(Options options) : options_(std::move(options)), previous_(g_current) {
     g_current = this;
+    // the first runtime of a process (or of a test) starts from the game's statics as a new
+    // process has them; one made inside another leaves them to the one around it
+    if (!previous_) StaticReset::ResetAll();
     activeScene_ = std::make_unique<Scene>("Untitled", -1, true);
     const uint64_t seed = options_.seed ? options_.seed : std::random_device{}();
     rng_.seed(seed);

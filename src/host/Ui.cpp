@@ -48,9 +48,14 @@ UiFrame ChildFrame(const UiFrame& parent, const GameObject& object) {
     f.underCanvas = parent.underCanvas;
     f.rect.min = -pivot * size;
     f.rect.max = f.rect.min + size;
+    // parent * translate(pivotAt) * rotation * scale, multiplied out in the order of those
+    // three products and term for term as they add up; only the terms that are a product
+    // with a zero entry of the translation, rotation or scale matrix are left out
     const Transform& t = object.transform();
-    f.toScreen = parent.toScreen * glm::translate(glm::mat4(1.0f), glm::vec3(pivotAt, 0.0f)) *
-                 glm::mat4_cast(t.localRotation) * glm::scale(glm::mat4(1.0f), t.localScale);
+    const glm::mat4& P = parent.toScreen;
+    const glm::mat3 r = glm::mat3_cast(t.localRotation);
+    for (int k = 0; k < 3; ++k) f.toScreen[k] = ((P[0] * r[k][0] + P[1] * r[k][1]) + P[2] * r[k][2]) * t.localScale[k];
+    f.toScreen[3] = (P[0] * pivotAt.x + P[1] * pivotAt.y) + P[3];
     return f;
 }
 
@@ -75,6 +80,41 @@ bool ComponentHandles(Component& c, EventTriggerType type) {
         case EventTriggerType::EndDrag: return ComponentCast<IEndDragHandler>(&c) != nullptr;
     }
     return false;
+}
+
+// The event types a component handles, one bit each (bit t: ComponentHandles(c, t)).
+constexpr unsigned Bit(EventTriggerType t) { return 1u << static_cast<unsigned>(t); }
+constexpr unsigned kPressBits =
+    Bit(EventTriggerType::PointerDown) | Bit(EventTriggerType::PointerUp) | Bit(EventTriggerType::PointerClick);
+constexpr unsigned kDragBits =
+    Bit(EventTriggerType::BeginDrag) | Bit(EventTriggerType::Drag) | Bit(EventTriggerType::EndDrag);
+unsigned HandledBits(Component& c) {
+    unsigned bits = 0;
+    if (ComponentCast<Button>(&c)) bits |= kPressBits;
+    if (auto* t = ComponentCast<EventTrigger>(&c))
+        for (EventTriggerType type : {EventTriggerType::PointerDown, EventTriggerType::PointerUp,
+                                      EventTriggerType::PointerClick, EventTriggerType::BeginDrag,
+                                      EventTriggerType::Drag, EventTriggerType::EndDrag})
+            if (t->Handles(type)) bits |= Bit(type);
+    if (ComponentCast<IPointerDownHandler>(&c)) bits |= Bit(EventTriggerType::PointerDown);
+    if (ComponentCast<IPointerUpHandler>(&c)) bits |= Bit(EventTriggerType::PointerUp);
+    if (ComponentCast<IPointerClickHandler>(&c)) bits |= Bit(EventTriggerType::PointerClick);
+    if (ComponentCast<IBeginDragHandler>(&c)) bits |= Bit(EventTriggerType::BeginDrag);
+    if (ComponentCast<IDragHandler>(&c)) bits |= Bit(EventTriggerType::Drag);
+    if (ComponentCast<IEndDragHandler>(&c)) bits |= Bit(EventTriggerType::EndDrag);
+    return bits;
+}
+
+// PressTargetOf(hit) and DragTargetOf(hit) in one walk up from the hit.
+void PressAndDragTargets(GameObject* hit, GameObject*& press, GameObject*& drag) {
+    press = drag = nullptr;
+    for (GameObject* g = hit; g && (!press || !drag); g = g->parent()) {
+        unsigned bits = 0;
+        for (auto& c : g->components())
+            if (c->isActiveAndEnabled()) bits |= HandledBits(*c);
+        if (!press && (bits & kPressBits)) press = g;
+        if (!drag && (bits & kDragBits)) drag = g;
+    }
 }
 
 // One event to one component. Any call may destroy the component, so it is looked at
@@ -371,7 +411,7 @@ void ReleaseDisabled(std::vector<Ref<Component>>& held, EventTriggerType type, c
 }
 }  // namespace
 
-GameObject* UiSystem::Down(int id, glm::vec2 p) {
+GameObject* UiSystem::Down(int id, glm::vec2 p, GameObject* const* knownHit) {
     if (InputObserver* o = runtime_.input.observer) o->Pointer({id, PointerPhase::Down, p});
     if (auto it = held_.find(id); it != held_.end()) {
         // the release of the earlier press never came: end it without a click
@@ -379,11 +419,12 @@ GameObject* UiSystem::Down(int id, glm::vec2 p) {
         held_.erase(it);
         ForgetScripted(id);
         Finish(old, PointerEventData{id, old.position, glm::vec2(0.0f), old.pressPosition}, false, nullptr);
+        knownHit = nullptr;  // that release's handlers may have changed the screen
     }
-    GameObject* hit = Raycast(p);
+    GameObject* hit = knownHit ? *knownHit : Raycast(p);
     PointerState s;
-    GameObject* press = PressTargetOf(hit);
-    GameObject* drag = DragTargetOf(hit);
+    GameObject *press, *drag;
+    PressAndDragTargets(hit, press, drag);
     s.press = press;
     s.drag = drag;
     s.hasPress = press != nullptr;
@@ -521,6 +562,17 @@ GameObject* UiSystem::Press(GameObject* widget) {
     const int id = nextScriptPointer_++;
     scripted_.emplace_back(Ref<GameObject>(widget), id);
     return Down(id, ScreenCenter(*widget));
+}
+
+bool UiSystem::PressIfOnTop(GameObject* widget) {
+    if (!widget) return false;
+    const glm::vec2 p = ScreenCenter(*widget);
+    GameObject* hit = Raycast(p);
+    if (PressTargetOf(hit) != PressTargetOf(widget)) return false;
+    const int id = nextScriptPointer_++;
+    scripted_.emplace_back(Ref<GameObject>(widget), id);
+    Down(id, p, &hit);  // nothing has run since the look: the same hit
+    return true;
 }
 
 GameObject* UiSystem::Release(GameObject* widget) {

@@ -79,6 +79,9 @@ public:
     // A finger at the widget's centre: whatever lies on top there takes it, exactly as for
     // a player. Press holds a new pointer until Release(widget).
     GameObject* Press(GameObject* widget);
+    // Press, but only when what takes the widget's presses is also what takes a press at
+    // its centre; false, and nothing pressed, when something else covers it.
+    bool PressIfOnTop(GameObject* widget);
     GameObject* Release(GameObject* widget);
     GameObject* Tap(GameObject* widget);
 
@@ -134,7 +137,8 @@ private:
     };
     // The listed groups under a canvas, in drawing order within each canvas.
     const std::vector<GroupPlace>& GroupPlaces() const;
-    GameObject* Down(int id, glm::vec2 p);
+    // knownHit: what a raycast at p found just now, when nothing has run since
+    GameObject* Down(int id, glm::vec2 p, GameObject* const* knownHit = nullptr);
     void Move(int id, glm::vec2 p);
     GameObject* Up(int id, glm::vec2 p);
     // Delivers a press-side event (down, begin drag, drag) to the active handlers of the

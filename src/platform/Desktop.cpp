@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <malloc.h>
 #include <unistd.h>
 
 #pragma GCC diagnostic push
@@ -632,6 +633,10 @@ int Desktop::Run() {
         if (firstFrame < 0.0) firstFrame = Seconds(end - g_processStart);
         if (o_.benchFrames > 0) frameMs.push_back(Seconds(end - start) * 1000.0);
         ++frame;
+        // the start-up's scratch (the meshes as built, the fonts as baked, the shaders'
+        // compilation) is freed by now, much of it in the arenas of the threads that made
+        // it, where nothing later reuses it: give those pages back (about 3 MB)
+        if (frame == 1) malloc_trim(0);
         // hold the frame rate when the swap does not wait for the display
         if (paced) {
             const double spent = Seconds(Clock::now() - start);

@@ -2,10 +2,12 @@
 
 #include "host/Adverts.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "host/UiModal.h"
 
 host::Ref<host::Button> AndroidBackButtonHandler::ActionButton;
 long long AndroidBackButtonHandler::pressedFrame_ = -1;
+const host::StaticReset kStatics("AndroidBackButtonHandler", &AndroidBackButtonHandler::ResetStatics);
 
 void AndroidBackButtonHandler::Awake() { ActionButton = defaultButton; }
 

@@ -2,12 +2,14 @@
 
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "host/TuningFiles.h"
 
 #include <cmath>
 #include <limits>
 
 BalancingLibrary* BalancingLibrary::Instance = nullptr;
+const host::StaticReset kStatics("BalancingLibrary", &BalancingLibrary::ResetStatics);
 
 namespace {
 // Whole-number stats become ints in the run; keep them well inside that range.

@@ -33,6 +33,7 @@ public:
     static constexpr const char* kFileName = "balancing.json";
 
     static BalancingLibrary* Instance;
+    static void ResetStatics() { Instance = nullptr; }
 
     void Awake() override;
     void OnDestroy() override;

@@ -5,8 +5,8 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "progress/ScoreManager.h"
-#include "progress/UIDashBoard.h"
 #include "services/MemoryManager.h"
 #include "world/GameManager.h"
 #include "world/SalipManager.h"
@@ -18,6 +18,7 @@
 host::Ref<MissionManager> MissionManager::Instance;
 eMissionType MissionManager::Type = eMissionType::TOTAL_DISTANCE;
 MissionManager::OnMissionComplete MissionManager::onComplete;
+const host::StaticReset kStatics("MissionManager", &MissionManager::ResetStatics);
 
 const char* ToString(eMissionType type) {
     switch (type) {
@@ -172,13 +173,13 @@ void MissionManager::Progress(float i) {
 
 std::string MissionManager::ProgressText() const {
     if (Type == eMissionType::TOTAL_DISTANCE || Type == eMissionType::TOTAL_OPPOSITE_WAY)
-        return UIDashBoard::F2(playerProgress);
+        return F2(playerProgress);
     return std::to_string(static_cast<long long>(std::floor(std::isfinite(playerProgress) ? playerProgress : 0.0f)));
 }
 
 void MissionManager::ShowProgress() {
     if (progressDashboard)
-        progressDashboard->text = dashboardFormat == "F2" ? UIDashBoard::F2(playerProgress) : General(playerProgress);
+        progressDashboard->text = dashboardFormat == "F2" ? F2(playerProgress) : General(playerProgress);
     if (targetDashboard) targetDashboard->text = General(target);
 }
 

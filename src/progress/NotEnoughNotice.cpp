@@ -2,6 +2,7 @@
 
 #include "host/Audio.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "progress/UIMenuManager.h"
 #include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 host::Ref<NotEnoughNotice> NotEnoughNotice::Instance;
+const host::StaticReset kStatics("NotEnoughNotice", &NotEnoughNotice::ResetStatics);
 
 void NotEnoughNotice::Awake() { Instance = this; }
 

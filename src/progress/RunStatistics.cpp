@@ -1,11 +1,13 @@
 #include "progress/RunStatistics.h"
 
+#include "host/StaticResets.h"
 #include "world/AIController.h"
 #include "world/AIManager.h"
 #include "world/KidManager.h"
 #include "world/SalipManager.h"
 
 host::Ref<RunStatistics> RunStatistics::Instance;
+const host::StaticReset kStatics("RunStatistics", &RunStatistics::ResetStatics);
 
 void RunStatistics::Awake() {
     Instance = this;

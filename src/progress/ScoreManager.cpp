@@ -2,13 +2,14 @@
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/RunRules.h"
 #include "driving/RunState.h"
 #include "host/Log.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/GameServices.h"
 #include "services/save/SaveLoad.h"
 #include "world/GameManager.h"
-#include "world/TutorialManager.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,7 @@ host::Ref<ScoreManager> ScoreManager::_Instance;
 host::Ref<ScoreManager>& ScoreManager::Instance = ScoreManager::_Instance;
 ScoreManager::OnCalculateDistance ScoreManager::onDistance;
 ScoreManager::OnCalculateOppositeDistance ScoreManager::onOpposite;
+const host::StaticReset kStatics("ScoreManager", &ScoreManager::ResetStatics);
 
 namespace {
 // Truncation toward zero; values beyond the int range stop at its ends, NaN counts 0.
@@ -170,7 +172,7 @@ void ScoreManager::OnDestroy() {
 void ScoreManager::Update() {
     if (RunState::GameState == eGameState::STATE_OVER || RunState::GameState == eGameState::STATE_PAUSE) return;
     CarControl* car = PlayerController::Car();
-    if (!car || !TutorialManager::finishTut) return;
+    if (!car || !TutorialState::finishTut) return;
 
     const float dt = host::Time::deltaTime();
     const float speed = car->Speed();

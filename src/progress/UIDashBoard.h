@@ -17,7 +17,4 @@ public:
     void Start() override;
     void Update() override;
 
-    // Number formats of the display: "F2" and "F0".
-    static std::string F2(float v);
-    static std::string F0(float v);
 };

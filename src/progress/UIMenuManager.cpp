@@ -4,6 +4,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "host/WebAddress.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BalancingLibrary.h"
@@ -15,6 +16,7 @@
 #include <charconv>
 
 host::Ref<UIMenuManager> UIMenuManager::Instance;
+const host::StaticReset kStatics("UIMenuManager", &UIMenuManager::ResetStatics);
 
 namespace {
 host::PrefStore& Prefs() { return host::Runtime::Current().prefs(); }
@@ -301,7 +303,7 @@ void UIMenuManager::BuyLevel(int stat) {
 
 // ---------------------------------------------------------------- bodies
 
-bool UIMenuManager::ShdUnlocked(int bus) const { return Owned(&GameData::shdUnlocked, bus); }
+bool UIMenuManager::ShdUnlocked(int bus) const { return MemoryManager::ShdOwned(bus); }
 
 void UIMenuManager::ToggleBody() {
     const int bodies = std::max(static_cast<int>(meshVariation.size()), 1);

@@ -2,6 +2,11 @@
 
 #include "host/Log.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -25,8 +30,28 @@ constexpr unsigned char kOnEdge = 128;
 constexpr float kDistScale = 128.0f / kPadding;
 }  // namespace
 
+// The font file mapped read-only: only the pages the baking reads (the tables and the
+// outlines of the glyphs in use) become resident, where a copy would hold the whole file.
 struct FontAtlas::Face {
-    std::vector<unsigned char> data;
+    ~Face() {
+        if (data) munmap(data, size);
+    }
+    bool Map(const std::string& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                data = static_cast<unsigned char*>(m);
+                size = static_cast<size_t>(st.st_size);
+            }
+        }
+        close(fd);
+        return data != nullptr;
+    }
+    unsigned char* data = nullptr;
+    size_t size = 0;
     stbtt_fontinfo info{};
     float scale = 1.0f;  // font units to baked pixels
     float ascent = 0.0f, descent = 0.0f, lineGap = 0.0f;
@@ -66,11 +91,8 @@ bool FontAtlas::Load(std::string* error, const std::string& dir) {
     const char* files[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
     for (int i = 0; i < 2; ++i) {
         const std::string path = dir + "/" + files[i];
-        std::ifstream in(path, std::ios::binary);
         auto face = std::make_unique<Face>();
-        face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (face->data.empty() ||
-            !stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0))) {
+        if (!face->Map(path) || !stbtt_InitFont(&face->info, face->data, stbtt_GetFontOffsetForIndex(face->data, 0))) {
             if (error) *error = "cannot read the font " + path;
             return false;
         }

@@ -1,8 +1,10 @@
 #include "replay/ReplayListPanel.h"
 
+#include "driving/RunRules.h"
 #include "host/Files.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "replay/ReplayShelf.h"
 #include "services/LocalizationManager.h"
 
@@ -11,16 +13,11 @@
 #include <ctime>
 
 std::function<bool(const std::filesystem::path&, std::string*)> ReplayListPanel::watch;
+const host::StaticReset kStatics("ReplayListPanel", &ReplayListPanel::ResetStatics);
 
 void ReplayListPanel::ResetStatics() { watch = nullptr; }
 
 namespace {
-
-const char* ModeName(int mode, bool indonesian) {
-    static const char* en[] = {"ONE WAY", "RUSH", "TWO WAY"};
-    static const char* id[] = {"SATU ARAH", "SIBUK", "DUA ARAH"};
-    return (indonesian ? id : en)[mode < 0 || mode > 2 ? 0 : mode];
-}
 
 const char* StageName(int stage, bool indonesian) {
     static const char* en[] = {"Coast", "Village", "Toll road", "City"};
@@ -52,7 +49,7 @@ std::string Row(const replay::ShelfEntry& e, bool indonesian) {
     }
     char seconds[16];
     std::snprintf(seconds, sizeof seconds, "%.0f s", static_cast<double>(e.seconds));
-    return when + "   " + ModeName(e.mode, indonesian) + " - " + StageName(e.stage, indonesian) + "   " +
+    return when + "   " + ModeName(static_cast<eGameMode>(e.mode), indonesian) + " - " + StageName(e.stage, indonesian) + "   " +
            Thousands(e.totalScore) + "   " + seconds;
 }
 

@@ -1,10 +1,12 @@
 #include "replay/ReplayRecorder.h"
 #include "replay/ReplayIdentity.h"
 
+#include "driving/RunRules.h"
 #include "driving/UIInput.h"
 #include "driving/UIManager.h"
 #include "host/Files.h"
 #include "host/PrefStore.h"
+#include "services/MemoryManager.h"
 #include "services/save/GameDataText.h"
 #include "services/save/SaveLoad.h"
 
@@ -51,10 +53,10 @@ void ReplayRecorder::BeginRun(uint64_t seed, bool selfClosingAdverts) {
     r.version = GameVersion();
     r.dataDigest = DataDigest();
     host::PrefStore& prefs = rt_.prefs();
-    r.mode = prefs.GetInt("Mode", 0);
+    r.mode = static_cast<int>(ChosenMode());  // the mode the run plays
     r.stage = prefs.GetInt("StageID", 0);
-    r.bus = prefs.GetInt("Bus", 0);
-    r.body = prefs.GetInt("BusBody", 0);
+    r.bus = MemoryManager::ChosenBus();  // the bus the run drives
+    r.body = MemoryManager::ChosenBody();
     r.tune = prefs.GetInt("ParapapID", 0);
     r.steer = prefs.GetInt("Steer", 0);
     r.steerPos = prefs.GetInt("SteerPos", 0);

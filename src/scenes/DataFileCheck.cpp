@@ -4,7 +4,7 @@
 #include "host/TuningFiles.h"
 #include "progress/BalancingLibrary.h"
 #include "scenes/MenuScene.h"
-#include "scenes/RunScene.h"
+#include "scenes/VehicleTuning.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/GarageCounts.h"

@@ -1,5 +1,6 @@
 #include "scenes/RunScreens.h"
 
+#include "driving/RunRules.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "progress/AndroidBackButtonHandler.h"
@@ -25,7 +26,7 @@ void BuildEndOfRunOffers(Runtime& rt, GameObject* hud, UIManager* ui, std::map<s
     GameObject* revive = Popup(rt, hud, "ReviveOffer", {600, 420}, &card);
     Title(rt, card, T("DRIVE ON?", "LANJUT JALAN?"), 150);
     // in the fuel mode the bar is the fuel: the offer speaks of fuel
-    const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
+    const bool fuelMode = ChosenMode() == eGameMode::FUEL;
     UiImage(UiRect(rt, "Heart", card, {0.5f, 0.5f}, {0, 60}, {96, 96}), fuelMode ? "fuel" : "heart",
             fuelMode ? glm::vec4(0.95f, 0.55f, 0.2f, 1.0f) : glm::vec4(0.95f, 0.3f, 0.3f, 1.0f))
         ->raycastTarget = false;

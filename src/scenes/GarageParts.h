@@ -2,6 +2,7 @@
 // What the garage's builder files share: the look, the build's state (the canvas, the
 // garage's manager, the buttons that open popups built later) and the small widget
 // builders of its panels.
+#include "driving/RunRules.h"
 #include "host/Object.h"
 #include "host/Runtime.h"
 #include "host/UiShapeLayout.h"
@@ -102,6 +103,11 @@ inline GameObject* NewMarker(Runtime& rt, GameObject* parent, const std::string&
     UiText(UiFill(rt, g->name + "Label", g), T("NEW", "BARU"), static_cast<int>(size.y * 0.58f));
     g->SetActive(false);
     return g;
+}
+
+// A mode's caption on the garage's buttons and best scores, in both languages.
+inline Words ModeWords(int mode) {
+    return {ModeCaption(static_cast<eGameMode>(mode), false), ModeCaption(static_cast<eGameMode>(mode), true)};
 }
 
 template <class W>

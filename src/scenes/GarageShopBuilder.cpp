@@ -179,16 +179,14 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
     struct Mode {
         const char* name;
         const char* icon;
-        Words caption;
     };
-    const Mode modes[] = {{"mode-fuel", "fuel", {"FUEL", "FUEL"}}, {"mode-rush", "clock", {"RUSH", "RUSH"}},
-                          {"mode-two-way", "road", T("TWO-WAY", "2 ARAH")}};
+    const Mode modes[] = {{"mode-fuel", "fuel"}, {"mode-rush", "clock"}, {"mode-two-way", "road"}};
     std::vector<host::Button*> modeButtons;
     for (int i = 0; i < 3; ++i) {
         host::Button* b = UiCaptionButton(rt, panel, modes[i].name, {-120.0f + 120.0f * static_cast<float>(i), 120},
                                           {112, 64}, kBlue, "", "");
         Picture(rt, b->gameObject(), "Icon", {0.5f, 1}, {0, -20}, {28, 28}, modes[i].icon);
-        Caption(rt, b->gameObject(), "Mode", {0.5f, 0}, {0, 14}, {108, 22}, modes[i].caption, 16);
+        Caption(rt, b->gameObject(), "Mode", {0.5f, 0}, {0, 14}, {108, 22}, ModeWords(i), 16);
         With<UIButton>(b);
         b->onClick.AddPersistentListener(g, &UIMenuManager::SetMode, i);
         modeButtons.push_back(b);

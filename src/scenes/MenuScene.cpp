@@ -158,11 +158,11 @@ void BuildTopBar(Menu& m) {
     UiImage(best, "pill", kRound)->raycastTarget = false;
     Picture(rt, best, "Trophy", {0, 0.5f}, {36, 0}, {34, 34}, "trophy", kAccent);
     host::Ref<host::Text>* scores[] = {&g->highscore, &g->highscoreTimer, &g->highscoreTwo};
-    const Words names[] = {{"FUEL", "FUEL"}, {"RUSH", "RUSH"}, T("TWO-WAY", "2 ARAH")};
     for (int i = 0; i < 3; ++i) {
         const float x = 120.0f + 112.0f * static_cast<float>(i);
         GameObject* cell = UiRect(rt, "Best" + std::to_string(i), best, {0, 0.5f}, {x, 0}, {108, 56});
-        Caption(rt, cell, "Mode", {0.5f, 1}, {0, -14}, {108, 20}, names[i], 15, TextAnchor::MiddleCenter, false, kSoft);
+        Caption(rt, cell, "Mode", {0.5f, 1}, {0, -14}, {108, 20}, ModeWords(i), 15, TextAnchor::MiddleCenter,
+                false, kSoft);
         *scores[i] = Caption(rt, cell, "Score", {0.5f, 0}, {0, 18}, {108, 30}, "0", 24);
     }
 
@@ -420,11 +420,5 @@ void BuildMenuScene(Runtime& rt) {
 }
 
 void RegisterMenuScene(Runtime& rt) { rt.RegisterScene(kMenuSceneName, kMenuSceneBuildIndex, BuildMenuScene); }
-
-void ResetMenuStatics() {
-    UIMenuManager::ResetStatics();
-    NotEnoughNotice::ResetStatics();
-    AndroidBackButtonHandler::ResetStatics();
-}
 
 }  // namespace scenes

@@ -50,7 +50,4 @@ void BuildMenuScene(host::Runtime& rt);
 // Registers "Menu" with build number 1.
 void RegisterMenuScene(host::Runtime& rt);
 
-// Every static of the menu's components (tests start clean).
-void ResetMenuStatics();
-
 }  // namespace scenes

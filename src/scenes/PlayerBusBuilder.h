@@ -21,6 +21,10 @@
 
 #include <glm/glm.hpp>
 
+class CameraFollow;
+class CarControl;
+class PlayerController;
+
 namespace scenes {
 
 // The visible parts of a bus built by AddBusModel, as the run scene wires them.
@@ -38,5 +42,21 @@ struct BusModel {
 // Dresses `bus` with a body ("Bus_DEF" for body 0, "Bus_SHD" for 1) in `paint`, and its
 // lamp objects, all switched off (headlights too: HeadLightController switches them).
 BusModel AddBusModel(host::Runtime& rt, host::GameObject* bus, int body, const glm::vec4& paint);
+
+// The run's bus: its own collider, the chassis dressed by AddBusModel, the engine's sound,
+// CarControl with the "bus" tuning, PlayerController, and the bumper and upper body as
+// bodies of their own (each reports only its own contacts), all on kPlayerLayer.
+inline constexpr int kPlayerLayer = 8;  // the bus's own colliders never test against each other
+struct BusParts {
+    host::GameObject* bus = nullptr;
+    CarControl* car = nullptr;
+    PlayerController* player = nullptr;
+    host::GameObject* chassis = nullptr;
+    BusModel model;  // body and lamps
+};
+BusParts BuildPlayerBus(host::Runtime& rt);
+// The camera rig following `bus` with its three views (behind, high, the cabin with its
+// steering wheel), all switched off until CameraFollow shows one.
+CameraFollow* BuildCameraRig(host::Runtime& rt, const BusParts& bus);
 
 }  // namespace scenes

@@ -1,10 +1,13 @@
 #include "scenes/RunScreens.h"
 
+#include "driving/RunRules.h"
 #include "driving/CameraFollow.h"
 #include "driving/PlayerController.h"
 #include "driving/RunHudFigures.h"
 #include "driving/UIManager.h"
 #include "host/Animator.h"
+#include "host/UiModal.h"
+#include "host/UiShapeLayout.h"
 #include "host/PrefStore.h"
 #include "progress/UIDashBoard.h"
 #include "scenes/WidgetKit.h"
@@ -105,7 +108,7 @@ void BuildScoreCard(Runtime& rt, GameObject* hud, RunHudFigures& figures, HudPar
 void BuildTopBars(Runtime& rt, GameObject* hud, const RunScreenRefs& refs, RunHudFigures& figures) {
     GameObject* healthFrame = nullptr;
     // the bar is the fuel in FUEL, the bus's health in TWO_WAY
-    const bool fuelMode = Runtime::Current().prefs().GetInt("Mode", 0) == 0;
+    const bool fuelMode = ChosenMode() == eGameMode::FUEL;
     refs.player->healthBar = TopBar(rt, hud, "HealthBarFrame", fuelMode ? "fuel" : "heart", kHealth, &healthFrame);
     auto* healthAnim = healthFrame->AddComponent<host::Animator>();
     healthAnim->defaultState = "Idle";
@@ -234,6 +237,43 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
     out["pause"] = parts.pause.button->gameObject();
     out["cabin-tilt"] = notice;
     return out;
+}
+
+// The in-run screen fits its whole 1280 x 720 layout into any window (the controls keep
+// their places); in a square window the figures at the top corners are drawn a little
+// larger, in a tall one much larger (the canvas is tall there, the figures would be small)
+// with the bars that sit between them in a wide window under them.
+void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
+    shapes.fit = {glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f)};
+    constexpr float kScale[] = {1.0f, 1.2f, 1.8f};
+    for (const char* name : {"ScorePanel", "ParapapPanel", "HighSpeedPanel", "OppositePanel", "MissionDashboard",
+                             "PauseButton", "CameraButton", "SpeedPanel"}) {
+        GameObject* g = hud.Find(name);
+        const auto* r = g ? g->GetComponent<host::RectTransform>() : nullptr;
+        if (!r) continue;
+        for (const host::UiShape shape : {host::UiShape::Square, host::UiShape::Tall}) {
+            const float k = kScale[static_cast<int>(shape)];
+            shapes.Place(g, shape, {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k});
+        }
+    }
+    for (const char* name : {"HealthBarFrame", "TimerFrame"})
+        if (GameObject* g = hud.Find(name))
+            shapes.Place(g, host::UiShape::Tall, {{0.5f, 1.0f}, {-30.0f, -490.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
+    // the popups' cards grow with the figures (the settings card too)
+    constexpr float kCardScale[] = {1.0f, 1.3f, 1.6f};
+    for (const auto& popup : hud.children()) {
+        if (!popup->GetComponent<host::UiModal>()) continue;
+        for (const auto& card : popup->children()) {
+            const auto* r = card->GetComponent<host::RectTransform>();
+            if (!r || r->anchorMin != glm::vec2(0.5f)) continue;
+            for (const host::UiShape shape : {host::UiShape::Square, host::UiShape::Tall}) {
+                const float k = kCardScale[static_cast<int>(shape)];
+                shapes.Place(card.get(), shape, {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k});
+            }
+        }
+    }
+    if (GameObject* g = hud.Find("BarrelIndicator"))
+        shapes.Place(g, host::UiShape::Tall, {{0.5f, 1.0f}, {0.0f, -560.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
 }
 
 }  // namespace scenes

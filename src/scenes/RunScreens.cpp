@@ -2,6 +2,7 @@
 #include "scenes/WidgetKit.h"
 
 
+#include "driving/RunRules.h"
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "driving/RunState.h"
@@ -143,7 +144,7 @@ struct GameOverPanel {
 GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     // the oncoming-lane row is there in TWO_WAY only: elsewhere the card is one row shorter
     // and the bonus takes its place
-    const bool twoWay = Runtime::Current().prefs().GetInt("Mode", 0) == 2;
+    const bool twoWay = ChosenMode() == eGameMode::TWO_WAY;
     const float h = twoWay ? 0.0f : 25.0f;  // half the row pitch: top items down, bottom items up
     GameObject* card = nullptr;
     GameObject* over = Popup(rt, hud, "GameOverPanel", {640, 620 - 2 * h}, &card);

@@ -17,6 +17,10 @@ class PlayerController;
 class UIDashBoard;
 class UIManager;
 
+namespace host {
+class UiShapeLayout;
+}
+
 namespace scenes {
 
 // The run screens' look, shared by their builders.
@@ -43,6 +47,13 @@ struct RunScreenRefs {
 // and "cabin-tilt" (the notice offering tilt steering in the cabin view).
 std::map<std::string, host::GameObject*> BuildRunHud(host::Runtime& rt, host::GameObject* hud,
                                                      const RunScreenRefs& refs);
+
+// The in-run screen's layout for square and tall windows (see RunHudBuilder.cpp).
+void LayOutHudForShapes(host::GameObject& hud, host::UiShapeLayout& shapes);
+
+// The three control sets (touch, tilt, wheel), each with its pedals, handed to `ui` and
+// hidden until the screen shows the one of the chosen method. Returns the wheel's image.
+host::GameObject* BuildControlSets(host::Runtime& rt, host::GameObject* hud, UIManager* ui);
 
 // The panels over everything: pause (with the two steering settings), countdown, game over,
 // mission complete, and the settings panel opened from the pause panel. Returns "resume",

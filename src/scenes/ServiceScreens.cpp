@@ -1,5 +1,6 @@
 #include "scenes/ServiceScreens.h"
 
+#include "driving/RunRules.h"
 #include "host/PrefStore.h"
 #include "host/UiInputField.h"
 #include "host/UiModal.h"
@@ -132,10 +133,10 @@ void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host, host::
     screen->panel = popup;
     screen->titleLabel = Line(rt, card, "Title", {0, 280}, {700, 50}, "", 32);
     const char* names[] = {"leaderboard-fuel", "leaderboard-rush", "leaderboard-two-way"};
-    const Words captions[] = {T("ONE WAY", "SATU ARAH"), T("RUSH", "SIBUK"), T("TWO WAY", "DUA ARAH")};
     for (int m = 0; m < 3; ++m) {
-        host::Button* tab =
-            UiCaptionButton(rt, card, names[m], {-240.0f + 240.0f * m, 215}, {220, 56}, kPlain, "", captions[m]);
+        const eGameMode mode = static_cast<eGameMode>(m);
+        host::Button* tab = UiCaptionButton(rt, card, names[m], {-240.0f + 240.0f * m, 215}, {220, 56}, kPlain, "",
+                                            T(ModeName(mode, false), ModeName(mode, true)));
         tab->onClick.AddPersistentListener(screen, &LeaderboardScreen::ShowMode, m);
     }
     screen->statusLabel = Line(rt, card, "Status", {0, 160}, {700, 40}, "", 22, TextAnchor::MiddleCenter, kSoft);

@@ -37,9 +37,9 @@ constexpr glm::vec2 kHornCardSize{620.0f, 176.0f};
 constexpr glm::vec2 kButtonSize{190.0f, 62.0f};
 constexpr float kIconCell = 104.0f;
 
-class Builder {
+class LessonBuilder {
 public:
-    Builder(Runtime& rt, GameObject* hud) : rt_(rt), hud_(hud) {}
+    LessonBuilder(Runtime& rt, GameObject* hud) : rt_(rt), hud_(hud) {}
 
     GameObject* Rect(const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
                      glm::vec2 pivot = glm::vec2(0.5f)) {
@@ -164,7 +164,7 @@ void FindLessonTargets(Runtime& rt, GameObject* hud, TutorialManager* manager, c
 }
 
 // Lesson 1, the controls: one hint per control method, over the middle of the road.
-void BuildControlHints(Builder& b, TutorialManager* manager) {
+void BuildControlHints(LessonBuilder& b, TutorialManager* manager) {
     const Words drive{"Hold the gas pedal to drive and the brake pedal to slow down.",
                       "Tahan pedal gas untuk melaju dan pedal rem untuk melambat."};
     struct Hint {
@@ -209,7 +209,7 @@ void BuildControlHints(Builder& b, TutorialManager* manager) {
 
 // Lesson 2, the horn: a card at the top, clear of the roadside where the kids stand, and an
 // arrow over the horn button; pressing the horn itself ends the lesson.
-void BuildHornLesson(Runtime& rt, Builder& b, GameObject* hud, TutorialManager* manager, RunControls* controls) {
+void BuildHornLesson(Runtime& rt, LessonBuilder& b, GameObject* hud, TutorialManager* manager, RunControls* controls) {
     GameObject* lesson = UiFill(rt, "TutorialParapap", hud);
     GameObject* card = b.Card("TutorialParapapCard", glm::vec2(0.5f, 1.0f),
                               glm::vec2(0.0f, -24.0f - kHornCardSize.y * 0.5f), kHornCardSize, kHornAccent, lesson);
@@ -226,7 +226,7 @@ void BuildHornLesson(Runtime& rt, Builder& b, GameObject* hud, TutorialManager* 
 
 // The close button of a card under the top bar, an arrow up at the bar, the keys on the
 // button; the card starts hidden.
-host::Button* CloseUnderBar(Runtime& rt, Builder& b, GameObject* card, const char* name, glm::vec4 accent) {
+host::Button* CloseUnderBar(Runtime& rt, LessonBuilder& b, GameObject* card, const char* name, glm::vec4 accent) {
     host::Button* ok = b.CloseButton(name, card, accent);
     b.Pointer(card, "arrow-up", glm::vec2(0.5f, 1.0f), glm::vec2(-120.0f, 34.0f), accent);
     UiKeyboardPopup(rt, card, {ok});
@@ -235,7 +235,7 @@ host::Button* CloseUnderBar(Runtime& rt, Builder& b, GameObject* card, const cha
 }
 
 // Lesson 3, the health/fuel bar: under the bar and the lamp buttons, pointing up at the bar.
-void BuildHealthLesson(Runtime& rt, Builder& b, TutorialManager* manager, RunControls* controls) {
+void BuildHealthLesson(Runtime& rt, LessonBuilder& b, TutorialManager* manager, RunControls* controls) {
     const glm::vec2 at(0.0f, -140.0f - kPopupSize.y * 0.5f);
     GameObject* card = b.Card("TutorialHealth", glm::vec2(0.5f, 1.0f), at, kPopupSize, kHealthAccent);
     GameObject* fuel = b.Content("TutorialFuelHealth", card, kPopupSize, "fuel", kFuelAccent, {"YOUR FUEL", "BAHAN BAKARMU"},
@@ -261,7 +261,7 @@ void BuildHealthLesson(Runtime& rt, Builder& b, TutorialManager* manager, RunCon
 }
 
 // Lesson 3 of the rush mode, the clock.
-void BuildClockLesson(Runtime& rt, Builder& b, TutorialManager* manager, RunControls* controls) {
+void BuildClockLesson(Runtime& rt, LessonBuilder& b, TutorialManager* manager, RunControls* controls) {
     const glm::vec2 at(0.0f, -140.0f - kPopupSize.y * 0.5f);
     GameObject* card = b.Card("TutorialTimer", glm::vec2(0.5f, 1.0f), at, kPopupSize, kClockAccent);
     b.Content("TutorialTimerContent", card, kPopupSize, "clock", kClockAccent, {"BEAT THE CLOCK!", "KEJAR WAKTU!"},
@@ -280,7 +280,7 @@ void BuildClockLesson(Runtime& rt, Builder& b, TutorialManager* manager, RunCont
 void BuildTutorial(Runtime& rt, GameObject* hud, TutorialManager* manager, RunControls* controls) {
     if (!hud || !manager) return;
     host::BuildScope scope;
-    Builder b(rt, hud);
+    LessonBuilder b(rt, hud);
     FindLessonTargets(rt, hud, manager, controls);
     BuildControlHints(b, manager);
     BuildHornLesson(rt, b, hud, manager, controls);

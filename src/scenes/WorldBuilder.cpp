@@ -251,20 +251,4 @@ World BuildWorld(host::Runtime& rt, host::GameObject* bus, const WorldOptions& o
     return w;
 }
 
-void ResetWorldStatics() {
-    ObjectPool::ResetStatics();
-    RoadManager::ResetStatics();
-    GameManager::ResetStatics();
-    KidManager::ResetStatics();
-    TutorialManager::ResetStatics();
-    ScoreManager::ResetStatics();
-    AdMobController::ResetStatics();
-    GameServices::ResetStatics();
-    LocalizationManager::ResetStatics();
-    AudioManager::ResetStatics();
-    SkyboxController::ResetStatics();
-    CurvedManager::ResetStatics();
-    RunStatistics::ResetStatics();
-}
-
 }  // namespace scenes

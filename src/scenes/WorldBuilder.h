@@ -103,7 +103,4 @@ World BuildWorld(host::Runtime& rt, host::GameObject* bus, const WorldOptions& o
 // The piece templates alone (the road manager's arrays are filled from them).
 void BuildRoadTemplates(host::Runtime& rt, RoadManager& road, const RoadTuning& tuning);
 
-// Every static of the world and score components (tests start clean).
-void ResetWorldStatics();
-
 }  // namespace scenes

@@ -2,6 +2,7 @@
 
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::string AchievementScreen::RowText(const host::AchievementEntry& a, bool ind
 
 // The newest screen answers the client's hook; an older one going away leaves it alone.
 AchievementScreen* AchievementScreen::current_ = nullptr;
+const host::StaticReset kStatics("AchievementScreen", &AchievementScreen::ResetStatics);
 
 void AchievementScreen::Awake() {
     current_ = this;

@@ -23,6 +23,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    static void ResetStatics() { current_ = nullptr; }
+
 private:
     static AchievementScreen* current_;
     void Fill(const host::AchievementList& list);

@@ -3,10 +3,12 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/save/SaveLoad.h"
 
 host::Ref<AdMobController> AdMobController::Instance;
 AdMobController::RewardAdFinishEventHandler AdMobController::rewardAdFinish;
+const host::StaticReset kStatics("AdMobController", &AdMobController::ResetStatics);
 
 namespace {
 host::AdvertisingProvider& Provider() { return host::Runtime::Current().adverts(); }

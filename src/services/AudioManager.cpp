@@ -3,9 +3,11 @@
 #include "host/Audio.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 
 host::Ref<AudioManager> AudioManager::Instance;
 AudioManager::OnSoundToggle AudioManager::onAudioToggle;
+const host::StaticReset kStatics("AudioManager", &AudioManager::ResetStatics);
 
 namespace {
 host::PrefStore& Prefs() { return host::Runtime::Current().prefs(); }

@@ -1,5 +1,6 @@
 #include "services/GameServices.h"
 
+#include "host/StaticResets.h"
 #include "services/GooglePlayGameServices.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ void GameServices::IncrementAchievement(const std::string& id, int steps) {
     if (Slot()) return Slot()->IncrementAchievement(id, steps);
     GooglePlayGameServices::IncrementAchievement(id, steps);
 }
+
+const host::StaticReset kStatics("GameServices", &GameServices::ResetStatics);  // the client in Slot()
 
 void GameServices::ResetStatics() {
     Slot().reset();

@@ -4,6 +4,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/GameServices.h"
 
 #include <cstdio>
@@ -14,6 +15,7 @@ using host::SignInStatus;
 
 GooglePlayGameServices* GooglePlayGameServices::_Instance = nullptr;
 bool GooglePlayGameServices::lastLoggedIn_ = false;
+const host::StaticReset kStatics("GooglePlayGameServices", &GooglePlayGameServices::ResetStatics);
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/GameServices.h"
 
 namespace {
@@ -38,6 +39,7 @@ std::string LeaderboardScreen::RowText(const host::LeaderboardEntry& e) {
 
 // The newest screen answers the client's hook; an older one going away leaves it alone.
 LeaderboardScreen* LeaderboardScreen::current_ = nullptr;
+const host::StaticReset kStatics("LeaderboardScreen", &LeaderboardScreen::ResetStatics);
 
 void LeaderboardScreen::Awake() {
     current_ = this;

@@ -41,6 +41,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    static void ResetStatics() { current_ = nullptr; }
+
 private:
     static LeaderboardScreen* current_;
     void Fill(const host::LeaderboardPage& page);

@@ -2,8 +2,10 @@
 
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 
 LocalizationManager::ChangeLocalizationEventListener LocalizationManager::onLocalizationChanged;
+const host::StaticReset kStatics("LocalizationManager", &LocalizationManager::ResetStatics);
 
 int LocalizationManager::Localization() {
     return host::Runtime::Current().prefs().GetInt(kPrefKey, kIndonesian) != 0 ? kIndonesian : kEnglish;

@@ -4,6 +4,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/SaveNotice.h"
 #include "services/save/SaveLoad.h"
 
@@ -18,6 +19,7 @@ using nlohmann::json;
 
 MemoryManager* MemoryManager::Instance = nullptr;
 std::string MemoryManager::saveError_;
+const host::StaticReset kStatics("MemoryManager", &MemoryManager::ResetStatics);
 
 namespace {
 int32_t ClampToInt32(int64_t v) {
@@ -130,6 +132,16 @@ int MemoryManager::ChosenBus() {
     const bool owned = SaveLoad::data && SaveLoad::data->unlocked.InRange(bus) &&
                        SaveLoad::data->unlocked[static_cast<size_t>(bus)];
     return owned ? bus : 0;
+}
+
+bool MemoryManager::ShdOwned(int bus) {
+    return SaveLoad::data && SaveLoad::data->shdUnlocked && SaveLoad::data->shdUnlocked->InRange(bus) &&
+           (*SaveLoad::data->shdUnlocked)[static_cast<size_t>(bus)];
+}
+
+int MemoryManager::ChosenBody() {
+    host::PrefStore* prefs = Prefs();
+    return prefs && prefs->GetInt("BusBody", 0) == 1 && ShdOwned(ChosenBus()) ? 1 : 0;
 }
 
 void MemoryManager::AfterSave(bool saved) {

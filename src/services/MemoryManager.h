@@ -88,6 +88,11 @@ public:
     // The bus a run drives and the garage shows first: the preference "Bus" when the player
     // owns that bus, otherwise bus 0 (the preference stays as it is).
     static int ChosenBus();
+    // Whether the record owns the special SHD body of `bus`.
+    static bool ShdOwned(int bus);
+    // The body the chosen bus drives with: 1 (SHD) when the preference "BusBody" is 1 and the
+    // player owns that body, otherwise 0 (DEF).
+    static int ChosenBody();
 
     // Why the latest save could not be written (the file and the cause), or empty while the
     // save file holds the live record.
@@ -138,5 +143,8 @@ private:
 public:
     // A fingerprint of the save file as it is on disk ("none" when there is none).
     static std::string SaveFingerprint();
-    static void ResetStatics() { saveError_.clear(); }
+    static void ResetStatics() {
+        Instance = nullptr;  // the live one clears it itself when it goes
+        saveError_.clear();
+    }
 };

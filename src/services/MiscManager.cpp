@@ -3,6 +3,7 @@
 #include "host/Log.h"
 #include "host/Render.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 
 #include <cstdio>
 #include <deque>
@@ -11,6 +12,7 @@
 
 host::Ref<MiscManager> MiscManager::_Instance;
 bool MiscManager::overlayAtStart = false;
+const host::StaticReset kStatics("MiscManager", &MiscManager::ResetStatics);
 
 namespace {
 

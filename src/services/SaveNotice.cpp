@@ -2,11 +2,13 @@
 
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "host/UiCanvas.h"
 #include "host/UiText.h"
 #include "services/LocalizationManager.h"
 
 host::Ref<SaveNotice> SaveNotice::Instance;
+const host::StaticReset kStatics("SaveNotice", &SaveNotice::ResetStatics);
 
 namespace {
 constexpr int kAboveEverything = 1000;

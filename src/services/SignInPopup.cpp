@@ -2,6 +2,7 @@
 
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/GooglePlayGameServices.h"
 
 namespace {
@@ -13,6 +14,7 @@ int Language() { return host::Runtime::Current().prefs().GetInt("Localization", 
 
 // The newest screen answers the client's hook; an older one going away leaves it alone.
 SignInPopup* SignInPopup::current_ = nullptr;
+const host::StaticReset kStatics("SignInPopup", &SignInPopup::ResetStatics);
 
 void SignInPopup::Awake() {
     current_ = this;

@@ -47,6 +47,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    static void ResetStatics() { current_ = nullptr; }
+
 private:
     static SignInPopup* current_;
     void Send(bool create);

@@ -5,6 +5,7 @@
 #include "driving/RunState.h"
 #include "host/Audio.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "world/AIManager.h"
 #include "world/ObjectPool.h"
 
@@ -26,6 +27,7 @@ bool TaggedAs(host::GameObject* g, std::string_view tag) {
 }  // namespace
 
 AIController::OnHitPlayer AIController::onHitPlayer;
+const host::StaticReset kStatics("AIController", &AIController::ResetStatics);
 
 void AIController::ResetStatics() { onHitPlayer.Clear(); }
 

@@ -6,6 +6,7 @@
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "progress/ScoreManager.h"
 #include "world/GameManager.h"
 #include "world/ObjectPoolExtensions.h"
@@ -15,6 +16,7 @@
 
 host::Ref<AIManager> AIManager::Instance;
 AIManager::OnSpawn AIManager::onSpawn;
+const host::StaticReset kStatics("AIManager", &AIManager::ResetStatics);
 
 void AIManager::Awake() { Instance = this; }
 
@@ -29,7 +31,7 @@ void AIManager::ResetStatics() {
 
 void AIManager::Start() {
     // without the tutorial flag the spawner waits for the tutorial to call ResetCoolDown
-    if (host::Runtime::Current().prefs().HasKey(TutorialManager::TutorialKey(GameManager::MODE))) ResetCoolDown();
+    if (TutorialDone(GameManager::MODE)) ResetCoolDown();
 }
 
 void AIManager::ResetCoolDown() {

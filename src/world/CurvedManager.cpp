@@ -2,6 +2,7 @@
 
 #include "driving/RunState.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/AccessibilityOptions.h"
 #include "world/SkyboxController.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 
 host::Ref<CurvedManager> CurvedManager::Instance;
+const host::StaticReset kStatics("CurvedManager", &CurvedManager::ResetStatics);
 
 namespace {
 constexpr float kTargetCurve = 0.3f;

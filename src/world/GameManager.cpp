@@ -4,6 +4,7 @@
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "progress/MissionManager.h"
 #include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
@@ -12,22 +13,8 @@
 #include "world/ObjectPool.h"
 
 host::Ref<GameManager> GameManager::Instance;
-eGameMode GameManager::MODE = eGameMode::RUSH;
 GameManager::GameOverEventHandler GameManager::OnGameOver;
-
-const char* ToString(eGameMode mode) {
-    switch (mode) {
-        case eGameMode::FUEL: return "FUEL";
-        case eGameMode::TWO_WAY: return "TWO_WAY";
-        default: return "RUSH";
-    }
-}
-
-bool GameManager::ModeFromPref(int value, eGameMode& mode) {
-    if (value < 0 || value > 2) return false;
-    mode = static_cast<eGameMode>(value);
-    return true;
-}
+const host::StaticReset kStatics("GameManager", &GameManager::ResetStatics);
 
 void GameManager::GameOver() {
     if (OnGameOver.HasListeners()) OnGameOver.Raise();
@@ -44,19 +31,15 @@ void GameManager::SpawnFuel() {
 
 void GameManager::Awake() {
     Instance = this;
-    ModeFromPref(host::Runtime::Current().prefs().GetInt("Mode", 0), MODE);
+    MODE = ChosenMode();
 }
 
 void GameManager::Start() {
     host::PrefStore& prefs = host::Runtime::Current().prefs();
 
     const int bus = MemoryManager::ChosenBus();  // the preference stays
-    const bool shdOwned = SaveLoad::data && SaveLoad::data->shdUnlocked && SaveLoad::data->shdUnlocked->InRange(bus) &&
-                          (*SaveLoad::data->shdUnlocked)[static_cast<size_t>(bus)];
-    if (!shdOwned) prefs.SetInt("BusBody", 0);
-
-    int body = prefs.GetInt("BusBody", 0);
-    if (body != 1) body = 0;
+    if (!MemoryManager::ShdOwned(bus)) prefs.SetInt("BusBody", 0);  // a body not owned is not kept
+    const int body = MemoryManager::ChosenBody();
     if (busFilter && static_cast<size_t>(body) < meshVariation.size()) busFilter->mesh = meshVariation[body];
     if (busRenderer && bus >= 0 && static_cast<size_t>(bus) < busMaterial.size())
         busRenderer->sharedMaterial = busMaterial[static_cast<size_t>(bus)];
@@ -78,6 +61,5 @@ void GameManager::OnDestroy() {
 
 void GameManager::ResetStatics() {
     Instance.reset();
-    MODE = eGameMode::RUSH;
     OnGameOver.Clear();
 }

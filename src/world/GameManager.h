@@ -1,6 +1,7 @@
 #pragma once
 // The run scene's hub: the game mode, the bus's body and paint, the fuel-barrel chain in
 // the fuel mode and the game-over event.
+#include "driving/RunRules.h"
 #include "host/Event.h"
 #include "host/Object.h"
 #include "host/Render.h"
@@ -9,19 +10,13 @@
 
 #include <vector>
 
-enum class eGameMode : int { FUEL = 0, RUSH = 1, TWO_WAY = 2 };
-
-// "FUEL", "RUSH", "TWO_WAY" (analytics texts); "RUSH" for any other value.
-const char* ToString(eGameMode mode);
-
 class FuelObject;
 
-class GameManager : public host::Behaviour<GameManager> {
+class GameManager : public host::Behaviour<GameManager>, public RunMode {
 public:
     using GameOverEventHandler = host::Event<>;
 
     static host::Ref<GameManager> Instance;
-    static eGameMode MODE;  // RUSH until the first run scene sets it
     static GameOverEventHandler OnGameOver;
 
     // Scene data, set by the run scene's builder.
@@ -46,6 +41,4 @@ public:
 
     static constexpr float kFuelSpacing = 800.0f;  // world units between barrels
 
-    // "Mode" preference value to mode; false (mode unchanged) for any other value.
-    static bool ModeFromPref(int value, eGameMode& mode);
 };

@@ -2,12 +2,14 @@
 
 #include "driving/RunState.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "world/KidGroup.h"
 #include "world/ObjectPool.h"
 #include "world/TutorialManager.h"
 
 host::Ref<KidManager> KidManager::Instance;
 KidManager::OnSpawnGroup KidManager::onSpawnGroup;
+const host::StaticReset kStatics("KidManager", &KidManager::ResetStatics);
 
 KidGroup* KidManager::FirstGroup() const {
     for (const auto& g : groups)

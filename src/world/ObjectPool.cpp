@@ -1,8 +1,10 @@
 #include "world/ObjectPool.h"
 
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 
 host::Ref<ObjectPool> ObjectPool::_instance;
+const host::StaticReset kStatics("ObjectPool", &ObjectPool::ResetStatics);
 
 ObjectPool& ObjectPool::instance() {
     if (!_instance || _instance->gameObject()->pendingDestroy()) {

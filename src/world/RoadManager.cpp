@@ -2,6 +2,7 @@
 
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "world/ObjectPool.h"
 #include "world/RoadClass.h"
 
@@ -10,6 +11,7 @@
 
 host::Ref<RoadManager> RoadManager::_instance;
 bool RoadManager::fromSimpang = false;
+const host::StaticReset kStatics("RoadManager", &RoadManager::ResetStatics);
 
 int RoadManager::Stage() { return std::clamp(host::Runtime::Current().prefs().GetInt("StageID", 0), 0, kLastStage); }
 

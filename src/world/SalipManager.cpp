@@ -1,6 +1,7 @@
 #include "world/SalipManager.h"
 
 #include "driving/CarControl.h"
+#include "host/StaticResets.h"
 #include "progress/ScoreManager.h"
 #include "world/BonusCoinInfo.h"
 #include "world/GameManager.h"
@@ -10,6 +11,7 @@
 
 SalipManager::OnOvertake SalipManager::onOvertake;
 host::Ref<SalipManager> SalipManager::Instance;
+const host::StaticReset kStatics("SalipManager", &SalipManager::ResetStatics);
 
 void SalipManager::ResetStatics() {
     onOvertake.Clear();

@@ -2,11 +2,13 @@
 
 #include "host/Audio.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "services/AccessibilityOptions.h"
 
 host::Ref<SkyboxController> SkyboxController::_instance;
 int SkyboxController::ID = 0;
 int SkyboxController::fixedID = -1;
+const host::StaticReset kStatics("SkyboxController", &SkyboxController::ResetStatics);
 
 void SkyboxController::Awake() { _instance = this; }
 

@@ -16,15 +16,6 @@
 #include <utility>
 #include <vector>
 
-bool TutorialManager::finishTut = true;
-
-const char* TutorialManager::TutorialKey(eGameMode mode) {
-    switch (mode) {
-        case eGameMode::FUEL: return "FinishTut";
-        case eGameMode::RUSH: return "FinishTimerTut";
-        default: return "FinishTwoTut";
-    }
-}
 
 bool TutorialManager::Driving() {
     // a run paused by the player (or by the revive offer) or over must not be taken over by
@@ -39,7 +30,7 @@ void TutorialManager::Show(const host::Ref<host::GameObject>& g, bool shown) {
 bool TutorialManager::Shown(const host::Ref<host::GameObject>& g) { return g && g->activeSelf(); }
 
 void TutorialManager::Start() {
-    finishTut = host::Runtime::Current().prefs().HasKey(TutorialKey(GameManager::MODE));
+    finishTut = TutorialDone(GameManager::MODE);
     Show(camera, finishTut);
     if (!finishTut) ControlTutorial();
 }
@@ -213,12 +204,11 @@ void TutorialManager::FinishHealth() {
     Show(healthGO, false);
     Show(distanceScore, true);
     Show(highspeedScore, true);
-    host::PrefStore& prefs = host::Runtime::Current().prefs();
     if (GameManager::MODE == eGameMode::TWO_WAY) {
-        prefs.SetInt(TutorialKey(eGameMode::TWO_WAY), 1);
+        MarkTutorialDone(eGameMode::TWO_WAY);
         Show(opposite, true);
     } else if (GameManager::MODE == eGameMode::FUEL) {
-        prefs.SetInt(TutorialKey(eGameMode::FUEL), 1);
+        MarkTutorialDone(eGameMode::FUEL);
     }
     Show(camera, true);
     finishTut = true;
@@ -234,7 +224,7 @@ void TutorialManager::FinishTimer() {
     Show(timerGO, false);
     Show(distanceScore, true);
     Show(highspeedScore, true);
-    host::Runtime::Current().prefs().SetInt(TutorialKey(eGameMode::RUSH), 1);
+    MarkTutorialDone(eGameMode::RUSH);
     finishTut = true;
     ClearBusLane();
     if (UIManager* ui = UIManager::Instance.get()) ui->Resume();
@@ -242,4 +232,3 @@ void TutorialManager::FinishTimer() {
     if (AIManager* traffic = AIManager::Instance.get()) traffic->ResetCoolDown();
 }
 
-void TutorialManager::ResetStatics() { finishTut = true; }

@@ -3,6 +3,7 @@
 // the health/fuel bar (FUEL, TWO_WAY) or the rush clock (RUSH). Until the last lesson is
 // over the run does not count: no score, no fuel drain, no rush clock, no automatic
 // traffic or kid groups. Each mode's tutorial is played once; its preference key marks it.
+#include "driving/RunRules.h"
 #include "host/Object.h"
 #include "host/UiWidgets.h"
 
@@ -10,12 +11,9 @@
 #include <vector>
 
 class AIController;
-enum class eGameMode : int;
 
-class TutorialManager : public host::Behaviour<TutorialManager> {
+class TutorialManager : public host::Behaviour<TutorialManager>, public TutorialState {
 public:
-    static bool finishTut;  // the tutorial of the current mode is done
-    static bool FinishTut() { return finishTut; }
 
     // Scene data, set by the run scene's builder.
     host::Ref<host::GameObject> control, control2, control3;  // steering hints: touch, tilt, wheel
@@ -51,8 +49,6 @@ public:
     // The lanes of the lesson's two vehicles for a bus in `busLane` of `lanes`.
     static std::pair<int, int> LessonLanes(int busLane, int lanes);
 
-    // The preference key that marks the mode's tutorial as done (a presence flag).
-    static const char* TutorialKey(eGameMode mode);
 
     // The lessons, in order (public so that the scene's buttons and tests can follow them).
     void ControlTutorial();
@@ -71,7 +67,6 @@ public:
     void Start() override;
     void FixedUpdate() override;
 
-    static void ResetStatics();
 
 private:
     // Templates 1 and 9 in the lanes beside the bus, ahead of it.

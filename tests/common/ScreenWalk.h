@@ -1,7 +1,8 @@
 #pragma once
 // Walking every screen of a loaded scene, for the every-screen language test and the
-// language-switch benchmark: the statics a scene load leaves behind, every canvas of the
-// scene (shown or hidden), and every widget under them shown.
+// language-switch benchmark: every canvas of the scene (shown or hidden), and every widget
+// under them shown.
+#include "common/GameStatics.h"
 #include "host/Object.h"
 #include "host/Runtime.h"
 #include "host/Ui.h"
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace testcommon {
-
-inline void ResetSceneStatics() {
-    scenes::ResetDrivingStatics();
-    scenes::ResetTrafficStatics();
-    scenes::ResetWorldStatics();
-    MissionManager::ResetStatics();
-    SaveLoad::Reset();
-}
 
 inline void ShowAll(host::GameObject* g) {
     g->SetActive(true);

@@ -2,6 +2,7 @@
 // A fresh runtime (private data and config directories, fixed seed) with every game
 // static reset before and after each test.
 #include "common/ScratchRuntime.h"
+#include "common/GameStatics.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
@@ -24,27 +25,17 @@
 
 namespace driving_test {
 
-inline void ResetAllStatics() {
-    scenes::ResetDrivingStatics();
-    GameManager::ResetStatics();
-    ScoreManager::ResetStatics();
-    KidManager::ResetStatics();
-    TutorialManager::ResetStatics();
-    AdMobController::ResetStatics();
-    SaveLoad::Reset();
-}
-
 class DrivingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scratch = std::make_unique<testcommon::ScratchDir>("parapap-driving");
         dir = scratch->dir;
-        ResetAllStatics();
+        testcommon::ResetGameStatics();
         rt = std::make_unique<host::Runtime>(scratch->Options(7));
     }
     void TearDown() override {
         rt.reset();
-        ResetAllStatics();
+        testcommon::ResetGameStatics();
         scratch.reset();
     }
 

@@ -112,8 +112,9 @@ protected:
 
 TEST_F(PlayerControllerTest, StartAppliesTheUpgradedStatsOfTheChosenBus) {
     // buses 0 and 1 owned, bus 2 paged to without buying: the run drives (and GameManager
-    // dresses) bus 0 then, with bus 0's levels
+    // dresses) bus 0 then, with bus 0's levels; bus 1 has its SHD body, bus 0 has not
     SaveLoad::data->unlocked[1] = true;
+    (*SaveLoad::data->shdUnlocked)[1] = true;
     SetLevels(0, {1, 0, 0, 0});
     SetLevels(1, {2, 1, 2, 1});
     SetLevels(2, {0, 2, 1, 2});
@@ -128,6 +129,7 @@ TEST_F(PlayerControllerTest, StartAppliesTheUpgradedStatsOfTheChosenBus) {
     } cases[] = {
         {0, 0, 0, 4.0f, 80, 2.0f, 1.5f},
         {1, 1, 1, 4.0f, 96, 3.5f, 2.0f},  // 3.7 → 3, plus 1 for the shielded body
+        {0, 1, 0, 4.0f, 80, 2.0f, 1.5f},  // a SHD body not owned: no shield (bus 0's 4, no plus)
         {2, 0, 0, 4.0f, 80, 2.0f, 1.5f},  // not owned: bus 0's levels, not bus 2's
         {7, 0, 0, 4.0f, 80, 2.0f, 1.5f},  // no such bus
     };
@@ -347,6 +349,7 @@ TEST_F(PlayerControllerTest, BodyAndBumperCollidersShareTheCrashRule) {
 
 TEST_F(PlayerControllerTest, HealthBarBlinksAtAQuarterAndRefills) {
     prefs().SetInt("BusBody", 1);
+    (*SaveLoad::data->shdUnlocked)[0] = true;
     Bus();  // health 4
     player->ReduceHealth(2.0f);
     EXPECT_FLOAT_EQ(bar->fillAmount, 0.5f);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,52 @@ TEST_F(HostTest, TransformsComposeAndEulerAnglesReadBackInDegrees) {
 
     child->SetParent(nullptr);  // world position stays
     EXPECT_NEAR(child->transform().position().x, 11.0f, 1e-5f);
+}
+
+// World matrices are kept between questions; every way the game changes a chain (a field
+// written directly, anywhere up the chain, a new parent, a parent destroyed and another
+// made) must show at once, and an answer must equal the matrix made from scratch.
+TEST_F(HostTest, WorldPositionsFollowEveryChangeUpTheChain) {
+    auto fresh = [](const Transform& t) {  // the chain's matrix, made without any kept one
+        glm::mat4 m(1.0f);
+        std::vector<const Transform*> chain;
+        for (const Transform* x = &t; x; x = x->parent()) chain.push_back(x);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Transform& x = **it;
+            m = m * (glm::translate(glm::mat4(1.0f), x.localPosition) * glm::mat4_cast(x.localRotation) *
+                     glm::scale(glm::mat4(1.0f), x.localScale));
+        }
+        return glm::vec3(m[3]);
+    };
+    GameObject* top = NewObject("top");
+    GameObject* mid = NewObject("mid", top);
+    GameObject* leaf = NewObject("leaf", mid);
+    leaf->transform().localPosition = {0, 0, 2};
+    Transform& t = leaf->transform();
+    const std::function<void()> changes[] = {
+        [&] { top->transform().localPosition.x += 5.0f; },
+        [&] { top->transform().localRotation = Transform::Euler({0, 90, 0}); },
+        [&] { mid->transform().localScale = {2, 2, 2}; },
+        [&] { mid->transform().localPosition = {0, 1, 0}; },
+        [&] { t.localPosition.z = -3.0f; },
+        [&] { mid->SetParent(nullptr, false); },
+        [&] { mid->SetParent(top, false); },
+        [&] {
+            DestroyImmediate(top);  // mid and leaf go with it: a new chain in their place
+            top = NewObject("top");
+            top->transform().localPosition = {7, 0, 0};
+            mid = NewObject("mid", top);
+            leaf = NewObject("leaf", mid);
+            leaf->transform().localPosition = {0, 0, 2};
+        },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        const glm::vec3 before = leaf->transform().position();
+        changes[i]();
+        EXPECT_EQ(leaf->transform().TransformPoint(glm::vec3(0.0f)), fresh(leaf->transform()));
+        EXPECT_NE(leaf->transform().TransformPoint(glm::vec3(0.0f)), before);
+    }
 }
 
 TEST_F(HostTest, TimersRunOnGameTimeAndCancelByName) {

@@ -278,6 +278,63 @@ TEST_F(PhysicsTest, RayStartingInsideABoxSeesWhatLiesBeyondIt) {
     EXPECT_FLOAT_EQ(hit.distance, std::sqrt(2.0f));
 }
 
+// A fan of rays must answer what RaycastAll answers ray by ray: the first hit it lists
+// among the colliders the filter takes, including which of two boxes at one distance wins,
+// with both the direct sweep (few colliders) and the broadphase (many).
+TEST_F(PhysicsTest, AFanOfRaysFindsWhatEachRayFindsAlone) {
+    auto field = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const float x = static_cast<float>((i * 7) % 13) - 6.0f;
+            const float z = 4.0f + static_cast<float>((i * 5) % 17) * 3.0f;
+            GameObject* g = Box((i % 3 == 0 ? "car" : "post") + std::to_string(i), {x, (i % 4) * 0.5f, z},
+                                {1.5f + (i % 2), 1.0f, 2.0f + (i % 3)}, false, i % 11 == 5);
+            if (i % 7 == 2) g->transform().SetEulerAngles({0.0f, 30.0f, 0.0f});
+        }
+        Box("car-twin-a", {20, 0, 10}, {2, 2, 2});
+        Box("car-twin-b", {20, 0, 10}, {2, 2, 2});  // the same face at the same distance
+        rt.physics().SyncTransforms();
+    };
+    const auto isCar = [](const Collider& c) { return c.gameObject()->name.rfind("car", 0) == 0; };
+    for (int count : {40, 300}) {  // the second round adds to the first: past the direct sweep's limit
+        SCOPED_TRACE(count);
+        field(count);
+        std::vector<glm::vec3> origins;
+        for (float x = -7.0f; x <= 21.0f; x += 0.35f) origins.push_back({x, 0.25f, 0.0f});
+        origins.push_back({std::nanf(""), 0.0f, 0.0f});  // a ray that sees nothing
+        for (float reach : {12.0f, 60.0f}) {
+            std::vector<RaycastHit> hits(origins.size());
+            bool flags[200];
+            ASSERT_LE(origins.size(), 200u);
+            Physics::RaycastFan(origins, {0, 0, 2}, reach, isCar, hits, std::span<bool>(flags, origins.size()));
+            int seen = 0;
+            for (size_t r = 0; r < origins.size(); ++r) {
+                const RaycastHit* first = nullptr;
+                const auto all = Physics::RaycastAll(origins[r], {0, 0, 2}, reach);
+                for (const RaycastHit& h : all)
+                    if (isCar(*h.collider)) {
+                        first = &h;
+                        break;
+                    }
+                ASSERT_EQ(flags[r], first != nullptr) << "ray " << r;
+                if (!first) continue;
+                ++seen;
+                EXPECT_EQ(hits[r].collider, first->collider) << "ray " << r;
+                EXPECT_EQ(hits[r].point, first->point);
+                EXPECT_EQ(hits[r].distance, first->distance);
+                EXPECT_EQ(hits[r].normal, first->normal);
+            }
+            EXPECT_GT(seen, 5);  // the field is in the fan's way
+        }
+        RaycastHit twin;
+        bool twinFound = false;
+        const glm::vec3 o(20, 0, 0);
+        Physics::RaycastFan(std::span<const glm::vec3>(&o, 1), {0, 0, 1}, 50.0f, isCar, std::span<RaycastHit>(&twin, 1),
+                            std::span<bool>(&twinFound, 1));
+        ASSERT_TRUE(twinFound);
+        EXPECT_EQ(twin.collider, Physics::RaycastAll(o, {0, 0, 1}, 50.0f).front().collider);
+    }
+}
+
 TEST_F(PhysicsTest, RaycastsSeeBoxesWhereTheLastStepLeftThem) {
     GameObject* box = Box("box", {0, 0, 5});
     rt.Step(0.02f);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <limits>
@@ -284,6 +285,51 @@ TEST_F(PrefStoreTest, WriteFailureKeepsValuesInMemoryAndLogsOnce) {
 
 // A transaction's changes reach the file in one write, or (when it fails) are undone in
 // memory too, so a later write cannot carry half of them.
+// Reads are remembered for a moment (a few keys are read every frame): every kind of
+// change must show in the very next read of a key read just before, present or absent,
+// including more keys read in between than are remembered.
+TEST_F(PrefStoreTest, AReadRightAfterAnyChangeSeesIt) {
+    PrefStore prefs(dir);
+    auto readAll = [&] {
+        for (const char* k : {"K", "a", "b", "c", "d", "e"}) (void)prefs.GetInt(k, -1);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int expect;
+    };
+    const Step steps[] = {
+        {"an absent key set", [&] { prefs.SetInt("K", 1); }, 1},
+        {"a present key set again", [&] { prefs.SetInt("K", 2); }, 2},
+        {"set with another type", [&] { prefs.SetFloat("K", 2.5f); }, -1},
+        {"set back", [&] { prefs.SetInt("K", 3); }, 3},
+        {"deleted", [&] { prefs.DeleteKey("K"); }, -1},
+        {"set, then all deleted", [&] { prefs.SetInt("K", 4), prefs.DeleteAll(); }, -1},
+        {"set in a transaction that fails, undone",
+         [&] {
+             prefs.SetInt("K", 5);
+             (void)prefs.GetInt("K", -1);
+             fs::remove_all(dir);
+             Spit(dir, "not a directory");
+             {
+                 PrefStore::Transaction t(prefs);
+                 prefs.SetInt("K", 6);
+                 (void)prefs.GetInt("K", -1);
+             }
+             fs::remove(dir);
+         },
+         5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        readAll();
+        (void)prefs.GetInt("K", -1);
+        step.change();
+        EXPECT_EQ(prefs.GetInt("K", -1), step.expect);
+        EXPECT_EQ(prefs.HasKey("K"), step.expect != -1 || std::string(step.what) == "set with another type");
+    }
+}
+
 TEST_F(PrefStoreTest, ATransactionIsWrittenWholeOrNotAtAll) {
     const fs::path dir = root / "tx";
     PrefStore prefs(dir);

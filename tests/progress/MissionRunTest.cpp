@@ -66,7 +66,7 @@ TEST_F(MissionRunTest, DistanceShowsOnTheRunPanelWithTwoDecimals) {
     controls().Hold("gas");
     for (int i = 0; i < 120; ++i) rt->Step(1.0f / 60.0f);
     EXPECT_GT(MissionManager::PlayerProgress(), 0.0f);
-    EXPECT_EQ(panels[0]->progress->text, UIDashBoard::F2(MissionManager::PlayerProgress()));
+    EXPECT_EQ(panels[0]->progress->text, F2(MissionManager::PlayerProgress()));
     EXPECT_EQ(panels[0]->target->text, "80");
 }
 

@@ -1,4 +1,5 @@
 #include "world/WorldFixture.h"
+#include "common/GamePrinters.h"
 
 #include "host/Log.h"
 
@@ -32,6 +33,7 @@ struct MoneyCase {
     int distanceMoney, durationMoney, parapapMoney, oppositeMoney;
     int distanceScore, durationScore, oppositeScore, parapapScore, totalScore;
 };
+void PrintTo(const MoneyCase& c, std::ostream* os) { *os << ToString(c.mode) << (c.doubled ? ", doubled" : "") << ", " << c.distance << " km"; }
 
 class ScoreMoneyTest : public ScoreManagerTest, public ::testing::WithParamInterface<MoneyCase> {};
 
@@ -156,6 +158,7 @@ struct LaneCase {
     float x;
     bool oncoming;
 };
+void PrintTo(const LaneCase& c, std::ostream* os) { *os << ToString(c.mode) << " at x " << c.x; }
 class ScoreLaneTest : public ScoreManagerTest, public ::testing::WithParamInterface<LaneCase> {};
 
 TEST_P(ScoreLaneTest, OncomingLanesCountOnlyInTwoWayRightOfOne) {

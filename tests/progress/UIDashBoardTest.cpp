@@ -1,4 +1,5 @@
 #include "progress/UIDashBoard.h"
+#include "common/GamePrinters.h"
 #include "world/WorldFixture.h"
 
 #include "host/UiWidgets.h"
@@ -63,6 +64,7 @@ struct PanelCase {
     bool tutorialDone;
     bool shown;
 };
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << ToString(c.mode) << (c.tutorialDone ? ", tutorial done" : ", tutorial to play"); }
 class OppositePanelTest : public UIDashBoardTest, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(OppositePanelTest, OncomingPanelOnlyInTwoWayAfterItsTutorial) {
@@ -80,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Panels, OppositePanelTest,
                                            PanelCase{eGameMode::FUEL, true, false}));
 
 TEST(UIDashBoardFormat, FixedDecimals) {
-    EXPECT_EQ(UIDashBoard::F2(0.0f), "0.00");
-    EXPECT_EQ(UIDashBoard::F2(2.5f), "2.50");
-    EXPECT_EQ(UIDashBoard::F0(79.6f), "80");
+    EXPECT_EQ(F2(0.0f), "0.00");
+    EXPECT_EQ(F2(2.5f), "2.50");
+    EXPECT_EQ(F0(79.6f), "80");
     // the display prints as printf's "%.2f" and "%.0f" do, ties and signs included
     auto printed = [](float v, int decimals) {
         char buf[64];
@@ -95,8 +97,8 @@ TEST(UIDashBoardFormat, FixedDecimals) {
     std::uniform_real_distribution<float> small(0.0f, 100.0f), wide(-1e7f, 1e7f);
     for (int i = 0; i < 20000; ++i) values.push_back(i % 2 ? small(gen) : wide(gen));
     for (float v : values) {
-        ASSERT_EQ(UIDashBoard::F2(v), printed(v, 2)) << v;
-        ASSERT_EQ(UIDashBoard::F0(v), printed(v, 0)) << v;
+        ASSERT_EQ(F2(v), printed(v, 2)) << v;
+        ASSERT_EQ(F0(v), printed(v, 0)) << v;
     }
 }
 

@@ -1,6 +1,7 @@
 // Labels in the 3D world (the close-overtake number over the bus) reach the screen: the
 // run scene's own label, spawned by a real overtake, is listed for drawing above the bus.
 #include "driving/DrivingFixture.h"
+#include "common/GameStatics.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
@@ -23,13 +24,11 @@ class WorldTextTest : public driving_test::DrivingTest {
 protected:
     void SetUp() override {
         DrivingTest::SetUp();
-        scenes::ResetTrafficStatics();
-        scenes::ResetWorldStatics();
+        testcommon::ResetGameStatics();
     }
     void TearDown() override {
         DrivingTest::TearDown();
-        scenes::ResetTrafficStatics();
-        scenes::ResetWorldStatics();
+        testcommon::ResetGameStatics();
     }
 };
 

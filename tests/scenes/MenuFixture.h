@@ -2,6 +2,7 @@
 // The menu scene in a fresh runtime (private folders, fixed seed, every static reset):
 // buttons are tapped by name through the same routing as a player's finger.
 #include "driving/DrivingFixture.h"
+#include "common/GameStatics.h"
 
 #include "app/RunSetup.h"
 #include "host/AudioRecording.h"
@@ -23,12 +24,12 @@ class MenuTest : public driving_test::DrivingTest {
 protected:
     void SetUp() override {
         DrivingTest::SetUp();
-        scenes::ResetMenuStatics();
+        testcommon::ResetGameStatics();
     }
     void TearDown() override {
         target_.reset();
         DrivingTest::TearDown();
-        scenes::ResetMenuStatics();
+        testcommon::ResetGameStatics();
     }
 
     // The garage, as the game opens it. The first time also dismisses the what's-new popup
@@ -46,8 +47,7 @@ protected:
         target_.reset();
         const auto now = rt->Now();
         rt.reset();
-        driving_test::ResetAllStatics();
-        scenes::ResetMenuStatics();
+        testcommon::ResetGameStatics();
         host::Runtime::Options o = scratch->Options(7);
         o.clock = clock ? *clock : now;
         rt = std::make_unique<host::Runtime>(o);

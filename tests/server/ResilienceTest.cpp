@@ -11,6 +11,8 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 
 using testing_common::PostForm;
@@ -214,6 +216,74 @@ TEST(Resilience, AFullDiskAnswers507AndHealthSaysSo) {
     disk.Unfill();
     EXPECT_EQ(upload().first, 200) << "writes work again once there is room";
     HealthBecomes(server, 200);
+}
+
+// Files that nobody may write while this lives, not even their owner or root (the
+// immutable flag: writes through descriptors opened before fail too).
+class Unwritable {
+public:
+    explicit Unwritable(std::vector<std::filesystem::path> files) : files_(std::move(files)) {
+        for (const auto& f : files_) {
+            if (!Set(f, true)) {
+                Undo();
+                return;
+            }
+            done_.push_back(f);
+        }
+        ok_ = true;
+    }
+    ~Unwritable() { Undo(); }
+    bool ok() const { return ok_; }
+    void Undo() {
+        for (const auto& f : done_) Set(f, false);
+        done_.clear();
+        ok_ = false;
+    }
+
+private:
+    static bool Set(const std::filesystem::path& file, bool on) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    std::vector<std::filesystem::path> files_, done_;
+    bool ok_ = false;
+};
+
+// The database turns read-only under a running service: writes answer 507 with the
+// reason and store nothing, /health says so, the stored record is still served, and once
+// the file can be written again everything works as before.
+TEST(Resilience, AReadOnlyDatabaseAnswers507AndStillServesReads) {
+    ServerProcess server;
+    auto c = server.Client();
+    const std::string token = Token(c, "ro@example.com");
+    auto upload = [&](const std::string& record) {
+        return PostForm(c, "/cloud/upload", {{"email", "ro@example.com"}, {"data", record}, {"token", token}});
+    };
+    auto download = [&] { return PostForm(c, "/cloud/download", {{"email", "ro@example.com"}, {"token", token}}); };
+    ASSERT_EQ(upload(R"({"coin":1})").first, 200);
+
+    Unwritable lock({server.db(), server.db() + "-wal"});
+    if (!lock.ok()) GTEST_SKIP() << "cannot set the immutable flag here (needs root and a file system that has it)";
+    const auto refused = upload(R"({"coin":2})");
+    EXPECT_EQ(refused.first, 507) << refused.second << "\n" << server.Log();
+    EXPECT_NE(refused.second.find("cannot be written"), std::string::npos) << refused.second;
+    EXPECT_NE(HealthBecomes(server, 503).find("the database is read-only"), std::string::npos);
+    const auto read = download();
+    ASSERT_EQ(read.first, 200) << read.second;
+    EXPECT_EQ(json::parse(read.second).at("player_data"), R"({"coin":1})") << "the refused upload left nothing";
+    const auto signIn = PostForm(c, "/accounts/signin", {{"email", "ro@example.com"}, {"password", "long enough"}});
+    EXPECT_EQ(signIn.first, 200) << signIn.second;
+
+    lock.Undo();
+    EXPECT_EQ(upload(R"({"coin":3})").first, 200) << "writes work again once the file can be written";
+    HealthBecomes(server, 200);
+    EXPECT_EQ(json::parse(download().second).at("player_data"), R"({"coin":3})");
 }
 
 TEST(Resilience, ASecondInstanceOnOneSqliteFileIsRefused) {

@@ -3,6 +3,7 @@
 // switched both ways. A label fails when it is empty in one language only, or when it shows
 // the same words in both languages without being a word the two languages share.
 #include "common/ScratchRuntime.h"
+#include "common/GameStatics.h"
 #include "common/ScreenWalk.h"
 #include "host/PrefStore.h"
 #include "host/Ui.h"
@@ -69,7 +70,7 @@ std::map<std::string, std::string> Texts(host::Runtime& rt) {
 
 class EveryScreenBothLanguagesTest : public ::testing::Test {
 protected:
-    void TearDown() override { testcommon::ResetSceneStatics(); }
+    void TearDown() override { testcommon::ResetGameStatics(); }
 };
 
 TEST_F(EveryScreenBothLanguagesTest, EveryLabelOfEverySceneSwitchesLanguage) {
@@ -82,7 +83,7 @@ TEST_F(EveryScreenBothLanguagesTest, EveryLabelOfEverySceneSwitchesLanguage) {
     ASSERT_FALSE(names.empty());
     for (const std::string& scene : names) {
         SCOPED_TRACE("scene " + scene);
-        testcommon::ResetSceneStatics();
+        testcommon::ResetGameStatics();
         testcommon::ScratchRuntime s("parapap-lang-walk", 11);
         host::Runtime& rt = *s.rt;
         rt.input.screenSize = {1280.0f, 720.0f};

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh runtime with the settings' statics reset before and after each test.
 #include "common/ScratchRuntime.h"
+#include "common/GameStatics.h"
 #include "host/PrefStore.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
@@ -11,21 +12,16 @@
 
 namespace servicestest {
 
-inline void ResetSettingsStatics() {
-    LocalizationManager::ResetStatics();
-    AudioManager::ResetStatics();
-}
-
 class RuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettingsStatics();
+        testcommon::ResetGameStatics();
         scratch = std::make_unique<testcommon::ScratchRuntime>("parapap-services", 3);
         rt = scratch->rt.get();
     }
     void TearDown() override {
         scratch.reset();
-        ResetSettingsStatics();
+        testcommon::ResetGameStatics();
     }
     host::PrefStore& prefs() { return rt->prefs(); }
 

@@ -1,4 +1,5 @@
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
 #include "host/Animator.h"
 #include "host/Physics.h"
 #include "host/Ui.h"
@@ -56,6 +57,7 @@ struct ModeCase {
     int value;
     eGameMode before, after;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << (c.present ? "Mode " + std::to_string(c.value) : std::string("no Mode")) << " after " << ToString(c.before); }
 class GameModeTest : public GameManagerTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(GameModeTest, ModeFromThePreference) {
@@ -88,6 +90,7 @@ struct BodyCase {
     float brakeY;
     int bodyAfter;
 };
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << "bus " << c.bus << ", body " << c.body; }
 class BusBodyTest : public GameManagerTest, public ::testing::WithParamInterface<BodyCase> {};
 
 TEST_P(BusBodyTest, BodyAndPaintOfTheChosenBus) {

@@ -1,4 +1,5 @@
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
 #include "host/Physics.h"
 #include "world/RoadClass.h"
 
@@ -69,6 +70,7 @@ struct StageCase {
     std::string additional;
     bool simpang;
 };
+void PrintTo(const StageCase& c, std::ostream* os) { *os << "stage " << c.stage; }
 
 class RoadStageTest : public RoadManagerTest, public ::testing::WithParamInterface<StageCase> {};
 

@@ -2,6 +2,7 @@
 // Whole headless runs of the run scene: every static the scene sets is reset around each
 // test and before each run.
 #include "WorldFixture.h"
+#include "common/GameStatics.h"
 #include "scenes/RunScene.h"
 #include "scenes/TrafficBuilder.h"
 #include "scenes/WorldBuilder.h"
@@ -18,17 +19,12 @@ namespace worldtest {
 class RunFixture : public WorldFixture {
 protected:
     void SetUp() override {
-        ResetAll();
+        testcommon::ResetGameStatics();
         WorldFixture::SetUp();
     }
     void TearDown() override {
         WorldFixture::TearDown();
-        ResetAll();
-    }
-    static void ResetAll() {
-        scenes::ResetDrivingStatics();
-        scenes::ResetTrafficStatics();
-        ResetWorldStatics();
+        testcommon::ResetGameStatics();
     }
 
     // A fresh headless runtime with `seed` (its folders `tag`-config and `tag`-data), the
@@ -37,14 +33,13 @@ protected:
     void StartRun(const std::string& tag, unsigned seed, eGameMode mode,
                   std::optional<std::chrono::system_clock::time_point> clock = std::nullopt, int sky = -1) {
         rt.reset();
-        ResetAll();
-        SkyboxController::fixedID = sky;
         host::Runtime::Options o = scratch_->Options(seed, tag);
         o.headless = true;
         o.clock = clock;
-        rt = std::make_unique<host::Runtime>(o);
+        rt = std::make_unique<host::Runtime>(o);  // the statics as a new process has them
+        SkyboxController::fixedID = sky;           // after it, as the game's --sky is set
         prefs().SetInt("Mode", static_cast<int>(mode));
-        prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+        prefs().SetInt(TutorialKey(mode), 1);
         scenes::RegisterRunScene(*rt);
         rt->LoadScene(scenes::kRunSceneBuildIndex);
         rt->Step(1.0f / 60.0f);

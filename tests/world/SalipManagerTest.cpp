@@ -1,6 +1,8 @@
 // Close overtakes: the bonus zone and the passing-sound zone on the bus, and the label that
 // rises above the bus.
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
+#include "common/GameStatics.h"
 #include "host/AudioRecording.h"
 #include "scenes/TrafficBuilder.h"
 #include "world/AIBusController.h"
@@ -23,12 +25,12 @@ class SalipTest : public worldtest::WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
         GameManager::MODE = eGameMode::FUEL;
     }
     void TearDown() override {
         WorldFixture::TearDown();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
     // The bus at `x` with the traffic's zones and label, and the traffic templates.
     void Build(float x = -3.5f) {
@@ -75,6 +77,7 @@ struct OvertakeCase {
     const char* vehicle;
     int bonus;  // 0: not an overtake
 };
+void PrintTo(const OvertakeCase& c, std::ostream* os) { *os << ToString(c.mode) << ", " << c.vehicle << " at x " << c.busX << ", speed " << c.speed; }
 class OvertakeTest : public SalipTest, public ::testing::WithParamInterface<OvertakeCase> {};
 
 TEST_P(OvertakeTest, BonusByTankerAndLane) {
@@ -165,6 +168,7 @@ struct RiseCase {
     int cam;
     float seconds;  // about how long the label takes to rise
 };
+void PrintTo(const RiseCase& c, std::ostream* os) { *os << "camera " << c.cam; }
 class LabelRiseTest : public SalipTest, public ::testing::WithParamInterface<RiseCase> {};
 
 TEST_P(LabelRiseTest, RisesFromSevenAndGoes) {

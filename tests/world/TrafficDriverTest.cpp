@@ -1,6 +1,8 @@
 // The traffic driver: forward ray and speed control, lane changes, crashes, removal by the
 // "Limit" zone, and the traffic bus's paint, body and answering horn.
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
+#include "common/GameStatics.h"
 #include "host/AudioRecording.h"
 #include "host/Render.h"
 #include "host/TuningFiles.h"
@@ -24,7 +26,7 @@ class DriverTest : public worldtest::WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
         GameManager::MODE = eGameMode::FUEL;
         std::ifstream in(host::TuningFiles::PathOf("vehicles.json"));
         vehicles = nlohmann::json::parse(in, nullptr, false);
@@ -36,7 +38,7 @@ protected:
     }
     void TearDown() override {
         WorldFixture::TearDown();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
 
     // A template of the built-in list; `motion` false switches its motion model off, so
@@ -110,6 +112,7 @@ struct RayCase {
     float ahead;  // distance from the front ray origin to the obstacle's near face
     bool hit;
 };
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.ahead << " ahead"; }
 class ForwardRayTest : public DriverTest, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(ForwardRayTest, SeesTwentyFiveUnitsAlongTheRoad) {

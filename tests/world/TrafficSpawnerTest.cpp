@@ -1,4 +1,6 @@
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
+#include "common/GameStatics.h"
 #include "host/UiWidgets.h"
 #include "scenes/TrafficBuilder.h"
 #include "world/AIManager.h"
@@ -17,18 +19,18 @@ class SpawnerTest : public worldtest::WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
     void TearDown() override {
         WorldFixture::TearDown();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
 
     // A spawner with `templates` vehicle templates named "T0"... (their motion model is off,
     // so copies stay where they were put), its spawn point at (0, 1, 300).
     AIManager* MakeSpawner(eGameMode mode, int templates = 9, bool tutorialDone = true) {
         GameManager::MODE = mode;
-        if (tutorialDone) prefs().SetInt(TutorialManager::TutorialKey(mode), 1);
+        if (tutorialDone) prefs().SetInt(TutorialKey(mode), 1);
         host::BuildScope build;
         spawner = rt->CreateObject("AIManager")->AddComponent<AIManager>();
         for (int i = 0; i < templates; ++i) {
@@ -100,6 +102,7 @@ struct CoolDownCase {
     int speed;
     int firstWaveFrame;  // -1: none within a minute
 };
+void PrintTo(const CoolDownCase& c, std::ostream* os) { *os << c.speed << " km/h"; }
 class CoolDownTest : public SpawnerTest, public ::testing::WithParamInterface<CoolDownCase> {};
 
 TEST_P(CoolDownTest, MeasuredInDistanceDriven) {
@@ -164,11 +167,12 @@ struct TutorialCase {
     const char* key;
     const char* otherKey;
 };
+void PrintTo(const TutorialCase& c, std::ostream* os) { *os << ToString(c.mode); }
 class TutorialFlagTest : public SpawnerTest, public ::testing::WithParamInterface<TutorialCase> {};
 
 TEST_P(TutorialFlagTest, IdleUntilTheTutorialEnds) {
     const TutorialCase c = GetParam();
-    EXPECT_STREQ(TutorialManager::TutorialKey(c.mode), c.key);
+    EXPECT_STREQ(TutorialKey(c.mode), c.key);
     MakeBus(60);
     prefs().SetInt(c.otherKey, 1);  // another mode's flag does not count
     MakeSpawner(c.mode, 9, false);
@@ -199,6 +203,7 @@ struct WaveCase {
     float distance;
     int low, high;  // sizes drawn from [low, high)
 };
+void PrintTo(const WaveCase& c, std::ostream* os) { *os << ToString(c.mode) << " at " << c.distance; }
 class WaveSizeTest : public SpawnerTest, public ::testing::WithParamInterface<WaveCase> {};
 
 TEST_P(WaveSizeTest, SizeFollowsTheRunDistance) {

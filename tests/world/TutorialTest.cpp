@@ -1,6 +1,8 @@
 // The guided first run: lesson order, pauses and the per-mode flags, in the run scene; the
 // two "in reach" checks on a small scene of their own.
 #include "WorldFixture.h"
+#include "common/GamePrinters.h"
+#include "common/GameStatics.h"
 #include "driving/DrivingFixture.h"
 #include "host/AudioRecording.h"
 #include "host/Ui.h"
@@ -29,14 +31,12 @@ class TutorialRunTest : public driving_test::DrivingTest {
 protected:
     void SetUp() override {
         DrivingTest::SetUp();
-        worldtest::ResetWorldStatics();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
         scenes::RegisterRunScene(*rt);
     }
     void TearDown() override {
         DrivingTest::TearDown();
-        worldtest::ResetWorldStatics();
-        scenes::ResetTrafficStatics();
+        testcommon::ResetGameStatics();
     }
     void Load(eGameMode mode) {
         prefs().SetInt("Mode", static_cast<int>(mode));
@@ -139,8 +139,8 @@ TEST_P(TutorialWalk, HoldingTheGasAndDoingWhatEachLessonAsksFinishesTheTutorial)
 
     Tap(rush ? "tutorial-timer" : "tutorial-health");
     EXPECT_TRUE(TutorialManager::FinishTut());
-    for (const char* key : kKeys) EXPECT_EQ(prefs().HasKey(key), std::string(key) == TutorialManager::TutorialKey(mode)) << key;
-    EXPECT_EQ(prefs().GetInt(TutorialManager::TutorialKey(mode), 0), 1);
+    for (const char* key : kKeys) EXPECT_EQ(prefs().HasKey(key), std::string(key) == TutorialKey(mode)) << key;
+    EXPECT_EQ(prefs().GetInt(TutorialKey(mode), 0), 1);
     EXPECT_FALSE(Shown(tut->healthGO) || Shown(tut->timerGO));
     EXPECT_TRUE(Shown(tut->camera) && Shown(tut->distanceScore) && Shown(tut->highspeedScore) && Shown(tut->parapapScore));
     EXPECT_EQ(Shown(tut->opposite), mode == eGameMode::TWO_WAY) << "the oncoming figure only in TWO_WAY";
@@ -304,6 +304,7 @@ struct RunCase {
     bool tutorial;
     int hint;  // 0 control, 1 control2, 2 control3
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class TutorialRuns : public TutorialRunTest, public ::testing::WithParamInterface<RunCase> {};
 

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh runtime in temporary config and data directories, with every game static reset.
 #include "common/ScratchRuntime.h"
+#include "common/GameStatics.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/UIManager.h"
@@ -27,27 +28,19 @@
 
 namespace worldtest {
 
-// The world's statics (as the run scene resets them), the player's bus, the HUD and the save.
-inline void ResetWorldStatics() {
-    scenes::ResetWorldStatics();
-    PlayerController::ResetStatics();
-    UIManager::ResetStatics();
-    SaveLoad::Reset();
-}
-
 class WorldFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         host::Log::SetEcho(false);
         host::Log::Clear();
-        ResetWorldStatics();
+        testcommon::ResetGameStatics();
         scratch_ = std::make_unique<testcommon::ScratchDir>("parapap-world");
         dir_ = scratch_->dir;
         rt = std::make_unique<host::Runtime>(scratch_->Options(12345));
     }
     void TearDown() override {
         rt.reset();
-        ResetWorldStatics();
+        testcommon::ResetGameStatics();
         scratch_.reset();
     }
     host::PrefStore& prefs() { return rt->prefs(); }

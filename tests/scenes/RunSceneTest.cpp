@@ -1,4 +1,4 @@
-#include "DrivingFixture.h"
+#include "driving/DrivingFixture.h"
 
 #include "driving/CameraFollow.h"
 #include "driving/SteeringWheel.h"
@@ -13,6 +13,7 @@
 #include "platform/DesktopControls.h"
 #include "progress/BalancingLibrary.h"
 #include "driving/RunControls.h"
+#include "scenes/VehicleTuning.h"
 #include "world/AIManager.h"
 #include "world/FuelObject.h"
 
@@ -231,16 +232,20 @@ TEST_F(RunSceneTest, TheBarsIconAndTheGameOverRowsFollowTheMode) {
         eGameMode mode;
         const char* icon;
         std::vector<const char*> rows;
+        int pref = -1;  // the "Mode" preference; -1: the mode's own
     } cases[] = {
         {eGameMode::FUEL, "fuel", {"DistanceRow", "DurationRow", "ParapapRow", "BonusRow"}},
+        // a value the game does not know: the run plays the mode before, and shows it
+        {eGameMode::FUEL, "fuel", {"DistanceRow", "DurationRow", "ParapapRow", "BonusRow"}, 7},
         {eGameMode::RUSH, "heart", {"DistanceRow", "DurationRow", "ParapapRow", "BonusRow"}},
         {eGameMode::TWO_WAY, "heart", {"DistanceRow", "DurationRow", "ParapapRow", "OppositeRow", "BonusRow"}},
     };
     prefs().SetInt("GiveRateRelease", 1);  // no rate request in front of the third panel
     for (const Case& c : cases) {
-        SCOPED_TRACE(ToString(c.mode));
-        prefs().SetInt("Mode", static_cast<int>(c.mode));
+        SCOPED_TRACE(std::string(ToString(c.mode)) + " from " + std::to_string(c.pref));
+        prefs().SetInt("Mode", c.pref >= 0 ? c.pref : static_cast<int>(c.mode));
         Load();
+        EXPECT_EQ(GameManager::MODE, c.mode);
         host::GameObject* icon = player().healthBar->gameObject()->parent()->Find("Icon");  // the bar's frame
         ASSERT_NE(icon, nullptr);
         if (c.mode != eGameMode::RUSH) {

@@ -1,4 +1,5 @@
-#include "WorldFixture.h"
+#include "world/WorldFixture.h"
+#include "common/GameStatics.h"
 #include "host/Physics.h"
 #include "host/TuningFiles.h"
 #include "driving/RunControls.h"
@@ -118,17 +119,12 @@ INSTANTIATE_TEST_SUITE_P(Stages, EndlessRoadTest, ::testing::Values(0, 1, 2, 3))
 class LongRunTest : public WorldBuilderTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        ResetAll();
+        testcommon::ResetGameStatics();
         WorldBuilderTest::SetUp();
     }
     void TearDown() override {
         WorldBuilderTest::TearDown();
-        ResetAll();
-    }
-    static void ResetAll() {
-        scenes::ResetDrivingStatics();
-        scenes::ResetTrafficStatics();
-        worldtest::ResetWorldStatics();
+        testcommon::ResetGameStatics();
     }
 };
 

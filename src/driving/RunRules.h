@@ -1,0 +1,52 @@
+#pragma once
+// The small rules every part of a run shares, each answered in one place: the game modes
+// and their names, whether a mode's tutorial is done, the displays' number formats. It
+// sits beside RunState.h at the bottom of the game's folders, so driving/, world/ and
+// progress/ read these without including one another.
+#include <string>
+
+enum class eGameMode : int { FUEL = 0, RUSH = 1, TWO_WAY = 2 };
+
+// "FUEL", "RUSH", "TWO_WAY" (analytics texts); "RUSH" for any other value.
+const char* ToString(eGameMode mode);
+// "fuel", "rush", "two-way": the mode on the command line and in a run's summary ("?" for
+// any other value).
+const char* ModeId(eGameMode mode);
+// The mode on the lists of runs (the leaderboards' tabs, the replay shelf): "ONE WAY",
+// "RUSH", "TWO WAY", in Indonesian "SATU ARAH", "SIBUK", "DUA ARAH"; any other value is
+// named as the first.
+const char* ModeName(eGameMode mode, bool indonesian);
+// The mode on the garage's buttons and best scores: "FUEL", "RUSH", "TWO-WAY", in
+// Indonesian "FUEL", "RUSH", "2 ARAH"; any other value is named as the first.
+const char* ModeCaption(eGameMode mode, bool indonesian);
+
+// The mode of the run (and of the last run, between runs): RUSH until the first run scene
+// sets it. GameManager, which sets it, derives from this, so `GameManager::MODE` names it.
+struct RunMode {
+    static eGameMode MODE;
+    static void ResetStatics() { MODE = eGameMode::RUSH; }
+    // "Mode" preference value to mode; false (mode unchanged) for any other value.
+    static bool ModeFromPref(int value, eGameMode& mode);
+};
+// The mode a run started now plays: the preference "Mode" (0 FUEL, 1 RUSH, 2 TWO_WAY) when
+// it holds one of those, otherwise the mode of the run before.
+eGameMode ChosenMode();
+
+// Whether the tutorial of the current run's mode is done (true outside a run's lessons).
+// TutorialManager, which runs the lessons, derives from this: `TutorialManager::finishTut`.
+struct TutorialState {
+    static bool finishTut;
+    static bool FinishTut() { return finishTut; }
+    static void ResetStatics() { finishTut = true; }
+};
+
+// The preference that marks a mode's tutorial as played: "FinishTut" (FUEL),
+// "FinishTimerTut" (RUSH), "FinishTwoTut" (TWO_WAY and any other value).
+const char* TutorialKey(eGameMode mode);
+// Whether the player has played the tutorial of `mode` (the current runtime's preferences).
+bool TutorialDone(eGameMode mode);
+void MarkTutorialDone(eGameMode mode);
+
+// The displays' number formats, as "%.2f" and "%.0f" print them: "F2" and "F0".
+std::string F2(float v);
+std::string F0(float v);

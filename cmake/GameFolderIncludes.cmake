@@ -11,10 +11,8 @@ cmake_minimum_required(VERSION 3.25)
 set(folders driving world progress)
 set(shared "driving/RunRules.h" "driving/RunState.h")
 set(known
-  "driving/PlayerController.cpp > world/GameManager.h"
   "driving/PlayerController.cpp > world/KidGroup.h"
   "driving/PlayerController.cpp > world/KidManager.h"
-  "driving/UIManager.cpp > world/GameManager.h"
   "driving/PlayerController.cpp > progress/BalancingLibrary.h"
   "driving/PlayerController.cpp > progress/ScoreManager.h"
   "driving/UIManager.cpp > progress/AndroidBackButtonHandler.h"
@@ -45,13 +43,11 @@ set(known
   "progress/ScoreManager.cpp > driving/PlayerController.h"
   "progress/UIDashBoard.cpp > driving/CarControl.h"
   "progress/UIDashBoard.cpp > driving/PlayerController.h"
-  "progress/MissionManager.cpp > world/GameManager.h"
   "progress/MissionManager.cpp > world/SalipManager.h"
   "progress/RunStatistics.cpp > world/AIController.h"
   "progress/RunStatistics.cpp > world/AIManager.h"
   "progress/RunStatistics.cpp > world/KidManager.h"
   "progress/RunStatistics.cpp > world/SalipManager.h"
-  "progress/ScoreManager.cpp > world/GameManager.h"
 )
 set(faults "")
 foreach(folder ${folders})

@@ -23,9 +23,17 @@ const RunMigration kRunMigrations[] = {
      " seed INTEGER NOT NULL, issued_at INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0)",
      "CREATE TABLE runs(id TEXT PRIMARY KEY, account_id BIGINT NOT NULL, board TEXT NOT NULL,"
      " seed BIGINT NOT NULL, issued_at BIGINT NOT NULL, used INTEGER NOT NULL DEFAULT 0)"},
+    {2,
+     "CREATE TABLE run_replays(board TEXT NOT NULL, account_id INTEGER NOT NULL, score INTEGER NOT NULL,"
+     " id TEXT NOT NULL UNIQUE, replay TEXT NOT NULL, kept_at INTEGER NOT NULL, PRIMARY KEY(board, account_id))",
+     "CREATE TABLE run_replays(board TEXT NOT NULL, account_id BIGINT NOT NULL, score BIGINT NOT NULL,"
+     " id TEXT NOT NULL UNIQUE, replay TEXT NOT NULL, kept_at BIGINT NOT NULL, PRIMARY KEY(board, account_id))"},
 };
 
-enum Statement : size_t { kApplied, kRecord, kInsert, kFind, kUse, kPrune };
+enum Statement : size_t {
+    kApplied, kRecord, kInsert, kFind, kUse, kPrune,
+    kKeepReplay, kKeptOnBoard, kFindReplay, kDropReplay, kDropAccountReplays,
+};
 
 std::vector<std::string> Statements() {
     return {
@@ -35,6 +43,13 @@ std::vector<std::string> Statements() {
         "SELECT board, seed, issued_at, used FROM runs WHERE id = ? AND account_id = ?",
         "UPDATE runs SET used = 1 WHERE id = ? AND account_id = ? AND used = 0 RETURNING id",
         "DELETE FROM runs WHERE issued_at < ?",
+        "INSERT INTO run_replays(board, account_id, score, id, replay, kept_at) VALUES(?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT(board, account_id) DO UPDATE SET score = excluded.score, id = excluded.id,"
+        " replay = excluded.replay, kept_at = excluded.kept_at",
+        "SELECT account_id, score, id FROM run_replays WHERE board = ?",
+        "SELECT board, account_id, score, replay FROM run_replays WHERE id = ?",
+        "DELETE FROM run_replays WHERE board = ? AND account_id = ? AND id = ?",
+        "DELETE FROM run_replays WHERE account_id = ?",
     };
 }
 
@@ -128,6 +143,38 @@ RunStore::TakeResult RunStore::Take(const std::string& id, int64_t account, int6
     }
     out.status = now - Int(found[0][2]) > kValidSeconds ? Taken::Expired : Taken::Ok;
     return out;
+}
+
+std::string RunStore::KeepReplay(const std::string& board, int64_t account, int64_t score,
+                                 const std::string& replayBase64, int64_t now) {
+    const std::string id = RandomHex(12);
+    auto c = pool_->Take();
+    c->Run(kKeepReplay, {board, account, score, id, replayBase64, now});
+    return id;
+}
+
+std::vector<KeptReplay> RunStore::KeptOn(const std::string& board) {
+    std::vector<KeptReplay> out;
+    auto c = pool_->Take();
+    for (const Row& r : c->Run(kKeptOnBoard, {board})) out.push_back({Int(r[0]), Int(r[1]), r[2].value_or("")});
+    return out;
+}
+
+std::optional<FoundReplay> RunStore::FindReplay(const std::string& id) {
+    auto c = pool_->Take();
+    const Rows found = c->Run(kFindReplay, {id});
+    if (found.empty()) return std::nullopt;
+    return FoundReplay{found[0][0].value_or(""), Int(found[0][1]), Int(found[0][2]), found[0][3].value_or("")};
+}
+
+void RunStore::DropReplay(const std::string& board, const KeptReplay& kept) {
+    auto c = pool_->Take();
+    c->Run(kDropReplay, {board, kept.account, kept.id});
+}
+
+void RunStore::ForgetAccount(int64_t account) {
+    auto c = pool_->Take();
+    c->Run(kDropAccountReplays, {account});
 }
 
 }  // namespace server

@@ -9,12 +9,28 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
 struct IssuedRun {
     std::string id;
     uint64_t seed = 0;
+};
+
+// The replay of a proven run kept for its board's entry (table "run_replays": one a player
+// and board, while the entry is in the board's top ten).
+struct KeptReplay {
+    int64_t account = 0;
+    int64_t score = 0;
+    std::string id;  // what the leaderboard names it by
+};
+
+struct FoundReplay {
+    std::string board;
+    int64_t account = 0;
+    int64_t score = 0;
+    std::string replayBase64;
 };
 
 class RunStore {
@@ -35,6 +51,16 @@ public:
     };
     // Uses up run `id` of `account` (a run of another player is unknown to it).
     TakeResult Take(const std::string& id, int64_t account, int64_t now);
+
+    // Keeps the replay of `account`'s entry on `board` in place of the one before; its new id.
+    std::string KeepReplay(const std::string& board, int64_t account, int64_t score, const std::string& replayBase64,
+                           int64_t now);
+    std::vector<KeptReplay> KeptOn(const std::string& board);
+    std::optional<FoundReplay> FindReplay(const std::string& id);
+    // Drops `kept` (unless another replay of that entry has replaced it meanwhile).
+    void DropReplay(const std::string& board, const KeptReplay& kept);
+    // Drops every replay of a deleted account.
+    void ForgetAccount(int64_t account);
 
     int SchemaVersion() const;
 

@@ -1,9 +1,14 @@
 #pragma once
 // Proves scores by playing their replays: the service hands each replay to a bounded pool
 // of worker threads beside its request threads; each worker plays one replay at a time in
-// a child process of its own (this program, "verify-replay", with the game's headless
-// engine and data), so one game runs per process and a replay that misbehaves costs one
-// child, never the service. A full queue refuses at once.
+// a child process of its own (this program, with the game's headless engine and data), so
+// one game runs per process and a replay that misbehaves costs one child, never the
+// service. A full queue refuses at once.
+//
+// The children are forked from one process started once ("verify-forks", single-threaded,
+// the data files read): a child then starts in a fraction of a millisecond instead of the
+// ~10 ms a new program takes to load its libraries. Should that process be gone, each
+// replay is played by a new "verify-replay" program as before.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +18,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +58,11 @@ public:
 
     // The "verify-replay" command: a replay on stdin, one JSON line on stdout. Exit 0.
     static int VerifyReplayMain();
+    // The "verify-forks" command: on fd 3, a socket the service sends a pair of pipes on for
+    // each replay (stdin and stdout of a "verify-replay" child, forked here); it answers with
+    // the child's process id. Ends when the service closes the socket.
+    static int VerifyForksMain();
+    static constexpr int kForkSocket = 3;
 
 private:
     struct Job {
@@ -60,6 +71,12 @@ private:
     };
     void Work();
     Verdict PlayInChild(const std::string& replay);
+    // Starts the forking process; false when it cannot.
+    bool StartForks();
+    // A child playing from `in` and writing to `out`, forked by that process; 0 when it is gone.
+    pid_t ForkChild(int in, int out);
+    // A child of this process playing from `in` and writing to `out`; 0 when it cannot start.
+    pid_t SpawnChild(int in, int out);
 
     std::filesystem::path program_;
     size_t maxQueued_;
@@ -69,6 +86,9 @@ private:
     std::deque<Job> queue_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
+    std::mutex forkMutex_;
+    int forkSocket_ = -1;  // to the forking process; -1: none
+    pid_t forker_ = 0;
     std::atomic<uint64_t> verified_{0}, refused_{0};
 };
 

@@ -42,6 +42,17 @@ json TokenReply(const Auth::Token& token, const Account& a) {
     return json{{"token", token.text}, {"expires", token.expires}, {"email", a.email}, {"name", a.name}};
 }
 
+std::vector<RunChecks::Standing> Standings(const std::vector<BoardEntry>& entries) {
+    std::vector<RunChecks::Standing> out;
+    for (const BoardEntry& e : entries) out.push_back({e.account, e.score});
+    return out;
+}
+
+// The top ten of `board`: the entries whose proven runs' replays may be kept.
+std::vector<RunChecks::Standing> TopStandings(Store& store, const std::string& board) {
+    return Standings(store.TopScores(board, RunChecks::kKeptPlaces));
+}
+
 json AchievementReply(Store& store, int64_t account, const std::string& id) {
     for (const AchievementState& s : store.Achievements(account))
         if (s.id == id) return json{{"id", id}, {"steps", s.steps}, {"unlocked", s.unlocked}};
@@ -71,8 +82,13 @@ const std::vector<Service::Endpoint>& Service::Endpoints() {
          "(base64) plays to the score",
          &Service::SubmitScore},
         {"POST", "/runs/start", "token, board -> {run, seed}: a run for one proven submit", &Service::StartRun},
-        {"POST", "/leaderboards/top", "board[, count][, token] -> {board, entries:[{rank, name, score}], player}",
+        {"POST", "/leaderboards/top",
+         "board[, count][, token] -> {board, entries:[{rank, name, score[, replay]}], player}; replay: the id of"
+         " the entry's proven run",
          &Service::TopScores},
+        {"POST", "/leaderboards/replay",
+         "id -> the replay file of a top-ten entry's proven run; 404 when it is not kept (any more)",
+         &Service::EntryReplay},
         {"POST", "/leaderboards/around",
          "token, board[, count] -> {board, entries:[{rank, name, score}]}: the player and up to count (1-25, default 5)"
          " players above and below",
@@ -325,6 +341,7 @@ void Service::DeleteAccount(const Request& req, HttpResponse& res) {
     const auto account = SignedInWithPassword(req, res);
     if (!account) return;
     store_.DeleteAccount(account->id);
+    if (runChecks_) runChecks_->ForgetAccount(account->id);
     Text(res, 200, "Account deleted");
 }
 
@@ -370,7 +387,11 @@ void Service::SubmitScore(const Request& req, HttpResponse& res) {
                                                     req.Field("replay").value_or(""), UnixNow());
         if (proof.status != 200) return Text(res, proof.status, proof.reason);
     }
+    const bool proven = req.form.Has("run") || req.form.Has("replay");
     const int64_t best = store_.SubmitScore(*board, account->id, points, NowText());
+    if (runChecks_ && BoardMode(*board))
+        runChecks_->Settle(*board, TopStandings(store_, *board), proven ? account->id : -1, points,
+                           req.Field("replay").value_or(""), UnixNow());
     const auto mine = store_.PlayerScore(*board, account->id);
     Json(res, json{{"board", *board}, {"best", best}, {"rank", mine ? mine->rank : 0}});
 }
@@ -398,9 +419,22 @@ void Service::TopScores(const Request& req, HttpResponse& res) {
             player = json{{"rank", mine->rank}, {"name", mine->name}, {"score", mine->score}};
     }
     json entries = json::array();
-    for (const BoardEntry& e : store_.TopScores(*board, static_cast<int>(*count)))
-        entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
+    const std::vector<BoardEntry> top = store_.TopScores(*board, static_cast<int>(*count));
+    for (const BoardEntry& e : top) entries.push_back(json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
+    if (runChecks_ && BoardMode(*board))
+        for (const auto& [i, id] : runChecks_->Kept(*board, Standings(top))) entries[i]["replay"] = id;
     Json(res, json{{"board", *board}, {"entries", entries}, {"player", player}});
+}
+
+void Service::EntryReplay(const Request& req, HttpResponse& res) {
+    const auto id = req.Field("id");
+    if (!id || id->empty() || id->size() > 64) return Text(res, 400, "The id of a kept replay is needed");
+    std::optional<RunChecks::Watchable> found;
+    if (runChecks_) found = runChecks_->Replay(*id, [&](const std::string& board) { return TopStandings(store_, board); });
+    if (!found) return Text(res, 404, "No replay is kept for this entry");
+    res.status = 200;
+    res.contentType = "application/octet-stream";
+    res.body = found->bytes;
 }
 
 void Service::AroundPlayer(const Request& req, HttpResponse& res) {

@@ -59,6 +59,7 @@ private:
     void SubmitScore(const Request& req, HttpResponse& res);
     void StartRun(const Request& req, HttpResponse& res);
     void TopScores(const Request& req, HttpResponse& res);
+    void EntryReplay(const Request& req, HttpResponse& res);
     void AroundPlayer(const Request& req, HttpResponse& res);
     void UnlockAchievement(const Request& req, HttpResponse& res);
     void IncrementAchievement(const Request& req, HttpResponse& res);

@@ -129,7 +129,7 @@ const std::vector<std::string>& Statements() {
         // a compare-and-set on the score read before: a concurrent raise makes it miss
         "UPDATE scores SET score = ?, updated_at = ? WHERE board = ? AND account_id = ? AND score = ? RETURNING score",
         "SELECT score FROM scores WHERE board = ? AND account_id = ?",
-        "SELECT a.name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ?"
+        "SELECT a.name, s.score, s.account_id FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = ?"
         " ORDER BY s.score DESC, s.updated_at ASC, s.account_id ASC LIMIT ?",
         // the scores above one: at each level, the counts of the prefixes after its own
         // under the same parent
@@ -553,7 +553,7 @@ std::vector<BoardEntry> Store::AroundPlayer(const std::string& board, int64_t ac
 std::vector<BoardEntry> Store::TopScores(const std::string& board, int count) {
     std::vector<BoardEntry> out;
     for (const Row& r : Read([&](Connection& c) { return c.Run(kTopScores, {board, int64_t{count}}); })) {
-        BoardEntry e{static_cast<int64_t>(out.size()) + 1, Text(r[0]), Int(r[1])};
+        BoardEntry e{static_cast<int64_t>(out.size()) + 1, Text(r[0]), Int(r[1]), Int(r[2])};
         if (!out.empty() && out.back().score == e.score) e.rank = out.back().rank;  // ties share a rank
         out.push_back(e);
     }

@@ -47,6 +47,7 @@ struct BoardEntry {
     int64_t rank = 0;  // 1 + the number of players with a higher score
     std::string name;
     int64_t score = 0;
+    int64_t account = 0;  // the player's account (not shown): set by TopScores
 };
 
 struct AchievementState {

@@ -100,6 +100,7 @@ int Serve(const Config& config, Store& store) {
 int main(int argc, char** argv) {
     // a child the service starts to play one replay (see RunVerifier.h)
     if (argc == 2 && std::string(argv[1]) == "verify-replay") return server::RunVerifier::VerifyReplayMain();
+    if (argc == 2 && std::string(argv[1]) == "verify-forks") return server::RunVerifier::VerifyForksMain();
     // Freed memory stays with the process instead of going back to the system after every
     // request that freed a large block: giving it back (and the TLB flush on every core that
     // follows) took about 4 % of the service's time under load.

@@ -1,5 +1,8 @@
 #include "app/ReplayHooks.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/OfferAnswers.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
@@ -7,6 +10,8 @@
 #include "driving/UIManager.h"
 #include "driving/RunRules.h"
 #include "host/Files.h"
+#include "host/Http.h"
+#include "host/MainThreadQueue.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Render.h"
@@ -18,10 +23,12 @@
 #include "replay/ReplayIdentity.h"
 #include "scenes/RunScene.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
+#include <thread>
 
 namespace app {
 
@@ -157,12 +164,26 @@ void ReplayHooks::AskForRuns() {
 void ReplayHooks::SubmitProven(const replay::Replay& r) {
     if (!serviceRun_ || !r.gameOver) return;
     const std::string board = serviceBoard_;
+    ++proofsPending_;
     rt_.playGames().ReportProvenScore(r.totalScore, board, serviceRun_->id, Base64(r.Encode()),
-                                      [board](bool ok, const std::string& why) {
+                                      [this, alive = std::weak_ptr<bool>(alive_), board](bool ok, const std::string& why) {
+                                          if (alive.lock()) --proofsPending_;
                                           if (ok) host::Log::Info("The service proved the score on " + board + ".");
                                           else host::Log::Warning("The service refused the run: " + why);
                                       });
     serviceRun_.reset();
+}
+
+void ReplayHooks::AwaitProofs() {
+    // a run kept as the game closes (its offers never answered) still reaches the service:
+    // the game waits a little for the answer instead of dropping the request
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProofWaitSeconds);
+    while (proofsPending_ > 0 && std::chrono::steady_clock::now() < until) {
+        rt_.http().Poll();
+        rt_.mainThread().Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (proofsPending_ > 0) host::Log::Warning("The game closed before the service answered a proven score.");
 }
 
 void ReplayHooks::AfterFrame() {
@@ -230,6 +251,7 @@ void ReplayHooks::AddGhost() {
 
 bool ReplayHooks::End() {
     if (recorder_ && recorder_->Recording()) FinishRun();
+    AwaitProofs();
     rt_.beforeSceneBuild = nullptr;
     return !recordFailed_;
 }

@@ -63,6 +63,10 @@ private:
     // Signed in to a service: a run of each mode's board waits for the next run to play.
     void AskForRuns();
     void SubmitProven(const replay::Replay& r);
+    // Waits up to kProofWaitSeconds for the service's answers to the proven scores sent.
+    void AwaitProofs();
+    static constexpr double kProofWaitSeconds = 5.0;
+    int proofsPending_ = 0;
 
     host::Runtime& rt_;
     std::string recordPath_;

@@ -1,23 +1,22 @@
 #include "driving/PlayerController.h"
-#include "driving/RunRules.h"
-#include "host/StaticResets.h"
 #include "services/AccessibilityOptions.h"
 #include "host/Render.h"
 
 #include "driving/CarControl.h"
+#include "driving/RunRules.h"
 #include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Audio.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
+#include "host/StaticResets.h"
 #include "progress/BalancingLibrary.h"
 #include "progress/ScoreManager.h"
 #include "services/AdMobController.h"
 #include "services/AudioManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
-#include "world/GameManager.h"
 #include "world/KidGroup.h"
 #include "world/KidManager.h"
 
@@ -114,7 +113,7 @@ void PlayerController::Update() {
         if (c->Speed() > kDriftSpeed && !isDrift && lastHori != sign) StartCoroutine(Drift());
     }
 
-    if (TutorialState::finishTut && health > 0.0f && GameManager::MODE == eGameMode::FUEL) {
+    if (TutorialState::finishTut && health > 0.0f && RunMode::MODE == eGameMode::FUEL) {
         crashedLast = false;
         ReduceHealth(kFuelPerFrame);
     }
@@ -155,7 +154,7 @@ void PlayerController::ReduceHealth(float i) {
             return;
         }
         if (engine) engine->Stop();
-        GameManager::GameOver();
+        RunOver::GameOver();
     } else if (maxHealth > 0.0f && health / maxHealth <= kBlinkShare) {
         if (healthAnim) healthAnim->Play(kHealthLowState);
     }
@@ -204,9 +203,9 @@ void PlayerController::OnCollisionEnter(const host::Collision& collision) {
         CancelInvoke("ResetCrash");
         const glm::vec3 n = collision.contacts.empty() ? glm::vec3(0.0f) : collision.contacts[0].normal;
 
-        if (GameManager::MODE != eGameMode::RUSH) {  // in the rush mode contacts cost no health
+        if (RunMode::MODE != eGameMode::RUSH) {  // in the rush mode contacts cost no health
             const std::string& other = collision.gameObject->name;
-            if (GameManager::MODE == eGameMode::TWO_WAY && collision.gameObject->transform().position().x > 0.0f &&
+            if (RunMode::MODE == eGameMode::TWO_WAY && collision.gameObject->transform().position().x > 0.0f &&
                 other != crashName) {
                 crashName = other;  // head-on: the health ends at any speed
                 crashedLast = true;

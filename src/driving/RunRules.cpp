@@ -10,8 +10,14 @@
 
 eGameMode RunMode::MODE = eGameMode::RUSH;
 const host::StaticReset kMode("RunMode", &RunMode::ResetStatics);
+RunOver::GameOverEventHandler RunOver::OnGameOver;
+const host::StaticReset kOver("RunOver", &RunOver::ResetStatics);
 bool TutorialState::finishTut = true;
 const host::StaticReset kTutorial("TutorialState", &TutorialState::ResetStatics);
+
+void RunOver::GameOver() {
+    if (OnGameOver.HasListeners()) OnGameOver.Raise();
+}
 
 bool RunMode::ModeFromPref(int value, eGameMode& mode) {
     if (value < 0 || value > 2) return false;

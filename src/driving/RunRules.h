@@ -3,6 +3,8 @@
 // and their names, whether a mode's tutorial is done, the displays' number formats. It
 // sits beside RunState.h at the bottom of the game's folders, so driving/, world/ and
 // progress/ read these without including one another.
+#include "host/Event.h"
+
 #include <string>
 
 enum class eGameMode : int { FUEL = 0, RUSH = 1, TWO_WAY = 2 };
@@ -28,6 +30,16 @@ struct RunMode {
     // "Mode" preference value to mode; false (mode unchanged) for any other value.
     static bool ModeFromPref(int value, eGameMode& mode);
 };
+// The end of a run: GameOver() raises OnGameOver (once per end; nothing without listeners).
+// GameManager derives from this, so `GameManager::OnGameOver` and `GameManager::GameOver()`
+// name them; the bus, the run's screen, the score and the missions reach them from here.
+struct RunOver {
+    using GameOverEventHandler = host::Event<>;
+    static GameOverEventHandler OnGameOver;
+    static void GameOver();
+    static void ResetStatics() { OnGameOver.Clear(); }
+};
+
 // The mode a run started now plays: the preference "Mode" (0 FUEL, 1 RUSH, 2 TWO_WAY) when
 // it holds one of those, otherwise the mode of the run before.
 eGameMode ChosenMode();

@@ -1,10 +1,10 @@
 #include "services/AccessibilityOptions.h"
-#include "driving/RunRules.h"
 #include "driving/UIManager.h"
 
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/RunRules.h"
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
 #include "host/Analytics.h"
@@ -21,7 +21,6 @@
 #include "services/LocalizationManager.h"
 #include "services/LocalizedText.h"
 #include "services/MemoryManager.h"
-#include "world/GameManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +50,7 @@ void PointBackKeyAt(const host::Ref<host::Button>& button) { AndroidBackButtonHa
 void UIManager::Awake() { Instance = this; }
 
 void UIManager::OnEnable() {
-    GameManager::OnGameOver.Add(this, [this] { GameOver(); });
+    RunOver::OnGameOver.Add(this, [this] { GameOver(); });
     // the double-coin panel's buttons: watch the advert, or take back the offer
     if (doubleButton)
         doubleButton->onClick.AddListener(this, [] {
@@ -63,7 +62,7 @@ void UIManager::OnEnable() {
 }
 
 void UIManager::OnDisable() {
-    GameManager::OnGameOver.Remove(this);
+    RunOver::OnGameOver.Remove(this);
     if (doubleButton) doubleButton->onClick.RemoveAllListeners();
     if (cancelOfferButton) cancelOfferButton->onClick.RemoveListener(this);
     AdMobController::rewardAdFinish.RemoveAll(this);
@@ -187,12 +186,12 @@ host::Routine UIManager::Countdown() {
 }
 
 void UIManager::FixedUpdate() {
-    if (!TutorialState::finishTut || GameManager::MODE != eGameMode::RUSH || GameState != eGameState::STATE_PLAYING ||
+    if (!TutorialState::finishTut || RunMode::MODE != eGameMode::RUSH || GameState != eGameState::STATE_PLAYING ||
         timer <= 0.0f)
         return;
     timer -= host::Time::deltaTime();
     if (timerImage) timerImage->fillAmount = timer / kRushSeconds;
-    if (timer <= 0.0f) GameManager::GameOver();
+    if (timer <= 0.0f) RunOver::GameOver();
 }
 
 void UIManager::SetUI(eGameMode mode) {
@@ -253,13 +252,13 @@ void UIManager::RejectReviveOffer() {
     Show(reviveOffer, false);
     AdMobController::rewardAdFinish.Remove(this, kReviveSlot);
     offers_.revive = "declined";
-    GameManager::GameOver();
+    RunOver::GameOver();
 }
 
 bool UIManager::IsRewardAdAvailable() { return AdMobController::IsRewardAvailable(); }
 
 int UIManager::TotalMoney() {
-    const bool twoWay = GameManager::MODE == eGameMode::TWO_WAY;
+    const bool twoWay = RunMode::MODE == eGameMode::TWO_WAY;
     const int64_t sum = int64_t{ScoreManager::DurationMoney()} + ScoreManager::DistanceMoney() +
                         ScoreManager::ParapapMoney() + (twoWay ? ScoreManager::OppositeMoney() : 0) +
                         ScoreManager::BonusCoin();
@@ -284,9 +283,9 @@ const char* UIManager::HighscoreKey(eGameMode mode) {
 }
 
 UIManager::eRunEnd UIManager::RunEnd() const {
-    if (GameManager::MODE == eGameMode::RUSH && timer <= 0.0f) return eRunEnd::TIME_UP;
+    if (RunMode::MODE == eGameMode::RUSH && timer <= 0.0f) return eRunEnd::TIME_UP;
     const PlayerController* bus = PlayerController::_Instance.get();
-    if (GameManager::MODE == eGameMode::FUEL && bus && !bus->crashedLast) return eRunEnd::OUT_OF_FUEL;
+    if (RunMode::MODE == eGameMode::FUEL && bus && !bus->crashedLast) return eRunEnd::OUT_OF_FUEL;
     return eRunEnd::CRASHED;
 }
 
@@ -305,7 +304,7 @@ void UIManager::GameOver() {
     if (summaryShown_) return;
     summaryShown_ = true;
     GameState = eGameState::STATE_OVER;
-    const eGameMode mode = GameManager::MODE;
+    const eGameMode mode = RunMode::MODE;
     const bool twoWay = mode == eGameMode::TWO_WAY;
 
     if (endReasonLabel) {
@@ -390,7 +389,7 @@ void UIManager::EndOfRunOffers() {
 }
 
 void UIManager::GiveDouble() {
-    const bool twoWay = GameManager::MODE == eGameMode::TWO_WAY;
+    const bool twoWay = RunMode::MODE == eGameMode::TWO_WAY;
     const int64_t distance = int64_t{2} * ScoreManager::DistanceMoney(), duration = int64_t{2} * ScoreManager::DurationMoney(),
                   parapap = int64_t{2} * ScoreManager::ParapapMoney(), bonus = int64_t{2} * ScoreManager::BonusCoin(),
                   opposite = twoWay ? int64_t{2} * ScoreManager::OppositeMoney() : 0;

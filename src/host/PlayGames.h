@@ -23,6 +23,15 @@ struct LeaderboardEntry {
     int64_t rank = 0;
     std::string name;
     int64_t score = 0;
+    std::string replay;  // the service's id of the replay of this entry's proven run; empty: none kept
+};
+
+// A replay file downloaded from the service (LoadReplay).
+struct ReplayDownload {
+    bool ok = false;
+    bool gone = false;   // the service keeps it no longer (the entry left the top ten)
+    std::string bytes;   // the file, when ok
+    std::string error;   // why not, when !ok
 };
 
 struct LeaderboardPage {
@@ -97,6 +106,10 @@ public:
     virtual void LoadScores(const std::string& /*board*/, int /*count*/,
                             std::function<void(const LeaderboardPage&)> callback) {
         Defer([callback] { callback(LeaderboardPage{false, "no game service", {}, std::nullopt}); });
+    }
+    // The replay file of a leaderboard entry (`id`: its LeaderboardEntry::replay).
+    virtual void LoadReplay(const std::string& /*id*/, std::function<void(const ReplayDownload&)> callback) {
+        Defer([callback] { callback(ReplayDownload{false, false, {}, "no game service"}); });
     }
     virtual void LoadAchievements(std::function<void(const AchievementList&)> callback) {
         Defer([callback] { callback(AchievementList{false, "no game service", {}}); });

@@ -280,10 +280,13 @@ void Desktop::ToggleFullscreen() {
 
 void Desktop::Pointer(int id, host::PointerPhase phase, glm::vec2 p) {
     if (phase == host::PointerPhase::Down) rt_.input.lastDevice = host::InputDevice::Pointer;
-    // window points to drawable pixels with the origin at the bottom left
+    // window points to drawable pixels with the origin at the bottom left, on whole pixels:
+    // a finger's fractions of a pixel (and a scaled display's) change nothing a player sees,
+    // and whole pixels keep a replay of a finger dragged every frame small
     const float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
     const float sy = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
-    rt_.input.QueuePointer({id, phase, glm::vec2(p.x * sx, static_cast<float>(drawH_) - p.y * sy)});
+    rt_.input.QueuePointer(
+        {id, phase, glm::vec2(std::round(p.x * sx), std::round(static_cast<float>(drawH_) - p.y * sy))});
 }
 
 void Desktop::Key(const SDL_KeyboardEvent& k, bool down) {
@@ -379,7 +382,9 @@ void Desktop::PadAxis(const SDL_ControllerAxisEvent& e) {
         // steering button
         const float dead = 0.15f;
         const float a = std::fabs(v) < dead ? 0.0f : (v - std::copysign(dead, v)) / (1.0f - dead);
-        stickX_ = std::clamp(a, -1.0f, 1.0f);
+        // in 1/256ths of full lock: finer than a thumb, and a replay keeps a stick moved every
+        // frame in a byte or two a frame
+        stickX_ = std::round(std::clamp(a, -1.0f, 1.0f) * 256.0f) / 256.0f;
         const std::string source = "stick" + std::to_string(e.which);
         Latch(stickHeld_[0], -stickX_, 0.5f, 0.35f, control::Left, source);
         Latch(stickHeld_[1], stickX_, 0.5f, 0.35f, control::Right, source);

@@ -268,8 +268,10 @@ void ServiceGamesClient::LoadScores(const std::string& board, int count,
             return callback(page);
         }
         auto entry = [](const json& e) {
-            return host::LeaderboardEntry{e.value("rank", int64_t{0}), e.value("name", std::string()),
-                                          e.value("score", int64_t{0})};
+            host::LeaderboardEntry out{e.value("rank", int64_t{0}), e.value("name", std::string()),
+                                       e.value("score", int64_t{0}), e.value("replay", std::string())};
+            if (out.replay.size() > 64) out.replay.clear();
+            return out;
         };
         try {
             for (const json& e : (*j)["entries"]) page.entries.push_back(entry(e));
@@ -280,6 +282,21 @@ void ServiceGamesClient::LoadScores(const std::string& board, int count,
             page.error = "unreadable reply";
         }
         callback(page);
+    });
+}
+
+void ServiceGamesClient::LoadReplay(const std::string& id, std::function<void(const host::ReplayDownload&)> callback) {
+    if (server_.empty()) return PlayGamesClient::LoadReplay(id, std::move(callback));
+    Post("/leaderboards/replay", {{"id", id}}, [callback](const HttpReply& r) {
+        host::ReplayDownload d;
+        if (r.Ok() && r.text.size() <= kMaxReplayBytes) {
+            d.ok = true;
+            d.bytes = r.text;
+        } else {
+            d.gone = r.status == 404;
+            d.error = r.Ok() ? "the replay is larger than " + std::to_string(kMaxReplayBytes) + " bytes" : Reason(r);
+        }
+        callback(d);
     });
 }
 

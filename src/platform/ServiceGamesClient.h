@@ -56,6 +56,8 @@ public:
     void LoadScores(const std::string& board, int count,
                     std::function<void(const host::LeaderboardPage&)> callback) override;
     void LoadAchievements(std::function<void(const host::AchievementList&)> callback) override;
+    void LoadReplay(const std::string& id, std::function<void(const host::ReplayDownload&)> callback) override;
+    static constexpr size_t kMaxReplayBytes = size_t{1} << 20;  // what the service serves at most
 
     const std::filesystem::path& tokenFile() const { return tokenFile_; }
 

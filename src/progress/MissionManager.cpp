@@ -1,6 +1,7 @@
 #include "progress/MissionManager.h"
 
 #include "driving/PlayerController.h"
+#include "driving/RunRules.h"
 #include "host/Analytics.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
@@ -8,7 +9,6 @@
 #include "host/StaticResets.h"
 #include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
-#include "world/GameManager.h"
 #include "world/SalipManager.h"
 
 #include <algorithm>
@@ -136,13 +136,13 @@ void MissionManager::Connect(bool on) {
             case eMissionType::TOTAL_OPPOSITE_WAY: ScoreManager::onOpposite.Add(key, progress); break;
             case eMissionType::TOTAL_OVERTAKE: SalipManager::onOvertake.Add(key, progress); break;
         }
-        GameManager::OnGameOver.Add(key, [] { EndMission(); });
+        RunOver::OnGameOver.Add(key, [] { EndMission(); });
     } else {
         ScoreManager::onDistance.Remove(key);
         PlayerController::onSuccessParapap.Remove(key);
         ScoreManager::onOpposite.Remove(key);
         SalipManager::onOvertake.Remove(key);
-        GameManager::OnGameOver.Remove(key);
+        RunOver::OnGameOver.Remove(key);
     }
     tracking_ = on;
 }

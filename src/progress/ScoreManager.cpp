@@ -9,7 +9,6 @@
 #include "host/StaticResets.h"
 #include "services/GameServices.h"
 #include "services/save/SaveLoad.h"
-#include "world/GameManager.h"
 
 #include <charconv>
 #include <cmath>
@@ -45,14 +44,14 @@ std::string Num(float v) {
 
 // Divisors of the coin formulas per mode; any other mode pays like RUSH.
 float DistanceDivisor() {
-    switch (GameManager::MODE) {
+    switch (RunMode::MODE) {
         case eGameMode::FUEL: return 0.25f;
         case eGameMode::TWO_WAY: return 0.5f;
         default: return 0.12f;
     }
 }
 float DurationDivisor() {
-    switch (GameManager::MODE) {
+    switch (RunMode::MODE) {
         case eGameMode::FUEL: return 3.0f;
         case eGameMode::TWO_WAY: return 5.0f;
         default: return 1.2f;
@@ -91,7 +90,7 @@ int ScoreManager::OppoSiteScore() { return Trunc(OppositeDistance() * kOppositeS
 int ScoreManager::ParapapScore() { return Clamp(int64_t{Parapap()} * kParapapScore); }
 int ScoreManager::TotalScore() {
     int64_t total = int64_t{DistanceScore()} + int64_t{ParapapScore()} + DurationScore();
-    if (GameManager::MODE == eGameMode::TWO_WAY) total += OppoSiteScore();
+    if (RunMode::MODE == eGameMode::TWO_WAY) total += OppoSiteScore();
     return Clamp(total);
 }
 
@@ -139,8 +138,8 @@ void ScoreManager::UpdateGPGS() {
     host::Log::Info("Distance " + Num(Distance()));
     GameServices::ReportScore(GPGSIds::leaderboard_best_parapap, parapap);
     GameServices::ReportScore(GPGSIds::leaderboard_best_distance, Trunc(Distance()));
-    const char* board = GameManager::MODE == eGameMode::FUEL   ? GPGSIds::leaderboard_one_way_2
-                        : GameManager::MODE == eGameMode::RUSH ? GPGSIds::leaderboard_rush_hour_2
+    const char* board = RunMode::MODE == eGameMode::FUEL   ? GPGSIds::leaderboard_one_way_2
+                        : RunMode::MODE == eGameMode::RUSH ? GPGSIds::leaderboard_rush_hour_2
                                                                : GPGSIds::leaderboard_two_way_2;
     GameServices::ReportScore(board, total);
 }
@@ -150,7 +149,7 @@ void ScoreManager::Awake() { _Instance = this; }
 void ScoreManager::OnEnable() {
     // only a player signed in when the run starts gets the game-over report
     if (GameServices::LoggedIn()) {
-        GameManager::OnGameOver.Add(this, [] { UpdateGPGS(); });
+        RunOver::OnGameOver.Add(this, [] { UpdateGPGS(); });
         gpgsRegistered_ = true;
     }
 }
@@ -159,13 +158,13 @@ void ScoreManager::OnDisable() {
     // Removed whenever it was added, signed in or not: a handler left behind would report
     // a later run twice.
     if (gpgsRegistered_) {
-        GameManager::OnGameOver.Remove(this);
+        RunOver::OnGameOver.Remove(this);
         gpgsRegistered_ = false;
     }
 }
 
 void ScoreManager::OnDestroy() {
-    if (gpgsRegistered_) GameManager::OnGameOver.Remove(this);
+    if (gpgsRegistered_) RunOver::OnGameOver.Remove(this);
     gpgsRegistered_ = false;
 }
 
@@ -180,7 +179,7 @@ void ScoreManager::Update() {
     distance += distanceIncrement;
     if (onDistance.HasListeners()) onDistance.Raise(distanceIncrement);
 
-    if (GameManager::MODE == eGameMode::TWO_WAY && car->transform().position().x > kOncomingX) {
+    if (RunMode::MODE == eGameMode::TWO_WAY && car->transform().position().x > kOncomingX) {
         if (onOpposite.HasListeners()) onOpposite.Raise(distanceIncrement);
         oppositeDistance += distanceIncrement;
     }

@@ -7,18 +7,20 @@
 // recording game saw it (a player or a service checks it by playing the replay).
 //
 // The file (all numbers little-endian; "varint" is LEB128, "zigzag" a signed varint):
-//   "PPRP", u8 format (kFormat)
-//   str game version, u64 data digest
-//   u8 mode, u8 stage, varint bus, u8 body, varint tune, u8 control method, u8 steering side
-//   u64 seed; f64 time, f64 fixed time, f64 physics remainder, f32 frame delta, varint frame
-//   zigzag local clock (ms since 1970), u8 flags (1: advert cards close themselves)
-//   varint n, n x (str key, u8 kind 0 int | 1 float | 2 text, zigzag | f32 | str): settings
-//   str player record (its JSON text form; empty: none, a first start)
-//   zigzag total score, zigzag coins, f32 seconds played, u8 game over: the result
-//   varint frames, varint n, n x event: varint frames since the event before, u8 kind
-//     (bit 7: fed before the frame's step, else in its input phase), payload
+//   "PPRP", u8 format (kFormat), varint n, zlib stream that inflates to exactly n bytes:
+//     str game version, u64 data digest
+//     u8 mode, u8 stage, varint bus, u8 body, varint tune, u8 control method, u8 steering side
+//     u64 seed; f64 time, f64 fixed time, f64 physics remainder, f32 frame delta, varint frame
+//     zigzag local clock (ms since 1970), u8 flags (1: advert cards close themselves)
+//     varint n, n x (str key, u8 kind 0 int | 1 float | 2 text, zigzag | f32 | str): settings
+//     str player record (its JSON text form; empty: none, a first start)
+//     zigzag total score, zigzag coins, f32 seconds played, u8 game over: the result
+//     varint frames, varint n, n x event (see Replay.cpp: each refers back to the events
+//       before it, a press of a control held before is a byte or two)
 //   u64 FNV-1a of every byte before it
-// str is a varint length and that many bytes. A file is at most kMaxBytes.
+// str is a varint length and that many bytes. A file is at most kMaxBytes and inflates to
+// at most kMaxBytes. Format 1 (the same fields, not deflated, events of their own form) is
+// still read, so the runs kept before stay watchable.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -67,8 +69,9 @@ struct Setting {
 };
 
 struct Replay {
-    static constexpr uint8_t kFormat = 1;
-    static constexpr size_t kMaxBytes = size_t{1} << 20;  // an hour of a busy wheel fits
+    static constexpr uint8_t kFormat = 2;
+    static constexpr uint8_t kFirstFormat = 1;  // the oldest format still read
+    static constexpr size_t kMaxBytes = size_t{1} << 20;  // the file, and what it inflates to
     static constexpr size_t kMaxEvents = 200000;
     static constexpr size_t kMaxText = 256;          // a key, a control, the version
     static constexpr size_t kMaxRecord = 64 << 10;   // the player record's text

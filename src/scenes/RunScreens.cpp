@@ -2,9 +2,9 @@
 #include "scenes/WidgetKit.h"
 
 
-#include "driving/RunRules.h"
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
+#include "driving/RunRules.h"
 #include "driving/RunState.h"
 #include "driving/UIManager.h"
 #include "host/Audio.h"

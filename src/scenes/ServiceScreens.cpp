@@ -8,6 +8,7 @@
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/BackKeyWhileOpen.h"
 #include "progress/ButtonTooltip.h"
+#include "replay/LeaderboardWatch.h"
 #include "scenes/WidgetKit.h"
 #include "services/AchievementScreen.h"
 #include "services/CheckInternetConnection.h"
@@ -139,9 +140,18 @@ void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host, host::
         tab->onClick.AddPersistentListener(screen, &LeaderboardScreen::ShowMode, m);
     }
     screen->statusLabel = Line(rt, card, "Status", {0, 160}, {700, 40}, "", 22, TextAnchor::MiddleCenter, kSoft);
-    for (int i = 0; i < LeaderboardScreen::kRows; ++i)
-        screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {0, 120.0f - 36.0f * i}, {620, 34}, "",
-                                       24, TextAnchor::MiddleLeft));
+    for (int i = 0; i < LeaderboardScreen::kRows; ++i) {
+        const float y = 120.0f - 36.0f * i;
+        screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {-50, y}, {580, 34}, "", 24,
+                                       TextAnchor::MiddleLeft));
+        // the replay of the entry's proven run, when the service keeps it
+        host::Button* watch = UiCaptionButton(rt, card, "leaderboard-watch-" + std::to_string(i + 1), {265, y},
+                                              {150, 32}, kGo, "play", T("WATCH", "TONTON"));
+        watch->onClick.AddPersistentListener(screen, &LeaderboardScreen::Watch, i);
+        watch->gameObject()->SetActive(false);
+        screen->watchButtons.emplace_back(watch);
+    }
+    host->AddComponent<LeaderboardWatch>()->Attach(screen);
     screen->playerLabel = Line(rt, card, "Player", {0, -250}, {700, 40}, "", 24, TextAnchor::MiddleCenter,
                                glm::vec4(1.0f, 0.82f, 0.3f, 1.0f));
     host::Button* close = UiCaptionButton(rt, card, "leaderboard-close", {320, 280}, {70, 56}, kClose, "close", "");

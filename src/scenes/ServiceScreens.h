@@ -9,6 +9,7 @@
 //   sign-in-ok sign-in-create sign-in-close (fields: sign-in-email sign-in-password)
 //   sign-in-sign-out sign-in-delete sign-in-delete-confirm sign-in-delete-cancel
 //   leaderboard-fuel leaderboard-rush leaderboard-two-way leaderboard-close
+//   leaderboard-watch-1 ... leaderboard-watch-10 (shown on the rows whose proven run is kept)
 //   achievements-close
 //   cloud-check cloud-close cloud-upload cloud-restore cloud-confirm-close
 #include "host/Object.h"

@@ -70,6 +70,8 @@ void LeaderboardScreen::ShowMode(int m) {
     if (statusLabel) statusLabel->text = Indonesian() ? "Memuat..." : "Loading...";
     for (auto& r : rows)
         if (r) r->text.clear();
+    entries_.clear();
+    ShowWatchButtons();
     if (playerLabel) playerLabel->text.clear();
     const uint64_t request = ++request_;
     Client().LoadScores(Board(mode), kRows, [self = host::Ref<LeaderboardScreen>(this), request](const host::LeaderboardPage& page) {
@@ -88,7 +90,26 @@ void LeaderboardScreen::Fill(const host::LeaderboardPage& page) {
         statusLabel->text = page.entries.empty() ? (Indonesian() ? "Belum ada skor" : "No scores yet") : "";
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i]) rows[i]->text = i < page.entries.size() ? RowText(page.entries[i]) : "";
+    entries_ = page.entries;
+    ShowWatchButtons();
     if (playerLabel)
         playerLabel->text = page.player ? std::string(Indonesian() ? "Peringkat Anda: " : "Your place: ") + RowText(*page.player)
                                         : (Indonesian() ? "Anda belum punya skor di sini" : "You have no score here yet");
+}
+
+void LeaderboardScreen::ShowWatchButtons() {
+    for (size_t i = 0; i < watchButtons.size(); ++i)
+        if (watchButtons[i])
+            watchButtons[i]->gameObject()->SetActive(watch && i < entries_.size() && !entries_[i].replay.empty());
+}
+
+void LeaderboardScreen::Watch(int row) {
+    if (row < 0 || static_cast<size_t>(row) >= entries_.size() || entries_[static_cast<size_t>(row)].replay.empty() ||
+        !watch)
+        return;
+    watch(entries_[static_cast<size_t>(row)]);
+}
+
+void LeaderboardScreen::Status(const std::string& english, const std::string& indonesian) {
+    if (statusLabel) statusLabel->text = Indonesian() ? indonesian : english;
 }

@@ -13,12 +13,7 @@
 #include "world/ObjectPool.h"
 
 host::Ref<GameManager> GameManager::Instance;
-GameManager::GameOverEventHandler GameManager::OnGameOver;
 const host::StaticReset kStatics("GameManager", &GameManager::ResetStatics);
-
-void GameManager::GameOver() {
-    if (OnGameOver.HasListeners()) OnGameOver.Raise();
-}
 
 void GameManager::SpawnFuel() {
     if (!fuelBarrel || xSpawnPosition.empty()) return;
@@ -61,5 +56,4 @@ void GameManager::OnDestroy() {
 
 void GameManager::ResetStatics() {
     Instance.reset();
-    OnGameOver.Clear();
 }

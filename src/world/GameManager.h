@@ -12,12 +12,9 @@
 
 class FuelObject;
 
-class GameManager : public host::Behaviour<GameManager>, public RunMode {
+class GameManager : public host::Behaviour<GameManager>, public RunMode, public RunOver {
 public:
-    using GameOverEventHandler = host::Event<>;
-
     static host::Ref<GameManager> Instance;
-    static GameOverEventHandler OnGameOver;
 
     // Scene data, set by the run scene's builder.
     host::Ref<host::MeshRenderer> busFilter;    // the bus body's mesh
@@ -28,8 +25,6 @@ public:
     std::vector<float> xSpawnPosition{-10.5f, -3.5f, 3.5f, 10.5f};
     int totalFuel = 1;
 
-    // Raises OnGameOver if it has listeners.
-    static void GameOver();
     // Places the next barrel 800 units per barrel ahead, shifted by the distance driven.
     void SpawnFuel();
 

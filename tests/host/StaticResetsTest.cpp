@@ -106,8 +106,13 @@ std::string ResetBody(const std::string& owner, const std::string& header) {
         // defined in the source file: up to the closing brace at the line's start
         if (const size_t at = text.find("void " + owner + "::ResetStatics() {"); at != std::string::npos)
             return text.substr(at, text.find("\n}", at) - at);
-        // inline in the class: up to the first closing brace at a line's end
-        if (const size_t at = text.find("static void ResetStatics() {"); at != std::string::npos)
+        // inline in the class (the first one after the class opens): up to the first closing
+        // brace at a line's end
+        const std::regex opens("(^|\n)(class|struct) " + owner + "\\b");
+        std::smatch m;
+        if (!std::regex_search(text, m, opens)) continue;
+        const size_t from = static_cast<size_t>(m.position(0));
+        if (const size_t at = text.find("static void ResetStatics() {", from); at != std::string::npos)
             return text.substr(at, text.find("}\n", at) - at);
     }
     return {};
@@ -121,7 +126,7 @@ TEST(StaticReset, EveryInstanceAndEventOfTheGameIsRegisteredAndReset) {
                            [&](const Static& s) { return s.owner == owner && s.member == member; });
     };
     ASSERT_TRUE(found("UIManager", "Instance"));
-    ASSERT_TRUE(found("GameManager", "OnGameOver"));
+    ASSERT_TRUE(found("RunOver", "OnGameOver"));
     ASSERT_TRUE(found("MemoryManager", "Instance"));
     ASSERT_TRUE(found("LocalizationManager", "onLocalizationChanged"));
 

@@ -33,7 +33,11 @@ struct MoneyCase {
     int distanceMoney, durationMoney, parapapMoney, oppositeMoney;
     int distanceScore, durationScore, oppositeScore, parapapScore, totalScore;
 };
-void PrintTo(const MoneyCase& c, std::ostream* os) { *os << ToString(c.mode) << (c.doubled ? ", doubled" : "") << ", " << c.distance << " km"; }
+void PrintTo(const MoneyCase& c, std::ostream* os) {
+    PrintTo(c.mode, os);
+    *os << (c.doubled ? " doubled" : "") << ", " << c.distance << " km, " << c.duration << " s, " << c.opposite
+        << " km oncoming, " << c.parapap << " horns";
+}
 
 class ScoreMoneyTest : public ScoreManagerTest, public ::testing::WithParamInterface<MoneyCase> {};
 

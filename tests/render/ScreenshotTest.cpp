@@ -285,6 +285,46 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     EXPECT_NE(std::find(rec->focus.begin(), rec->focus.end(), false), rec->focus.end());
 }
 
+// A finger at fractions of a pixel reaches the game on whole pixels (what a replay keeps).
+class FingerProbe : public host::Behaviour<FingerProbe> {
+public:
+    void Update() override {
+        if (host::Time::frameCount() != 3) return;
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = 0.3337f;  // of 640: 213.568
+        e.tfinger.y = 0.2001f;  // of 360 from the top: 72.036
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(RenderTest, AFingerReachesTheGameOnWholePixels) {
+    host::Runtime rt(Options());
+    std::vector<glm::vec2> downs;
+    {
+        host::BuildScope build;
+        rt.CreateObject("Finger")->AddComponent<FingerProbe>();
+        host::GameObject* canvas = rt.CreateObject("Canvas");
+        canvas->AddComponent<host::Canvas>();
+        host::GameObject* pad = rt.CreateObject("Pad", canvas);
+        auto* r = pad->AddComponent<host::RectTransform>();
+        r->anchorMin = {0, 0};
+        r->anchorMax = {1, 1};
+        r->sizeDelta = {0, 0};
+        pad->AddComponent<host::Image>();
+        pad->AddComponent<PointerProbe>()->downs = &downs;
+    }
+    platform::DesktopOptions d;
+    d.width = 640;
+    d.height = 360;
+    d.frames = 6;
+    d.vsync = false;
+    ASSERT_EQ(platform::RunDesktop(rt, d), 0);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0], glm::vec2(214.0f, 288.0f));
+}
+
 // Presses F11 at frame 2 and again at frame 8, and writes down the screen size the game
 // sees in every frame.
 class FullscreenProbe : public host::Behaviour<FullscreenProbe> {

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+
+#include <signal.h>
 
 namespace {
 
@@ -166,6 +169,40 @@ TEST_F(RunProofTest, AnHonestRunIsAcceptedAndEveryCheatIsRefusedWithItsReason) {
     EXPECT_NE(metrics->body.find("parapap_runs_queued 0\n"), std::string::npos);
 }
 
+// The service's process that replays are forked from, by its parent and command line; 0 when none.
+pid_t ForkingProcessOf(pid_t service) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat"), cmd(entry.path() / "cmdline");
+        std::string line, command;
+        if (!std::getline(stat, line) || !std::getline(cmd, command, '\0') || !std::getline(cmd, command, '\0')) continue;
+        // "pid (name) state ppid ..."
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == service && command == "verify-forks") return static_cast<pid_t>(std::stol(entry.path().filename()));
+    }
+    return 0;
+}
+
+TEST_F(RunProofTest, ReplaysAreStillPlayedWhenTheProcessTheyAreForkedFromIsGone) {
+    const pid_t forks = ForkingProcessOf(server->pid());
+    ASSERT_GT(forks, 0) << "the service keeps a process to fork the replays' players from";
+    const std::string token = Register("driver@example.com");
+    auto [run, seed] = StartRun(token);
+    replay::Replay r = Play(seed);
+    ASSERT_EQ(Submit(token, r.totalScore, run, r).first, 200);
+    ASSERT_EQ(::kill(forks, SIGKILL), 0);
+    std::tie(run, seed) = StartRun(token);
+    r = Play(seed);
+    const auto [status, body] = Submit(token, r.totalScore, run, r);
+    EXPECT_EQ(status, 200) << body;
+    // and a changed one is still refused
+    std::tie(run, seed) = StartRun(token);
+    r = Play(seed);
+    EXPECT_EQ(Submit(token, r.totalScore + 1, run, r).first, 422);
+}
+
 TEST_F(RunProofTest, RunsAreOnlyForSignedInPlayersAndModeBoards) {
     const std::string token = Register("driver@example.com");
     EXPECT_EQ(Post("/runs/start", {{"board", kBoard}}).first, 401);
@@ -177,6 +214,91 @@ TEST_F(RunProofTest, RunsAreOnlyForSignedInPlayersAndModeBoards) {
     EXPECT_NE(a.second, b.second);
     // a submit without a run stays as it was
     EXPECT_EQ(Post("/leaderboards/submit", {{"token", token}, {"board", kBoard}, {"score", "5"}}).first, 200);
+}
+
+// The replay of a proven run is kept while its entry is in the board's top ten with that
+// score, listed with the entry and served to anyone; it goes when the entry falls out, when
+// the player's best is raised without a proof, and with the player's account.
+TEST_F(RunProofTest, TheReplayOfATopTenEntryIsServedWhileItHoldsItsPlace) {
+    const std::string token = Register("driver@example.com");
+    const auto [run, seed] = StartRun(token);
+    const replay::Replay proven = Play(seed);
+    ASSERT_EQ(Submit(token, proven.totalScore, run, proven).first, 200);
+    auto top = [&](int count) {
+        const auto [status, body] = Post("/leaderboards/top", {{"board", kBoard}, {"count", std::to_string(count)}});
+        EXPECT_EQ(status, 200) << body;
+        return json::parse(body).at("entries");
+    };
+    auto download = [&](const std::string& id) { return Post("/leaderboards/replay", {{"id", id}}); };
+    ASSERT_TRUE(top(10)[0].contains("replay"));
+    const std::string id = top(10)[0].at("replay");
+    const auto [status, bytes] = download(id);
+    ASSERT_EQ(status, 200);
+    const std::vector<uint8_t> file = proven.Encode();
+    EXPECT_EQ(bytes, std::string(file.begin(), file.end()));  // the file as submitted, byte for byte
+
+    // a score without a proof lists no replay; nine of them above keep the proven run tenth
+    const std::string plain = Register("plain@example.com");
+    ASSERT_EQ(Post("/leaderboards/submit", {{"token", plain}, {"board", kBoard}, {"score", "999999"}}).first, 200);
+    EXPECT_FALSE(top(10)[0].contains("replay"));
+    std::vector<std::string> others;
+    for (int i = 0; i < 8; ++i) {
+        others.push_back(Register("above" + std::to_string(i) + "@example.com"));
+        ASSERT_EQ(Post("/leaderboards/submit",
+                       {{"token", others.back()}, {"board", kBoard}, {"score", std::to_string(proven.totalScore + 1 + i)}})
+                      .first,
+                  200);
+    }
+    ASSERT_EQ(top(10)[9].at("score"), proven.totalScore);
+    EXPECT_EQ(top(10)[9].value("replay", ""), id);
+    EXPECT_EQ(download(id).first, 200);
+    // an eleventh player above: out of the top ten, the replay is dropped and stays dropped
+    const std::string last = Register("eleventh@example.com");
+    ASSERT_EQ(
+        Post("/leaderboards/submit", {{"token", last}, {"board", kBoard}, {"score", std::to_string(proven.totalScore + 50)}})
+            .first,
+        200);
+    for (const json& e : top(20)) EXPECT_FALSE(e.contains("replay")) << e.dump();
+    EXPECT_EQ(download(id).first, 404);
+    EXPECT_EQ(Post("/accounts/delete", {{"token", last}, {"password", "correct horse"}}).first, 200);
+    EXPECT_EQ(top(10)[9].at("score"), proven.totalScore);
+    EXPECT_EQ(download(id).first, 404);
+
+    // kept again by a new proven run (with room made above the proven one); gone when the
+    // best is raised without a proof
+    for (const std::string& t : others)
+        ASSERT_EQ(Post("/accounts/delete", {{"token", t}, {"password", "correct horse"}}).first, 200);
+    const std::string second = Register("second@example.com");
+    const auto [run2, seed2] = StartRun(second);
+    const replay::Replay again = Play(seed2);
+    ASSERT_EQ(Submit(second, again.totalScore, run2, again).first, 200);
+    std::string id2;
+    for (const json& e : top(10))
+        if (e.contains("replay") && e.at("score") == again.totalScore && e.at("replay") != id) id2 = e.at("replay");
+    ASSERT_FALSE(id2.empty()) << "a proven run in the top ten lists its replay";
+    ASSERT_EQ(download(id2).first, 200);
+    ASSERT_EQ(Post("/leaderboards/submit", {{"token", second}, {"board", kBoard}, {"score", std::to_string(again.totalScore + 100000)}})
+                  .first,
+              200);
+    EXPECT_EQ(download(id2).first, 404);
+    const auto [run3, seed3] = StartRun(second);
+    const replay::Replay third = Play(seed3);
+    ASSERT_EQ(Submit(second, third.totalScore, run3, third).first, 200);  // below its best: not kept
+    EXPECT_EQ(download(id2).first, 404);
+    for (const json& e : top(10)) EXPECT_FALSE(e.contains("replay")) << e.dump();
+    // and with the player's account
+    const std::string fourth = Register("fourth@example.com");
+    const auto [run4, seed4] = StartRun(fourth);
+    const replay::Replay fourthRun = Play(seed4);
+    ASSERT_EQ(Submit(fourth, fourthRun.totalScore, run4, fourthRun).first, 200);
+    std::string id4;
+    for (const json& e : top(10)) id4 = e.value("replay", id4);
+    ASSERT_EQ(download(id4).first, 200);
+    ASSERT_EQ(Post("/accounts/delete", {{"token", fourth}, {"password", "correct horse"}}).first, 200);
+    EXPECT_EQ(download(id4).first, 404);
+
+    EXPECT_EQ(download("").first, 400);
+    EXPECT_EQ(download("0123456789abcdef01234567").first, 404);
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ bool StartXvfb(Server& s) {
         s.problem = "no pipe for Xvfb";
         return false;
     }
+    // Everything the child needs is made before the fork: between fork and exec the child
+    // may only make async-signal-safe calls (an allocation there can wait for ever on a
+    // lock that another thread of this process held at the fork).
+    const std::string fd = std::to_string(fds[1]);
     const pid_t pid = fork();
     if (pid < 0) {
         s.problem = "cannot fork Xvfb";
@@ -49,7 +53,6 @@ bool StartXvfb(Server& s) {
             dup2(devnull, 1);
             dup2(devnull, 2);
         }
-        const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);

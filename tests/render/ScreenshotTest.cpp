@@ -232,6 +232,20 @@ public:
     void OnPointerDown(const host::PointerEventData& d) override { downs->push_back(d.position); }
 };
 
+// A canvas with one pad over the whole window that records where each press lands in `downs`
+// (called inside a build scope).
+void AddPointerPad(host::Runtime& rt, std::vector<glm::vec2>* downs) {
+    host::GameObject* canvas = rt.CreateObject("Canvas");
+    canvas->AddComponent<host::Canvas>();
+    host::GameObject* pad = rt.CreateObject("Pad", canvas);
+    auto* r = pad->AddComponent<host::RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {0, 0};
+    pad->AddComponent<host::Image>();
+    pad->AddComponent<PointerProbe>()->downs = downs;
+}
+
 TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     host::Runtime rt(Options());
     rt.bindings.SetDefaults(ControlMap::Defaults());  // the keys and buttons of a new installation
@@ -239,15 +253,7 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
     {
         host::BuildScope build;
         rec = rt.CreateObject("Recorder")->AddComponent<Recorder>();
-        host::GameObject* canvas = rt.CreateObject("Canvas");
-        canvas->AddComponent<host::Canvas>();
-        host::GameObject* pad = rt.CreateObject("Pad", canvas);
-        auto* r = pad->AddComponent<host::RectTransform>();
-        r->anchorMin = {0, 0};
-        r->anchorMax = {1, 1};
-        r->sizeDelta = {0, 0};
-        pad->AddComponent<host::Image>();
-        pad->AddComponent<PointerProbe>()->downs = &rec->pointerDowns;
+        AddPointerPad(rt, &rec->pointerDowns);
     }
     platform::DesktopOptions d;
     d.width = 640;
@@ -305,15 +311,7 @@ TEST_F(RenderTest, AFingerReachesTheGameOnWholePixels) {
     {
         host::BuildScope build;
         rt.CreateObject("Finger")->AddComponent<FingerProbe>();
-        host::GameObject* canvas = rt.CreateObject("Canvas");
-        canvas->AddComponent<host::Canvas>();
-        host::GameObject* pad = rt.CreateObject("Pad", canvas);
-        auto* r = pad->AddComponent<host::RectTransform>();
-        r->anchorMin = {0, 0};
-        r->anchorMax = {1, 1};
-        r->sizeDelta = {0, 0};
-        pad->AddComponent<host::Image>();
-        pad->AddComponent<PointerProbe>()->downs = &downs;
+        AddPointerPad(rt, &downs);
     }
     platform::DesktopOptions d;
     d.width = 640;

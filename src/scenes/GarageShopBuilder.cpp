@@ -292,30 +292,27 @@ void BuildPurchasePopups(Menu& m) {
     UIMenuManager* g = m.garage;
     host::Button* quit = g->quitBtn.get();
 
-    PopupParts bus = MenuPopup(rt, m.canvas, "BusBuyPopup", "bus-buy-close", {540, 340},
-                               T("BUY THIS BUS?", "BELI BUS INI?"));
-    Caption(rt, bus.card, "Text", {0.5f, 0.5f}, {0, 40}, {460, 40}, T("A new bus for your fleet", "Bus baru untukmu"),
-            22, TextAnchor::MiddleCenter, false, kSoft);
-    host::Button* busOk = GoButton(UiCaptionButton(rt, bus.card, "bus-buy-confirm", {0, -80}, {300, 76}, kGo, "", ""));
-    With<UIButton>(busOk);
-    PriceTag(rt, busOk->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kBusPrice), 30);
-    busOk->onClick.AddPersistentListener(g, &UIMenuManager::BuyBus);
-    WirePopup(bus.root, m.busBuy, bus.close, quit);
-    UiKeyboardPopup(rt, bus.root, {busOk, bus.close});
-    g->buyConfirmation = bus.root;
-
-    PopupParts body = MenuPopup(rt, m.canvas, "BodyBuyPopup", "body-buy-close", {540, 340},
-                                T("BUY THE SHD BODY?", "BELI BODI SHD?"));
-    Caption(rt, body.card, "Text", {0.5f, 0.5f}, {0, 40}, {460, 40},
-            T("Double-decker body, +1 fuel tank", "Bodi tingkat, +1 tangki"), 22, TextAnchor::MiddleCenter, false,
-            kSoft);
-    host::Button* bodyOk = GoButton(UiCaptionButton(rt, body.card, "body-buy-confirm", {0, -80}, {300, 76}, kGo, "", ""));
-    With<UIButton>(bodyOk);
-    PriceTag(rt, bodyOk->gameObject(), {0, 0}, UIMenuManager::N0(UIMenuManager::kShdPrice), 30);
-    bodyOk->onClick.AddPersistentListener(g, &UIMenuManager::BuySHD);
-    WirePopup(body.root, m.bodyBuy, body.close, quit);
-    UiKeyboardPopup(rt, body.root, {bodyOk, body.close});
-    g->shdBuyConfirmation = body.root;
+    // a purchase's question: what it is, its price on the confirm button, the buy on a press
+    auto buyPopup = [&](const char* name, const char* id, auto title, auto line, int price, auto buy,
+                        host::Button* opener) {
+        PopupParts p = MenuPopup(rt, m.canvas, name, std::string(id) + "-close", {540, 340}, title);
+        Caption(rt, p.card, "Text", {0.5f, 0.5f}, {0, 40}, {460, 40}, line, 22, TextAnchor::MiddleCenter, false,
+                kSoft);
+        host::Button* ok = GoButton(UiCaptionButton(rt, p.card, std::string(id) + "-confirm", {0, -80}, {300, 76},
+                                                    kGo, "", ""));
+        With<UIButton>(ok);
+        PriceTag(rt, ok->gameObject(), {0, 0}, UIMenuManager::N0(price), 30);
+        ok->onClick.AddPersistentListener(g, buy);
+        WirePopup(p.root, opener, p.close, quit);
+        UiKeyboardPopup(rt, p.root, {ok, p.close});
+        return p.root;
+    };
+    g->buyConfirmation = buyPopup("BusBuyPopup", "bus-buy", T("BUY THIS BUS?", "BELI BUS INI?"),
+                                  T("A new bus for your fleet", "Bus baru untukmu"), UIMenuManager::kBusPrice,
+                                  &UIMenuManager::BuyBus, m.busBuy);
+    g->shdBuyConfirmation = buyPopup("BodyBuyPopup", "body-buy", T("BUY THE SHD BODY?", "BELI BODI SHD?"),
+                                     T("Double-decker body, +1 fuel tank", "Bodi tingkat, +1 tangki"),
+                                     UIMenuManager::kShdPrice, &UIMenuManager::BuySHD, m.bodyBuy);
 }
 
 }  // namespace scenes::garage

@@ -248,11 +248,11 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
 // their places); in a square window the figures at the top corners are drawn a little
 // larger, in a tall one much larger (the canvas is tall there, the figures would be small)
 // with the bars that sit between them in a wide window under them.
-// With a larger text size the figure panels grow with it in a wide and a square window
-// (in a tall one they stand at 180 % already): in a wide window the bars move right of the
-// middle, clear of the grown score card, and the mission banner lower, under the mission's
-// dashboard; in a square one the bars, the barrel and the banner go under the figures,
-// where the square window has its room.
+// With a larger text size the figure panels grow with it: in a wide window the bars move
+// right of the middle, clear of the grown score card, and the mission banner lower, under
+// the mission's dashboard; in a square one the bars, the barrel and the banner go under the
+// figures, where the square window has its room; in a tall one the speed goes under the
+// mission's dashboard on the right, the bars, the barrel and the banner under it.
 void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
     shapes.fit = {glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f)};
     constexpr float kScale[] = {1.0f, 1.2f, 1.8f};
@@ -266,9 +266,14 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
             const float k = kScale[static_cast<int>(shape)];
             const host::UiShapeLayout::Placement at{r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k};
             shapes.Place(g, shape, at);
-            if (shape == host::UiShape::Tall) continue;
+            const bool tall = shape == host::UiShape::Tall;
+            // a tall window keeps its camera and pause buttons at their size (grown they
+            // would meet the score card)
+            if (tall && (std::string(name) == "PauseButton" || std::string(name) == "CameraButton")) continue;
             host::UiShapeLayout::Placement large = at;
             large.textGrowth = kTextGrowth;
+            // and the speed goes under the mission's dashboard on the right
+            if (tall && std::string(name) == "SpeedPanel") large.position = glm::vec2(-54.0f, -680.0f) / (1.0f + kTextGrowth);
             shapes.PlaceLarge(g, shape, large);
         }
     }
@@ -279,9 +284,15 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
             shapes.PlaceLarge(g, host::UiShape::Wide, P{{0.5f, 1.0f}, {80.0f, -36.0f}});
             shapes.PlaceLarge(g, host::UiShape::Square,
                               P{{0.5f, 1.0f}, {-30.0f, -470.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
+            // under the grown figures of a tall window, growing with them
+            shapes.PlaceLarge(g, host::UiShape::Tall,
+                              P{{0.5f, 1.0f}, {-30.0f, -650.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f, kTextGrowth});
         }
-    if (GameObject* g = hud.Find("BarrelIndicator"))
+    if (GameObject* g = hud.Find("BarrelIndicator")) {
         shapes.PlaceLarge(g, host::UiShape::Square, P{{0.5f, 1.0f}, {0.0f, -540.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
+        shapes.PlaceLarge(g, host::UiShape::Tall,
+                          P{{0.5f, 1.0f}, {0.0f, -695.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f, kTextGrowth});
+    }
     // the popups' cards grow with the figures (the settings card too)
     constexpr float kCardScale[] = {1.0f, 1.3f, 1.6f};  // wide, square, tall
     // and with the text size, as far as they stay whole between the advert banner at the
@@ -316,7 +327,7 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
     if (GameObject* g = hud.Find("MissionComplete")) {
         shapes.Place(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -680.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f});
         shapes.PlaceLarge(g, host::UiShape::Wide, P{{0.5f, 1.0f}, {0.0f, -290.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.0f, kTextGrowth});
-        shapes.PlaceLarge(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -680.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f, kTextGrowth});
+        shapes.PlaceLarge(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -700.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f, kTextGrowth});
         shapes.PlaceLarge(g, host::UiShape::Square, P{{0.5f, 1.0f}, {0.0f, -400.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.2f, kTextGrowth});
     }
     if (GameObject* g = hud.Find("BarrelIndicator"))

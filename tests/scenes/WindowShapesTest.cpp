@@ -60,12 +60,8 @@ struct Exception {
 };
 const Exception kFixedSize[] = {
     {nullptr, "KeyHint/Key", false, "a key cap names a key on its control's corner, it stays a cap's size"},
-    {nullptr, "ScorePanel/", true,
-     "a tall window draws the run's figures at 180 % of the wide layout's size at every text size: grown by half more "
-     "the score card and the speed's column would meet across the top"},
-    {nullptr, "MissionDashboard/", true, "as the score card"},
-    {nullptr, "SpeedPanel/", true, "as the score card"},
-    {nullptr, "CameraButton/ViewDisc/", true, "as the score card"},
+    {nullptr, "CameraButton/ViewDisc/", true,
+     "a tall window keeps the camera and pause buttons at their size: grown they would meet the score card"},
     {"the settings", nullptr, false, "its card is 640 high: it fills a wide window at 100 %"},
     {"the accessibility page", nullptr, false, "its card fills a wide window at 100 %"},
     {"the controls page", nullptr, false, "its card (940 x 690) fills a wide window at 100 %"},

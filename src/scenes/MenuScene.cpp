@@ -479,6 +479,17 @@ void LayOutForShapes(Menu& m) {
             }
         }
     }
+    // a tall window has no room for the tune question's two buttons side by side grown by
+    // half: with a larger text they stack, on a narrower card
+    if (GameObject* card = m.canvas->Find("TunePopup/TunePopupCard")) {
+        const glm::vec2 size{440.0f, 430.0f};
+        const glm::vec2 room = m.layout->reference[static_cast<size_t>(tall)] - glm::vec2(40.0f);
+        m.layout->PlaceLarge(card, tall, {{0.5f, 0.5f}, {0, 0}, size, glm::vec2(-1.0f), 1.0f, CardTextGrowth(size, 1.0f, room)});
+        const std::pair<const char*, glm::vec2> stacked[] = {
+            {"Title", {0, 160}}, {"Tune", {0, 80}}, {"tune-listen", {0, -40}}, {"tune-buy", {0, -135}}};
+        for (const auto& [name, at] : stacked)
+            if (GameObject* g = card->Find(name)) m.layout->PlaceLarge(g, tall, {{0.5f, 0.5f}, at});
+    }
 }
 
 }  // namespace

@@ -467,8 +467,9 @@ TEST_F(SignalColoursTest, TheLabelsOfTheHudAndTheGarageStandOutFromTheirGround) 
                       Garage(tag + "-garage-bare", c.palette, nullptr, true, c.language, c.textSize), faults, measured);
         // with a larger text the garage's side panels stand on sheets of their own
         if (c.textSize > 100)
-            for (const auto& [opener, sheet] : {std::pair<std::string, std::string>{"garage-stats", "StatsPanelSheet/"},
-                                                {"garage-choices", "ChoicePanelSheet/"}}) {
+            for (const auto& side : {std::pair<std::string, std::string>{"garage-stats", "StatsPanelSheet/"},
+                                     {"garage-choices", "ChoicePanelSheet/"}}) {
+                const std::string opener = side.first, sheet = side.second;
                 const auto open = [opener](host::Runtime&, app::SceneTarget& target, int frame) {
                     if (frame == 5) {
                         EXPECT_EQ(target.TapChecked(opener), "");

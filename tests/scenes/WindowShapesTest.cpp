@@ -72,7 +72,6 @@ const Exception kFixedSize[] = {
     // side would have to stack
     {"CloudScreen", nullptr, true, "as above"},
     {"SignInPopup", nullptr, true, "as above"},
-    {"a tune", nullptr, true, "as above"},
     {"the daily mission", nullptr, true, "as above"},
     {"DoubleOffer", nullptr, true, "as above"},
     {"RatePopup", nullptr, true, "as above"},

@@ -321,8 +321,7 @@ void BuildPanelSheet(Menu& m, GameObject* panel, const std::string& id, const Wo
                      glm::vec2 pos) {
     Runtime& rt = m.rt;
     GameObject* sheet = UiFill(rt, panel->name + "Sheet", m.canvas);
-    // darker than a popup's backdrop: the panel's own ground lets the garage show through
-    UiImage(sheet, "", glm::vec4(0.0f, 0.0f, 0.0f, 0.85f));
+    UiImage(sheet, "", kSheetDim);
     sheet->AddComponent<host::UiModal>();
     host::Button* close =
         UiIconButton(rt, panel, id + "-close", {1, 1}, {-6, -6}, {48, 48}, "circle", "close", 0.45f, kBlue).button;

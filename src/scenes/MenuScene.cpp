@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <glm/gtc/quaternion.hpp>
 
 using host::GameObject;
@@ -478,17 +480,22 @@ void LayOutForShapes(Menu& m) {
             }
         }
     }
-    // a tall window has no room for the tune question's two buttons side by side grown by
-    // half: with a larger text they stack, on a narrower card
-    if (GameObject* card = m.canvas->Find("TunePopup/TunePopupCard")) {
-        const glm::vec2 size{440.0f, 430.0f};
+    // a tall window has no room for two buttons side by side grown by half: with a larger
+    // text the tune question and the cloud screen stack theirs, on a narrower card
+    using Spot = std::pair<const char*, glm::vec2>;
+    auto stacked = [&](const char* cardPath, glm::vec2 size, std::initializer_list<Spot> spots) {
+        GameObject* card = m.canvas->Find(cardPath);
+        if (!card) return;
         const glm::vec2 room = m.layout->reference[static_cast<size_t>(tall)] - glm::vec2(40.0f);
         m.layout->PlaceLarge(card, tall, {{0.5f, 0.5f}, {0, 0}, size, glm::vec2(-1.0f), 1.0f, CardTextGrowth(size, 1.0f, room)});
-        const std::pair<const char*, glm::vec2> stacked[] = {
-            {"Title", {0, 160}}, {"Tune", {0, 80}}, {"tune-listen", {0, -40}}, {"tune-buy", {0, -135}}};
-        for (const auto& [name, at] : stacked)
+        for (const auto& [name, at] : spots)
             if (GameObject* g = card->Find(name)) m.layout->PlaceLarge(g, tall, {{0.5f, 0.5f}, at});
-    }
+    };
+    stacked("TunePopup/TunePopupCard", {440, 430},
+            {{"Title", {0, 160}}, {"Tune", {0, 80}}, {"tune-listen", {0, -40}}, {"tune-buy", {0, -135}}});
+    stacked("CloudScreen/Card", {460, 560},
+            {{"Title", {0, 230}}, {"Captions", {-110, 70}}, {"Local", {110, 70}}, {"Debug", {0, -45}},
+             {"cloud-check", {0, -130}}, {"cloud-close", {0, -220}}});
 }
 
 }  // namespace

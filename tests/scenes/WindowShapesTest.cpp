@@ -70,7 +70,6 @@ const Exception kFixedSize[] = {
     {"CloudConfirm", nullptr, false, "its card (820 x 520) with three buttons in a row"},
     // a tall window is narrower than these cards grown by half: their two buttons side by
     // side would have to stack
-    {"CloudScreen", nullptr, true, "as above"},
     {"SignInPopup", nullptr, true, "as above"},
     {"the daily mission", nullptr, true, "as above"},
     {"DoubleOffer", nullptr, true, "as above"},

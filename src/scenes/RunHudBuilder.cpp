@@ -324,6 +324,21 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
             }
         }
     }
+    // a tall window has no room for the revive offer's two buttons side by side grown by
+    // half: with a larger text they stack, on a narrower card
+    if (GameObject* card = hud.Find("ReviveOffer/ReviveOfferCard")) {
+        constexpr float k = kCardScale[static_cast<int>(host::UiShape::Tall)];
+        const glm::vec2 size{480.0f, 500.0f};
+        const float growth = CardTextGrowth(size, k, {1240.0f, kCanvasHeight[2] - 2.0f * kBanner});
+        shapes.PlaceLarge(card, host::UiShape::Tall, P{{0.5f, 0.5f}, {0.0f, 0.0f}, size, glm::vec2(-1.0f), k, growth});
+        const std::pair<const char*, glm::vec2> spots[] = {{"Title", {0, 195}}, {"Heart", {0, 112}}, {"Text", {0, 30}},
+                                                           {"ReviveWatchButton", {0, -75}},
+                                                           {"ReviveDeclineButton", {0, -175}}};
+        for (const auto& [name, at] : spots)
+            if (GameObject* g = card->Find(name))
+                shapes.PlaceLarge(g, host::UiShape::Tall,
+                                  P{{0.5f, 0.5f}, at, std::string(name) == "Text" ? glm::vec2(440.0f, 80.0f) : glm::vec2(0.0f)});
+    }
     // the mission banner would lie over the grown figures of a tall window: under the bars there
     if (GameObject* g = hud.Find("MissionComplete")) {
         shapes.Place(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -680.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f});

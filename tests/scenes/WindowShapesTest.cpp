@@ -74,7 +74,6 @@ const Exception kFixedSize[] = {
     {"the daily mission", nullptr, true, "as above"},
     {"DoubleOffer", nullptr, true, "as above"},
     {"RatePopup", nullptr, true, "as above"},
-    {"ReviveOffer", nullptr, true, "as above"},
 };
 bool FixedSize(const std::string& screen, const std::string& path, Size s) {
     return std::any_of(std::begin(kFixedSize), std::end(kFixedSize), [&](const Exception& e) {

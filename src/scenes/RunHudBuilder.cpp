@@ -14,6 +14,9 @@
 #include "scenes/WidgetKit.h"
 #include "world/FuelObject.h"
 
+#include <initializer_list>
+#include <string>
+
 using host::GameObject;
 using host::Runtime;
 using host::TextAnchor;
@@ -324,21 +327,33 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
             }
         }
     }
-    // a tall window has no room for the revive offer's two buttons side by side grown by
-    // half: with a larger text they stack, on a narrower card
-    if (GameObject* card = hud.Find("ReviveOffer/ReviveOfferCard")) {
+    // a tall window has no room for the end-of-run offers grown by half side by side: with a
+    // larger text they stand on narrower cards, their buttons stacked (the rate popup's two
+    // small ones stay side by side), their sentences wrapped narrower
+    struct Spot {
+        const char* name;
+        glm::vec2 at;
+        glm::vec2 size{0.0f};  // zero: as built
+    };
+    auto narrower = [&](const char* cardPath, glm::vec2 size, std::initializer_list<Spot> spots) {
+        GameObject* card = hud.Find(cardPath);
+        if (!card) return;
         constexpr float k = kCardScale[static_cast<int>(host::UiShape::Tall)];
-        const glm::vec2 size{480.0f, 500.0f};
         const float growth = CardTextGrowth(size, k, {1240.0f, kCanvasHeight[2] - 2.0f * kBanner});
         shapes.PlaceLarge(card, host::UiShape::Tall, P{{0.5f, 0.5f}, {0.0f, 0.0f}, size, glm::vec2(-1.0f), k, growth});
-        const std::pair<const char*, glm::vec2> spots[] = {{"Title", {0, 195}}, {"Heart", {0, 112}}, {"Text", {0, 30}},
-                                                           {"ReviveWatchButton", {0, -75}},
-                                                           {"ReviveDeclineButton", {0, -175}}};
-        for (const auto& [name, at] : spots)
-            if (GameObject* g = card->Find(name))
-                shapes.PlaceLarge(g, host::UiShape::Tall,
-                                  P{{0.5f, 0.5f}, at, std::string(name) == "Text" ? glm::vec2(440.0f, 80.0f) : glm::vec2(0.0f)});
-    }
+        for (const Spot& spot : spots)
+            if (GameObject* g = card->Find(spot.name)) shapes.PlaceLarge(g, host::UiShape::Tall, P{{0.5f, 0.5f}, spot.at, spot.size});
+    };
+    narrower("ReviveOffer/ReviveOfferCard", {480, 500},
+             {{"Title", {0, 195}}, {"Heart", {0, 112}}, {"Text", {0, 30}, {440, 80}}, {"ReviveWatchButton", {0, -75}},
+              {"ReviveDeclineButton", {0, -175}}});
+    narrower("DoubleOffer/DoubleOfferCard", {540, 520},
+             {{"Title", {0, 200}}, {"CoinBefore", {-218, 90}}, {"Before", {-118, 90}}, {"Arrow", {2, 90}},
+              {"CoinAfter", {72, 90}}, {"After", {172, 90}}, {"Text", {0, 10}, {500, 40}}, {"DoubleButton", {0, -85}},
+              {"CancelOfferButton", {0, -185}}});
+    narrower("RatePopup/RatePopupCard", {540, 500},
+             {{"Title", {0, 190}}, {"Text", {0, 5}, {500, 60}}, {"RateNowButton", {0, -80}}, {"LaterButton", {-110, -175}},
+              {"NeverButton", {110, -175}}});
     // the mission banner would lie over the grown figures of a tall window: under the bars there
     if (GameObject* g = hud.Find("MissionComplete")) {
         shapes.Place(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -680.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f});

@@ -72,8 +72,6 @@ const Exception kFixedSize[] = {
     // side would have to stack
     {"SignInPopup", nullptr, true, "as above"},
     {"the daily mission", nullptr, true, "as above"},
-    {"DoubleOffer", nullptr, true, "as above"},
-    {"RatePopup", nullptr, true, "as above"},
 };
 bool FixedSize(const std::string& screen, const std::string& path, Size s) {
     return std::any_of(std::begin(kFixedSize), std::end(kFixedSize), [&](const Exception& e) {

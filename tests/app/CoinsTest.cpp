@@ -3,12 +3,15 @@
 // pays coins, followed by restarts.
 #include "GameProcess.h"
 
+#include "progress/UIMenuManager.h"
 #include "services/MemoryManager.h"
+#include "services/ShareImage.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -26,16 +29,40 @@ constexpr int kGift = 150;                                        // data/menu.j
 constexpr int kTuesdayPrize = 500;                                // 80 km
 const std::string kTuesday = "2026-03-03T10:00:00";
 
+const fs::path kSaveFixtures = fs::path(PARAPAP_SOURCE_DIR) / "tests" / "services" / "fixtures" / "save";
+
 // A player with a save (typical.wk) who has seen what's new; `extra` adds preferences.
 void SetUpPlayer(const GameDirs& g, const nlohmann::json& extra = nlohmann::json::object()) {
     fs::create_directories(g.data());
     fs::create_directories(g.config());
-    fs::copy_file(fs::path(PARAPAP_SOURCE_DIR) / "tests" / "services" / "fixtures" / "save" / "typical.wk",
-                  g.data() / "parapap.wk", fs::copy_options::overwrite_existing);
+    fs::copy_file(kSaveFixtures / "typical.wk", g.data() / "parapap.wk", fs::copy_options::overwrite_existing);
     nlohmann::json prefs = {{"u1.2.5", "seen"}, {"test01", 0}};
     prefs.update(extra);
     std::ofstream(g.config() / "prefs.json") << prefs.dump();
 }
+
+// The same player with kRichBalance coins (typical.json's record, written by the save tool):
+// enough for bus 3 (not owned), its SHD body and the upgrades of bus 0.
+constexpr int kRichBalance = 16000;
+void SetUpRichPlayer(const GameDirs& g, const nlohmann::json& extra = nlohmann::json::object()) {
+    SetUpPlayer(g, extra);
+    std::ifstream in(kSaveFixtures / "typical.json");
+    nlohmann::json desc = nlohmann::json::parse(in);
+    desc["record"]["coin"] = kRichBalance + MemoryManager::kCoinBias;
+    const fs::path file = g.root() / "rich.json";
+    std::ofstream(file) << desc.dump();
+    const auto r = g.Tool("encode " + file.string() + " " + (g.data() / "parapap.wk").string());
+    ASSERT_EQ(r.code, 0) << r.out << g.Stderr();
+}
+
+// What the save file holds (`parapap save show --json`).
+nlohmann::json Show(const GameDirs& g) {
+    const auto r = g.Tool("show --json");
+    EXPECT_EQ(r.code, 0) << r.out << g.Stderr();
+    const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    return j.is_object() ? j : nlohmann::json::object();
+}
+bool Owns(const nlohmann::json& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
 // Today's mission (Tuesday: 80 km) a few metres short of its target.
 nlohmann::json NearlyDoneMission() { return {{"LastMission", "2026-03-03T09:00:00"}, {"MissionProgress", 79.99}}; }
@@ -151,7 +178,22 @@ struct Event {
     std::function<testing_common::CommandResult(const GameDirs&, const std::string& env)> play;
     // after the restarts: what the player may hold, and the marker that must be stored
     std::function<void(const GameDirs&)> check;
+    bool rich = false;  // the player starts with kRichBalance coins
 };
+
+constexpr int kBusPrice = UIMenuManager::kBusPrice, kShdPrice = UIMenuManager::kShdPrice;
+constexpr int kTankLevelPrice = 400, kOtherLevelPrice = 300;  // the first level, data/balancing.json
+
+// The upgrade levels of every bus as typical.json holds them.
+nlohmann::json TypicalLevels() {
+    std::ifstream in(kSaveFixtures / "typical.json");
+    const nlohmann::json desc = nlohmann::json::parse(in);
+    nlohmann::json levels = nlohmann::json::array();
+    int bus = 0;
+    for (const auto& l : desc["record"]["busStats"])
+        levels.push_back({{"bus", bus++}, {"str", l["str"]}, {"spd", l["spd"]}, {"hnd", l["hnd"]}, {"brk", l["brk"]}});
+    return levels;
+}
 
 const std::vector<Event>& Events() {
     static const std::string giftScript = "0 wait-scene Menu\n+0.5 tap gift\n+0.5 tap garage-next\n";
@@ -200,6 +242,53 @@ const std::vector<Event>& Events() {
                  EXPECT_TRUE(bought) << "the choice never points at a tune not paid for";
              }
          }},
+        {"bus 3 and its SHD body bought", nlohmann::json::object(),
+         [](const GameDirs& g, const std::string& env) {
+             return Journey(g,
+                            "0 wait-scene Menu\n+0.5 tap garage-next\n+0.3 tap garage-next\n+0.3 tap garage-next\n"
+                            "+0.3 tap bus-buy\n+0.3 tap bus-buy-confirm\n+0.3 tap body-toggle\n+0.3 tap body-buy\n"
+                            "+0.3 tap body-buy-confirm\n+0.5 tap garage-prev\n",
+                            "", env);
+         },
+         [](const GameDirs& g) {
+             ASSERT_EQ(g.Game().code, 0) << g.Stderr();
+             const nlohmann::json s = Show(g);
+             const bool bus = Owns(s["busesOwned"], 3), body = Owns(s["bodiesOwned"], 3);
+             EXPECT_EQ(s["balance"], kRichBalance - (bus ? kBusPrice : 0) - (body ? kShdPrice : 0)) << s.dump();
+             EXPECT_TRUE(bus || !body) << "a body is sold only for a bus the player owns";
+             // typical.wk owns 9 buses and 4 bodies: nothing else came or went
+             EXPECT_EQ(s["busesOwned"].size(), 9u + (bus ? 1 : 0)) << s.dump();
+             EXPECT_EQ(s["bodiesOwned"].size(), 4u + (body ? 1 : 0)) << s.dump();
+         },
+         true},
+        {"the four upgrades of bus 0 bought", nlohmann::json::object(),
+         [](const GameDirs& g, const std::string& env) {
+             return Journey(g,
+                            "0 wait-scene Menu\n+0.5 tap upgrade-str\n+0.3 tap upgrade-confirm\n"
+                            "+0.3 tap upgrade-spd\n+0.3 tap upgrade-confirm\n+0.3 tap upgrade-hnd\n"
+                            "+0.3 tap upgrade-confirm\n+0.3 tap upgrade-brk\n+0.3 tap upgrade-confirm\n"
+                            "+0.5 tap garage-next\n",
+                            "", env);
+         },
+         [](const GameDirs& g) {
+             ASSERT_EQ(g.Game().code, 0) << g.Stderr();
+             const nlohmann::json s = Show(g);
+             nlohmann::json levels = s["levels"];
+             ASSERT_EQ(levels.size(), 12u) << s.dump();
+             const nlohmann::json bus0 = levels[0];
+             int spent = 0;
+             for (const char* stat : {"str", "spd", "hnd", "brk"}) {
+                 const int level = bus0[stat].get<int>();
+                 EXPECT_TRUE(level == 0 || level == 1) << stat << " " << level;
+                 spent += level * (std::string(stat) == "str" ? kTankLevelPrice : kOtherLevelPrice);
+             }
+             EXPECT_EQ(s["balance"], kRichBalance - spent) << "each level paid once, and only a level bought";
+             levels.erase(0);
+             nlohmann::json others = TypicalLevels();
+             others.erase(0);
+             EXPECT_EQ(levels, others) << "the other buses keep their levels";
+         },
+         true},
     };
     return events;
 }
@@ -218,7 +307,8 @@ TEST_P(KillTrial, AKillAtAnyWriteOfTheEventThenRestartsPaysItExactlyOnce) {
                 const std::string at = std::string(point) + "#" + std::to_string(n);
                 SCOPED_TRACE(at);
                 GameDirs g;
-                SetUpPlayer(g, e.prefs);
+                if (e.rich) SetUpRichPlayer(g, e.prefs);
+                else SetUpPlayer(g, e.prefs);
                 const auto r = e.play(g, "PARAPAP_KILL_AT=" + at);
                 if (!Killed(r)) {
                     EXPECT_EQ(r.code, 0) << g.Stderr();
@@ -234,10 +324,126 @@ TEST_P(KillTrial, AKillAtAnyWriteOfTheEventThenRestartsPaysItExactlyOnce) {
 }
 
 static std::string EventName(const ::testing::TestParamInfo<int>& i) {
-    static const char* const names[] = {"Gift", "MissionPrize", "DoubleCoins", "TunePurchase"};
+    static const char* const names[] = {"Gift", "MissionPrize", "DoubleCoins", "TunePurchase", "BusAndBodyPurchase",
+                                        "Upgrades"};
     return names[i.param];
 }
-INSTANTIATE_TEST_SUITE_P(Coins, KillTrial, ::testing::Range(0, 4), EventName);
+INSTANTIATE_TEST_SUITE_P(Coins, KillTrial, ::testing::Range(0, 6), EventName);
+
+// The share reward. The share button sits on the game-over card and a share needs a screen
+// to read, so the share is played in a small window on a private X server (xvfb-run), with a
+// stand-in for the desktop's picture viewer. The run drives into the oncoming lane of the
+// two-way road and is over after about 11 s (no advert: no revive); the share is tapped at 14 s.
+const std::string kShareScript = "0 hold gas\n2 hold right\n2.4 release right\n14 tap ShareButton\n";
+const std::string kShareArgs = "--mode two-way --skip-tutorials --ads never --clock " + kTuesday;
+
+testing_common::CommandResult ShareRun(const GameDirs& g, bool window, const std::string& env = "") {
+    const fs::path script = g.root() / "share.txt";
+    if (!fs::exists(script)) std::ofstream(script) << kShareScript;
+    if (!window) return g.Game("--headless --input " + script.string() + " " + kShareArgs, env);
+    const fs::path bin = g.root() / "bin";
+    if (!fs::exists(bin / "xdg-open")) {
+        fs::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    }
+    // LP_NUM_THREADS=0: the software renderer draws these small frames fastest on the calling thread
+    return g.Game("--screenshot " + (g.root() / "last.png").string() + " --frames 900 --width 320 --height 180 --input " +
+                      script.string() + " " + kShareArgs,
+                  "ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=0 PATH=" + bin.string() + ":$PATH " + env +
+                      " xvfb-run -a -s '-screen 0 640x480x24'");
+}
+
+// The share's picture in the data directory: the share has begun (it is written before the reward).
+bool SharePictureSaved(const GameDirs& g) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(g.data(), ec))
+        if (e.path().extension() == ".png") return true;
+    return false;
+}
+
+// How many times the headless journey of the share reaches `point`: the same game up to the
+// share, whose tap finds no screen there and writes nothing. Searched by kills: doubling, then halving.
+int HeadlessReaches(const char* point) {
+    auto reached = [point](int n) {
+        GameDirs g;
+        SetUpPlayer(g);
+        return Killed(ShareRun(g, false, "PARAPAP_KILL_AT=" + std::string(point) + "#" + std::to_string(n)));
+    };
+    int low = 0, high = 1;  // reached `low` times, not `high` times
+    while (reached(high)) {
+        low = high;
+        high *= 2;
+        if (high > 256) return -1;
+    }
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        (reached(mid) ? low : high) = mid;
+    }
+    return low;
+}
+
+class ShareKillTrial : public ::testing::TestWithParam<const char*> {};
+
+// A kill at each write of the share, then a restart: the 100 coins are paid exactly once
+// with the count of rewarded shares, or neither is stored. The kills start at the first
+// reach of the write point that the headless journey does not make (a game over and its
+// writes are the double-coin trial's), and go on until the run is no longer killed.
+TEST_P(ShareKillTrial, AKillAtAnyWriteOfTheShareRewardThenARestartPaysItExactlyOnce) {
+    if (testing_common::RunCommand("which xvfb-run >/dev/null").code != 0) GTEST_SKIP() << "no xvfb-run here";
+    const char* point = GetParam();
+    int runCoins = 0;
+    {
+        GameDirs g;
+        SetUpPlayer(g);
+        const auto r = ShareRun(g, false);
+        ASSERT_EQ(r.code, 0) << g.Stderr();
+        const auto lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 1u) << r.out;
+        ASSERT_EQ(lines[0]["game_over"], true) << r.out;
+        ASSERT_LT(lines[0]["seconds_played"].get<double>(), 13.0) << "the share is tapped at 14 s";
+        runCoins = lines[0]["money"]["total"].get<int>();
+    }
+    const int before = HeadlessReaches(point);
+    ASSERT_GE(before, 0) << point;
+    int kills = 0, inTheShare = 0;
+    for (int n = before + 1; n <= before + 6; ++n) {
+        const std::string at = std::string(point) + "#" + std::to_string(n);
+        SCOPED_TRACE(at);
+        GameDirs g;
+        SetUpPlayer(g);
+        const auto r = ShareRun(g, true, "PARAPAP_KILL_AT=" + at);
+        if (!Killed(r)) {
+            ASSERT_EQ(r.code, 0) << g.Stderr();
+            if (n == before + 1) {
+                // not one write of the share reached this point: the share must have paid
+                EXPECT_EQ(g.Balance(), kTypicalBalance + runCoins + ShareImage::kReward) << g.Stderr();
+            }
+            break;
+        }
+        ++kills;
+        if (SharePictureSaved(g)) ++inTheShare;
+        ASSERT_EQ(g.Game().code, 0) << g.Stderr();
+        const int paid = g.Balance() - kTypicalBalance - runCoins;
+        EXPECT_TRUE(paid == 0 || paid == ShareImage::kReward) << paid;
+        const nlohmann::json prefs = Prefs(g);
+        EXPECT_EQ(prefs.value(ShareImage::kCountKey, ShareImage::kRewardedShares),
+                  paid ? ShareImage::kRewardedShares - 1 : ShareImage::kRewardedShares)
+            << "the count of rewarded shares goes with the coins";
+        EXPECT_FALSE(prefs.contains(MemoryManager::kPendingKey)) << "settled";
+    }
+    EXPECT_GT(inTheShare, 0) << point << " is a write of the share, and a kill came there";
+    EXPECT_LT(kills, 6) << "the share reaches " << point << " only a few times";
+}
+
+INSTANTIATE_TEST_SUITE_P(Coins, ShareKillTrial,
+                         ::testing::Values("parapap.wk.bak:written", "parapap.wk.bak:renamed", "parapap.wk:written",
+                                           "parapap.wk:renamed", "prefs.json:written", "prefs.json:renamed"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             std::string name;
+                             for (const char* c = i.param; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 // The preference file cannot be written (its directory's place is taken by a file, so
 // nothing is stored and what's new shows at every start): the gift pays nothing, every time.

@@ -461,6 +461,85 @@ TEST(Coins, AnUnwritablePreferenceFileNeverPaysTheGiftTwice) {
     }
 }
 
+// The game on a preference file it can read but not write: its folder is mounted read-only
+// in a mount namespace of the game's own (empty when this machine allows none).
+std::string ReadOnlyConfig(const GameDirs& g) {
+    if (testing_common::RunCommand("unshare -r -m true 2>&1").code != 0) return "";
+    const std::string dir = g.config().string();
+    return "unshare -r -m sh -c 'mount --bind " + dir + " " + dir + " && mount -o remount,bind,ro " + dir + " " + dir +
+           " && exec \"$0\" \"$@\"'";
+}
+
+// Every event that pays with a marker in the preference file, or stores a choice there,
+// played where that file cannot be written, then started again: a reward is paid only once
+// its marker can be stored (and then once), a purchase is paid once and owned.
+TEST(Coins, AReadOnlyPreferenceFileNeitherCreatesNorLosesACoin) {
+    struct Case {
+        const char* what;
+        std::function<void(const GameDirs&)> setUp;
+        std::function<testing_common::CommandResult(const GameDirs&, const std::string& readOnly)> play;
+        std::function<void(const GameDirs&, const std::string& readOnly)> check;
+    };
+    const Case cases[] = {
+        {"the mission prize", [](const GameDirs& g) { SetUpPlayer(g, NearlyDoneMission()); },
+         [](const GameDirs& g, const std::string& ro) { return g.Game(kShortRun, ro); },
+         [](const GameDirs& g, const std::string& ro) {
+             EXPECT_NE(g.Stderr().find("mission prize: not paid"), std::string::npos) << g.Stderr();
+             ASSERT_EQ(g.Game(kShortRun, ro).code, 0) << g.Stderr();
+             EXPECT_EQ(g.Balance(), kTypicalBalance) << "not paid while its marker cannot be stored";
+             ASSERT_EQ(g.Game(kShortRun).code, 0) << g.Stderr();
+             EXPECT_EQ(g.Balance(), kTypicalBalance + kTuesdayPrize) << "the mission stayed open: paid once now";
+             ASSERT_EQ(g.Game(kShortRun).code, 0) << g.Stderr();
+             EXPECT_EQ(g.Balance(), kTypicalBalance + kTuesdayPrize);
+         }},
+        {"the share reward", [](const GameDirs& g) { SetUpPlayer(g); },
+         [](const GameDirs& g, const std::string& ro) { return ShareRun(g, true, ro); },
+         [](const GameDirs& g, const std::string& ro) {
+             EXPECT_NE(g.Stderr().find("share reward: not paid"), std::string::npos) << g.Stderr();
+             const int afterRun = g.Balance();
+             EXPECT_GT(afterRun, kTypicalBalance) << "the run's coins are saved";
+             ASSERT_EQ(g.Game("--headless --frames 10", ro).code, 0) << g.Stderr();
+             EXPECT_EQ(g.Balance(), afterRun) << "nothing paid at the next start";
+         }},
+        {"a horn tune bought and chosen", [](const GameDirs& g) { SetUpPlayer(g); },
+         [](const GameDirs& g, const std::string& ro) {
+             return Journey(g, "0 wait-scene Menu\n+0.5 tap tune-2-lock\n+0.3 tap tune-buy\n", "", ro);
+         },
+         [](const GameDirs& g, const std::string& ro) {
+             ASSERT_EQ(g.Game("--headless --frames 10", ro).code, 0) << g.Stderr();
+             const nlohmann::json s = Show(g);
+             EXPECT_TRUE(Owns(s["hornTunesOwned"], 1)) << s.dump();
+             EXPECT_EQ(s["balance"], kTypicalBalance - UIMenuManager::kParapapPrice) << "paid once";
+         }},
+        {"bus 3 and its SHD body bought", [](const GameDirs& g) { SetUpRichPlayer(g); },
+         [](const GameDirs& g, const std::string& ro) {
+             return Journey(g,
+                            "0 wait-scene Menu\n+0.5 tap garage-next\n+0.3 tap garage-next\n+0.3 tap garage-next\n"
+                            "+0.3 tap bus-buy\n+0.3 tap bus-buy-confirm\n+0.3 tap body-toggle\n+0.3 tap body-buy\n"
+                            "+0.3 tap body-buy-confirm\n",
+                            "", ro);
+         },
+         [](const GameDirs& g, const std::string& ro) {
+             ASSERT_EQ(g.Game("--headless --frames 10", ro).code, 0) << g.Stderr();
+             const nlohmann::json s = Show(g);
+             EXPECT_TRUE(Owns(s["busesOwned"], 3) && Owns(s["bodiesOwned"], 3)) << s.dump();
+             EXPECT_EQ(s["balance"], kRichBalance - kBusPrice - kShdPrice) << "paid once";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDirs g;
+        c.setUp(g);
+        const std::string ro = ReadOnlyConfig(g);
+        if (ro.empty()) GTEST_SKIP() << "this machine gives no private mount to make read-only";
+        const std::string prefsBefore = testcommon::ReadText(g.config() / "prefs.json");
+        const auto r = c.play(g, ro);
+        ASSERT_EQ(r.code, 0) << g.Stderr();
+        EXPECT_EQ(testcommon::ReadText(g.config() / "prefs.json"), prefsBefore) << "the file was not written";
+        c.check(g, ro);
+    }
+}
+
 // typical.wk owns bus 0 (all levels 0) and not bus 3 (fuel tank level 3): the run draws
 // bus 0 for both choices, and drives it.
 TEST(Coins, TheRunDrivesTheBusItDraws) {

@@ -2,6 +2,7 @@
 // run, the mission prize however the run ends, and a kill at every write of each event that
 // pays coins, followed by restarts.
 #include "GameProcess.h"
+#include "common/ServerProcess.h"
 
 #include "progress/UIMenuManager.h"
 #include "services/MemoryManager.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +197,58 @@ nlohmann::json TypicalLevels() {
     return levels;
 }
 
+// The game's service for the cloud copy, started once for this test program, with one
+// player whose stored copy holds 5000 coins and one horn tune more than typical.wk.
+const std::string kCloudEmail = "rider@example.com";
+constexpr int kCloudBalance = 5000;
+struct Cloud {
+    testing_common::ServerProcess server;
+    std::string token;
+};
+Cloud& TheCloud() {
+    // stopped when this test program ends
+    static const std::unique_ptr<Cloud> cloud = [] {
+        auto c = std::make_unique<Cloud>();
+        httplib::Client client = c->server.Client();
+        const auto [status, body] = testing_common::PostForm(
+            client, "/accounts/register", {{"email", kCloudEmail}, {"password", "correct horse"}});
+        EXPECT_EQ(status, 200) << body;
+        c->token = nlohmann::json::parse(body, nullptr, false).value("token", std::string());
+        std::ifstream in(kSaveFixtures / "typical.json");
+        nlohmann::ordered_json record = nlohmann::ordered_json::parse(in)["record"];
+        record["coin"] = kCloudBalance + MemoryManager::kCoinBias;
+        record["klaksonUnlocked"][1] = true;
+        const auto upload = testing_common::PostForm(
+            client, "/cloud/upload", {{"email", kCloudEmail}, {"data", record.dump()}, {"token", c->token}});
+        EXPECT_EQ(upload.first, 200) << upload.second;
+        return c;
+    }();
+    return *cloud;
+}
+
+// The player of SetUpPlayer, signed in earlier on this device (the kept sign-in), restores
+// the cloud copy: the cloud screen, CHECK CLOUD, RESTORE, and back in the garage. The
+// service's replies (the kept sign-in, then the copy) come in while the garage plays on.
+// A headless garage plays half an hour in a fraction of a second, so each wait is 1700 s
+// of game time (both within the hour a scene may take), and a run whose reply came later
+// still is played again.
+testing_common::CommandResult RestoreFromTheCloud(const GameDirs& g, const std::string& env) {
+    Cloud& cloud = TheCloud();
+    std::ofstream(g.config() / "service-token.json")
+        << nlohmann::json{{"server", cloud.server.url()}, {"email", kCloudEmail}, {"token", cloud.token}}.dump();
+    const std::string script = "0 wait-scene Menu\n+1700 tap services-cloud\n+0.5 tap cloud-check\n+1700 tap cloud-restore\n"
+                               "+0 wait-scene Start\n+0 wait-scene Menu\n+0.5 tap garage-next\n";
+    testing_common::CommandResult r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = Journey(g, script, "--server " + cloud.server.url(), env);
+        const std::string err = g.Stderr();
+        const bool late = err.find("tap cloud-restore: not interactable") != std::string::npos ||  // no copy yet
+                          err.find("tap cloud-restore: not active") != std::string::npos;  // not signed in yet
+        if (r.code != 1 || !late) break;
+    }
+    return r;
+}
+
 const std::vector<Event>& Events() {
     static const std::string giftScript = "0 wait-scene Menu\n+0.5 tap gift\n+0.5 tap garage-next\n";
     static const std::vector<Event> events = {
@@ -289,6 +343,16 @@ const std::vector<Event>& Events() {
              EXPECT_EQ(levels, others) << "the other buses keep their levels";
          },
          true},
+        {"a cloud copy restored", nlohmann::json::object(), RestoreFromTheCloud,
+         [](const GameDirs& g) {
+             ASSERT_EQ(g.Game().code, 0) << g.Stderr();
+             const nlohmann::json s = Show(g);
+             const bool restored = s["balance"] == kCloudBalance;
+             EXPECT_TRUE(restored || s["balance"] == kTypicalBalance) << s.dump();
+             EXPECT_EQ(Owns(s["hornTunesOwned"], 1), restored) << "the whole copy or none of it: " << s.dump();
+             EXPECT_EQ(s["busesOwned"].size(), 9u) << s.dump();
+             EXPECT_EQ(s["levels"], TypicalLevels());
+         }},
     };
     return events;
 }
@@ -303,7 +367,8 @@ TEST_P(KillTrial, AKillAtAnyWriteOfTheEventThenRestartsPaysItExactlyOnce) {
         SCOPED_TRACE(e.what);
         for (const char* point : points) {
             int kills = 0;
-            for (int n = 1; n <= 12; ++n) {
+            bool passed = false;  // a run got past every reach of the point
+            for (int n = 1; n <= 60 && !passed; ++n) {
                 const std::string at = std::string(point) + "#" + std::to_string(n);
                 SCOPED_TRACE(at);
                 GameDirs g;
@@ -312,23 +377,25 @@ TEST_P(KillTrial, AKillAtAnyWriteOfTheEventThenRestartsPaysItExactlyOnce) {
                 const auto r = e.play(g, "PARAPAP_KILL_AT=" + at);
                 if (!Killed(r)) {
                     EXPECT_EQ(r.code, 0) << g.Stderr();
-                    break;  // the event reaches this write fewer than n times
+                    passed = true;  // the event reaches this write fewer than n times
+                    continue;
                 }
                 ++kills;
                 e.check(g);
                 EXPECT_FALSE(Prefs(g).contains(MemoryManager::kPendingKey)) << "settled";
             }
             EXPECT_GT(kills, 0) << point << " is a write of the event";
+            EXPECT_TRUE(passed) << "a kill at each of the " << kills << " reaches of " << point;
         }
     }
 }
 
 static std::string EventName(const ::testing::TestParamInfo<int>& i) {
     static const char* const names[] = {"Gift", "MissionPrize", "DoubleCoins", "TunePurchase", "BusAndBodyPurchase",
-                                        "Upgrades"};
+                                        "Upgrades",     "CloudRestore"};
     return names[i.param];
 }
-INSTANTIATE_TEST_SUITE_P(Coins, KillTrial, ::testing::Range(0, 6), EventName);
+INSTANTIATE_TEST_SUITE_P(Coins, KillTrial, ::testing::Range(0, 7), EventName);
 
 // The share reward. The share button sits on the game-over card and a share needs a screen
 // to read, so the share is played in a small window on a private X server (xvfb-run), with a

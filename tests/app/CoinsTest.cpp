@@ -568,6 +568,15 @@ TEST(Coins, AReadOnlyPreferenceFileNeitherCreatesNorLosesACoin) {
              ASSERT_EQ(g.Game("--headless --frames 10", ro).code, 0) << g.Stderr();
              EXPECT_EQ(g.Balance(), afterRun) << "nothing paid at the next start";
          }},
+        {"a run's coins and their double at game over",
+         [](const GameDirs& g) { SetUpPlayer(g, {{"DoubleOffer", 1}, {"Rate", 9}}); },
+         [](const GameDirs& g, const std::string& ro) { return g.Game(kDoubleRun, ro); },
+         [](const GameDirs& g, const std::string& ro) {
+             EXPECT_EQ(g.Balance(), kTypicalBalance + 2 * kDoubleRunCoins);
+             // the offer's count stays as it is on disk, so the next run is offered the double again
+             ASSERT_EQ(g.Game(kDoubleRun, ro).code, 0) << g.Stderr();
+             EXPECT_EQ(g.Balance(), kTypicalBalance + 4 * kDoubleRunCoins) << "each run's coins twice, no more";
+         }},
         {"a horn tune bought and chosen", [](const GameDirs& g) { SetUpPlayer(g); },
          [](const GameDirs& g, const std::string& ro) {
              return Journey(g, "0 wait-scene Menu\n+0.5 tap tune-2-lock\n+0.3 tap tune-buy\n", "", ro);

@@ -397,6 +397,36 @@ static std::string EventName(const ::testing::TestParamInfo<int>& i) {
 }
 INSTANTIATE_TEST_SUITE_P(Coins, KillTrial, ::testing::Range(0, 7), EventName);
 
+// A gift whose coins never reached the save (the game was killed at the gift's save) is
+// paid at the next start. That start may be killed too, at any of its writes: the start
+// after it still pays the gift once, and only once.
+TEST(Coins, AKillWhileAnUnsavedGiftIsPaidAtTheNextStartStillPaysItOnce) {
+    GameDirs killed;
+    SetUpPlayer(killed);
+    ASSERT_TRUE(Killed(Journey(killed, "0 wait-scene Menu\n+0.5 tap gift\n", "--clock " + kTuesday,
+                               "PARAPAP_KILL_AT=parapap.wk.bak:written#1")));
+    ASSERT_TRUE(Prefs(killed).contains(MemoryManager::kPendingKey)) << "the gift's note is stored, its coins are not";
+    ASSERT_EQ(Show(killed)["balance"], kTypicalBalance);
+    const char* points[] = {"parapap.wk.bak:written", "parapap.wk.bak:renamed", "parapap.wk:written",
+                            "parapap.wk:renamed", "prefs.json:written", "prefs.json:renamed"};
+    for (const char* point : points) {
+        bool passed = false;
+        for (int n = 1; n <= 20 && !passed; ++n) {
+            const std::string at = std::string(point) + "#" + std::to_string(n);
+            SCOPED_TRACE(at);
+            GameDirs g;
+            fs::copy(killed.data(), g.data(), fs::copy_options::recursive);
+            fs::copy(killed.config(), g.config(), fs::copy_options::recursive);
+            const auto r = g.Game("--headless --frames 10", "PARAPAP_KILL_AT=" + at);
+            passed = !Killed(r);
+            ASSERT_EQ(g.Game().code, 0) << g.Stderr();
+            EXPECT_EQ(g.Balance(), kTypicalBalance + kGift);
+            EXPECT_FALSE(Prefs(g).contains(MemoryManager::kPendingKey)) << "settled";
+        }
+        EXPECT_TRUE(passed) << point;
+    }
+}
+
 // The share reward. The share button sits on the game-over card and a share needs a screen
 // to read, so the share is played in a small window on a private X server (xvfb-run), with a
 // stand-in for the desktop's picture viewer. The run drives into the oncoming lane of the

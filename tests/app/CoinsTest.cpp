@@ -1,6 +1,8 @@
 // Every coin accounted for, played as a player would: the free gift through the garage and a
 // run, the mission prize however the run ends, and a kill at every write of each event that
-// pays coins, followed by restarts.
+// pays or spends coins or replaces the record (gift, mission prize, a run's coins and their
+// double, share reward, tune, bus, body and upgrades bought, a cloud copy restored),
+// followed by restarts; and the same events on a preference file that cannot be written.
 #include "GameProcess.h"
 #include "common/ServerProcess.h"
 

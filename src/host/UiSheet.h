@@ -19,8 +19,6 @@ public:
 
     void Open();
     void Close();
-    // Whether the panel is in its sheet now (a larger text).
-    bool large() const { return large_; }
 
     void Start() override;
     void Update() override;

@@ -18,6 +18,7 @@
 #include "render/Font.h"
 #include "render/TextFit.h"
 #include "services/AdMobController.h"
+#include "services/CaptionManager.h"
 #include "world/TutorialManager.h"
 
 #include <algorithm>
@@ -331,6 +332,17 @@ TEST_F(WindowShapesTest, TheRunsScreensFitEveryShape) {
         }
         prefs().SetInt("Steer", 0);
         UIManager::Instance->ToggleControl();
+        // the captions of the sounds, their three lines shown (the longest sentences)
+        prefs().SetInt("Captions", 1);
+        Check("the captions",
+              [&] {
+                  auto* captions = Find("Captions")->GetComponent<CaptionManager>();
+                  captions->Show("kid", "Kids waiting: sound the horn", "Anak-anak menunggu: bunyikan klakson");
+                  captions->Show("fuel", "Fuel low: pick up a barrel", "Bensin hampir habis: ambil drum");
+                  captions->Show("speed", "Close overtake", "Nyalip tipis");
+              },
+              [&] { Seconds(2.6f); }, faults);
+        prefs().SetInt("Captions", 0);
         Check("the mission complete", [&] { Show("MissionComplete", true); }, [&] { Show("MissionComplete", false); },
               faults);
         Check("the pause", [&] { Tap("pause"); }, [&] { Tap("resume"); Seconds(3.6f); }, faults);

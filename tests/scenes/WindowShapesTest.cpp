@@ -69,10 +69,6 @@ const Exception kFixedSize[] = {
     {"GameOverPanel", nullptr, false, "its card is 570 high under the advert banner"},
     {"AchievementScreen", nullptr, false, "its card (760 x 660) fills a wide window at 100 %"},
     {"CloudConfirm", nullptr, false, "its card (820 x 520) with three buttons in a row"},
-    // a tall window is narrower than these cards grown by half: their two buttons side by
-    // side would have to stack
-    {"SignInPopup", nullptr, true, "as above"},
-    {"the daily mission", nullptr, true, "as above"},
 };
 bool FixedSize(const std::string& screen, const std::string& path, Size s) {
     return std::any_of(std::begin(kFixedSize), std::end(kFixedSize), [&](const Exception& e) {

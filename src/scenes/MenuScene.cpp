@@ -460,9 +460,10 @@ void LayOutForShapes(Menu& m) {
     large("garage-choices", tall, {0.5f, 0}, {172, 467}, 0.85f);
     large("BusLocked", tall, {0.5f, 0}, {0, 567}, 0.9f);
     large("BodyChoice", tall, {0.5f, 0}, {0, 567}, 0.9f);
-    // the new bus's pill stays inside the window at the carousel's right end
+    // the new bus's pill stays inside the window at the carousel's right end, under the
+    // arrow it tells of (over it stand the gift's countdown, or the best scores)
     if (GameObject* g = m.canvas->Find("garage-next/NewBus"))
-        for (const UiShape shape : {wide, tall}) m.layout->PlaceLarge(g, shape, {{1, 1}, {-36, -14}});
+        for (const UiShape shape : {wide, tall}) m.layout->PlaceLarge(g, shape, {{0.5f, 0}, {0, -15}});
 
     // the popups' cards grow with the text size as far as they stay whole in the window
     constexpr float kTallCard = 690.0f;  // the widest card a tall window shows whole

@@ -2,12 +2,12 @@
 
 #include "driving/PlayerController.h"
 #include "driving/RunRules.h"
+#include "driving/ScoreManager.h"
 #include "host/Analytics.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
-#include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
 #include "world/SalipManager.h"
 

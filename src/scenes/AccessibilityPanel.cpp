@@ -1,5 +1,6 @@
 #include "scenes/AccessibilityPanel.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/ControlMap.h"
 #include "driving/ControlsPage.h"
 #include "driving/UIManager.h"
@@ -7,9 +8,8 @@
 #include "host/Ui.h"
 #include "host/UiCanvas.h"
 #include "host/UiModal.h"
-#include "progress/AndroidBackButtonHandler.h"
-#include "scenes/WidgetKit.h"
 #include "scenes/SettingsPanel.h"
+#include "scenes/WidgetKit.h"
 #include "services/AccessibilityOptions.h"
 #include "services/PrefCycleButton.h"
 

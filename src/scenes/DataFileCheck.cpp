@@ -1,11 +1,11 @@
 #include "scenes/DataFileCheck.h"
 
+#include "driving/BalancingLibrary.h"
 #include "host/AudioSoundSet.h"
 #include "host/TuningFiles.h"
-#include "progress/BalancingLibrary.h"
 #include "scenes/MenuScene.h"
-#include "scenes/VehicleTuning.h"
 #include "scenes/TrafficBuilder.h"
+#include "scenes/VehicleTuning.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/GarageCounts.h"
 

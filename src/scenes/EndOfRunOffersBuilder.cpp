@@ -1,9 +1,9 @@
 #include "scenes/RunScreens.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/RunRules.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 

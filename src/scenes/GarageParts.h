@@ -2,13 +2,13 @@
 // What the garage's builder files share: the look, the build's state (the canvas, the
 // garage's manager, the buttons that open popups built later) and the small widget
 // builders of its panels.
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/RunRules.h"
 #include "host/Object.h"
 #include "host/Runtime.h"
 #include "host/UiShapeLayout.h"
 #include "host/UiTextGrowth.h"
 #include "host/UiWidgets.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "progress/ButtonBuy.h"
 #include "progress/SceneNavigationManager.h"
 #include "progress/UIButtonClose.h"

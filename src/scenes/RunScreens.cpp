@@ -3,6 +3,7 @@
 #include "scenes/WidgetKit.h"
 
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "driving/RunRules.h"
@@ -11,7 +12,6 @@
 #include "host/Audio.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "scenes/RunScene.h"
 #include "scenes/SettingsPanel.h"
 

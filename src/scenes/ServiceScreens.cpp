@@ -1,11 +1,11 @@
 #include "scenes/ServiceScreens.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/RunRules.h"
 #include "host/PrefStore.h"
 #include "host/UiInputField.h"
 #include "host/UiModal.h"
 #include "host/UiWidgets.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "progress/BackKeyWhileOpen.h"
 #include "progress/ButtonTooltip.h"
 #include "replay/LeaderboardWatch.h"

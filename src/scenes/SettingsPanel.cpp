@@ -1,10 +1,10 @@
 #include "scenes/SettingsPanel.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "host/Audio.h"
 #include "host/UiModal.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "scenes/AccessibilityPanel.h"
 #include "scenes/WidgetKit.h"
 #include "services/ButtonLocalization.h"

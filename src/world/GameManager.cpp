@@ -1,12 +1,12 @@
 #include "world/GameManager.h"
 
 #include "driving/PlayerController.h"
+#include "driving/ScoreManager.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
 #include "progress/MissionManager.h"
-#include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
 #include "world/FuelObject.h"

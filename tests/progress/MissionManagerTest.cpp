@@ -1,4 +1,5 @@
 #include "common/ScratchRuntime.h"
+#include "driving/ScoreManager.h"
 #include "host/Analytics.h"
 #include "host/DateTime.h"
 #include "host/Log.h"
@@ -8,7 +9,6 @@
 #include "progress/MissionDashboard.h"
 #include "progress/MissionManager.h"
 #include "progress/MissionUIManager.h"
-#include "progress/ScoreManager.h"
 #include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"

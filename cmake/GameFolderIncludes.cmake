@@ -3,17 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 # keep them apart; this probe does, as a test (cmake -DSRC=<src> -P GameFolderIncludes.cmake).
 # They include one way, headers and sources alike: progress/ may include world/ and
 # driving/, world/ may include driving/, driving/ includes neither. Where a lower folder
-# has to reach a higher one, it does so through an event or an interface of driving/ (the
-# run's beginning and end in RunRules.h, the horn's target, the mission's notice).
+# has to reach a higher one, it does so through an event of driving/ (the run's beginning
+# and its leaving and the mission's notice in RunRules.h, the horn in PlayerController).
 set(folders driving world progress)  # lowest first
-# Includes against that order still to be turned around; each one taken away is to be
-# taken off this list.
-set(known
-  "driving/PlayerController.cpp > world/KidGroup.h"
-  "driving/PlayerController.cpp > world/KidManager.h"
-  "driving/UIManager.cpp > progress/MissionManager.h"
-  "world/GameManager.cpp > progress/MissionManager.h"
-)
 set(faults "")
 foreach(folder ${folders})
   list(FIND folders ${folder} rank)
@@ -25,19 +17,11 @@ foreach(folder ${folders})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
       string(REGEX REPLACE "/.*" "" to "${header}")
       list(FIND folders ${to} toRank)
-      if(toRank GREATER rank AND NOT "${rel} > ${header}" IN_LIST known)
+      if(toRank GREATER rank)
         list(APPEND faults "${rel} includes ${header}: ${folder}/ includes only its own folder and the ones below it (driving <- world <- progress)")
       endif()
     endforeach()
   endforeach()
-endforeach()
-foreach(entry ${known})
-  string(REGEX REPLACE " > .*" "" rel "${entry}")
-  string(REGEX REPLACE ".* > " "" header "${entry}")
-  file(STRINGS ${SRC}/${rel} still REGEX "^#include \"${header}\"")
-  if(NOT still)
-    list(APPEND faults "${entry} is gone: take it off the list of GameFolderIncludes.cmake")
-  endif()
 endforeach()
 if(faults)
   list(JOIN faults "\n" text)

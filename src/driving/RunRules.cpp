@@ -12,6 +12,11 @@ eGameMode RunMode::MODE = eGameMode::RUSH;
 const host::StaticReset kMode("RunMode", &RunMode::ResetStatics);
 RunOver::GameOverEventHandler RunOver::OnGameOver;
 const host::StaticReset kOver("RunOver", &RunOver::ResetStatics);
+RunSpan::RunEventHandler RunSpan::OnRunStart;
+RunSpan::RunEventHandler RunSpan::OnRunLeft;
+const host::StaticReset kSpan("RunSpan", &RunSpan::ResetStatics);
+MissionNews::OnMissionComplete MissionNews::onComplete;
+const host::StaticReset kMissionNews("MissionNews", &MissionNews::ResetStatics);
 bool TutorialState::finishTut = true;
 const host::StaticReset kTutorial("TutorialState", &TutorialState::ResetStatics);
 

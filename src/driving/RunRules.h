@@ -40,6 +40,34 @@ struct RunOver {
     static void ResetStatics() { OnGameOver.Clear(); }
 };
 
+// The run's beginning (GameManager's Start, once the run is set up) and its end without a
+// game over (the run's GameManager destroyed, as when the run is left from the pause panel),
+// for what lasts across runs: the daily mission listens. GameManager raises them and
+// derives from this, so `GameManager::OnRunStart` and `GameManager::OnRunLeft` name them.
+struct RunSpan {
+    using RunEventHandler = host::Event<>;
+    static RunEventHandler OnRunStart;
+    static RunEventHandler OnRunLeft;
+    static void ResetStatics() {
+        OnRunStart.Clear();
+        OnRunLeft.Clear();
+    }
+};
+
+// A daily mission completed, as the run's screen shows it: its sentence in English and in
+// Indonesian, and its prize.
+struct MissionNotice {
+    std::string english, indonesian;
+    int prize = 0;
+};
+// MissionManager raises onComplete at the game over that completes the day's mission and
+// derives from this, so `MissionManager::onComplete` names it; the run's screen listens.
+struct MissionNews {
+    using OnMissionComplete = host::Event<const MissionNotice&>;
+    static OnMissionComplete onComplete;
+    static void ResetStatics() { onComplete.Clear(); }
+};
+
 // The mode a run started now plays: the preference "Mode" (0 FUEL, 1 RUSH, 2 TWO_WAY) when
 // it holds one of those, otherwise the mode of the run before.
 eGameMode ChosenMode();

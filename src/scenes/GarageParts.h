@@ -31,6 +31,31 @@ using host::TextAnchor;
 
 using namespace look;  // the colours: scenes/Look.h
 
+// One upgrade row of the stats panel: its button's name, icon and caption (English,
+// Indonesian), and the garage manager's widgets it fills.
+struct StatRow {
+    const char* name;
+    const char* icon;
+    const char* en;
+    const char* id;
+    host::Ref<host::Text>* value;
+    host::Ref<host::Text>* price;
+    host::Ref<GameObject>* max;
+    host::Ref<GameObject>* badge;
+    host::Ref<host::Image>* bar;
+};
+// One button of the mode choice: its name and icon.
+struct ModeChoice {
+    const char* name;
+    const char* icon;
+};
+// One button of the stage choice: its name, picture and caption.
+struct StageChoice {
+    const char* name;
+    const char* picture;
+    Words caption;
+};
+
 struct Menu {
     Runtime& rt;
     GameObject* canvas = nullptr;

@@ -11,6 +11,7 @@
 #include "host/UiShapeLayout.h"
 #include "progress/UIDashBoard.h"
 #include "scenes/Look.h"
+#include "scenes/RunScreenParts.h"
 #include "scenes/WidgetKit.h"
 #include "world/FuelObject.h"
 
@@ -67,17 +68,6 @@ host::Image* TopBar(Runtime& rt, GameObject* hud, const std::string& name, const
 // ---------------------------------------------------------------- head-up display
 
 namespace {
-
-// The head-up display's widgets that are wired once all of them stand.
-struct HudParts {
-    host::Text* distance = nullptr;
-    host::Text* parapap = nullptr;
-    host::Text* highspeed = nullptr;
-    host::Text* opposite = nullptr;
-    host::Text* speed = nullptr;
-    IconButtonParts pause, cam, senLeft, senRight, hazard;
-    GameObject* horn = nullptr;
-};
 
 // Top left: distance and the run's coins; under it, horn successes, high-speed seconds and
 // oncoming-lane kilometres (TWO_WAY).

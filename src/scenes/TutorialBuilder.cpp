@@ -167,12 +167,7 @@ void FindLessonTargets(Runtime& rt, GameObject* hud, TutorialManager* manager, c
 void BuildControlHints(LessonBuilder& b, TutorialManager* manager) {
     const Words drive{"Hold the gas pedal to drive and the brake pedal to slow down.",
                       "Tahan pedal gas untuk melaju dan pedal rem untuk melambat."};
-    struct Hint {
-        const char* name;
-        const char* icon;
-        Words steer;
-    };
-    const Hint hints[3] = {
+    const ControlHint hints[3] = {
         {"TutorialControlTouch", "touch", {"Hold \u25C0 or \u25B6 to steer.", "Tahan \u25C0 atau \u25B6 untuk berbelok."}},
         {"TutorialControlTilt", "tilt", {"Tilt your phone to steer.", "Miringkan ponselmu untuk berbelok."}},
         {"TutorialControlWheel", "steering-wheel", {"Turn the wheel to steer.", "Putar setir untuk berbelok."}},

@@ -53,14 +53,6 @@ const char* ModeId(eGameMode mode) {
     return "?";
 }
 
-const char* ModeName(eGameMode mode, bool indonesian) {
-    switch (mode) {
-        case eGameMode::RUSH: return indonesian ? "SIBUK" : "RUSH";
-        case eGameMode::TWO_WAY: return indonesian ? "DUA ARAH" : "TWO WAY";
-        default: return indonesian ? "SATU ARAH" : "ONE WAY";
-    }
-}
-
 const char* ModeCaption(eGameMode mode, bool indonesian) {
     switch (mode) {
         case eGameMode::RUSH: return "RUSH";

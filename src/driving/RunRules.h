@@ -14,12 +14,10 @@ const char* ToString(eGameMode mode);
 // "fuel", "rush", "two-way": the mode on the command line and in a run's summary ("?" for
 // any other value).
 const char* ModeId(eGameMode mode);
-// The mode on the lists of runs (the leaderboards' tabs, the replay shelf): "ONE WAY",
-// "RUSH", "TWO WAY", in Indonesian "SATU ARAH", "SIBUK", "DUA ARAH"; any other value is
-// named as the first.
-const char* ModeName(eGameMode mode, bool indonesian);
-// The mode on the garage's buttons and best scores: "FUEL", "RUSH", "TWO-WAY", in
-// Indonesian "FUEL", "RUSH", "2 ARAH"; any other value is named as the first.
+// The mode as the player knows it, by the garage's buttons: "FUEL", "RUSH", "TWO-WAY", in
+// Indonesian "FUEL", "RUSH", "2 ARAH"; any other value is named as the first. Every screen
+// that names a mode says this: the garage's buttons and best scores, the leaderboards' tabs
+// and titles, the replay shelf.
 const char* ModeCaption(eGameMode mode, bool indonesian);
 
 // The mode of the run (and of the last run, between runs): RUSH until the first run scene

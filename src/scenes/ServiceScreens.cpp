@@ -136,7 +136,7 @@ void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host, host::
     for (int m = 0; m < 3; ++m) {
         const eGameMode mode = static_cast<eGameMode>(m);
         host::Button* tab = UiCaptionButton(rt, card, names[m], {-240.0f + 240.0f * m, 215}, {220, 56}, kPlain, "",
-                                            T(ModeName(mode, false), ModeName(mode, true)));
+                                            T(ModeCaption(mode, false), ModeCaption(mode, true)));
         tab->onClick.AddPersistentListener(screen, &LeaderboardScreen::ShowMode, m);
     }
     screen->statusLabel = Line(rt, card, "Status", {0, 160}, {700, 40}, "", 22, TextAnchor::MiddleCenter, kSoft);

@@ -28,7 +28,9 @@ void KidManager::Awake() {
 }
 
 void KidManager::OnDestroy() {
-    if (Instance.get() == this) Instance.reset();
+    if (Instance.get() != this) return;
+    Instance.reset();
+    PlayerController::onHorn.Remove(&Instance);
 }
 
 void KidManager::HearHorn(float busZ) {

@@ -27,9 +27,6 @@ using namespace look;  // the colours: scenes/Look.h
 
 namespace {
 
-const glm::vec4 kHealth{0.36f, 0.84f, 0.36f, 1.0f};
-const glm::vec4 kClock{1.0f, 0.7f, 0.18f, 1.0f};
-const glm::vec4 kBar{0.05f, 0.06f, 0.09f, 0.65f};
 
 constexpr float kChipWidth = 132.0f;
 constexpr float kChipGap = 10.0f;

@@ -317,18 +317,13 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
     // a tall window has no room for the end-of-run offers grown by half side by side: with a
     // larger text they stand on narrower cards, their buttons stacked (the rate popup's two
     // small ones stay side by side), their sentences wrapped narrower
-    struct Spot {
-        const char* name;
-        glm::vec2 at;
-        glm::vec2 size{0.0f};  // zero: as built
-    };
-    auto narrower = [&](const char* cardPath, glm::vec2 size, std::initializer_list<Spot> spots) {
+    auto narrower = [&](const char* cardPath, glm::vec2 size, std::initializer_list<CardSpot> spots) {
         GameObject* card = hud.Find(cardPath);
         if (!card) return;
         constexpr float k = kCardScale[static_cast<int>(host::UiShape::Tall)];
         const float growth = CardTextGrowth(size, k, {1240.0f, kCanvasHeight[2] - 2.0f * kBanner});
         shapes.PlaceLarge(card, host::UiShape::Tall, P{{0.5f, 0.5f}, {0.0f, 0.0f}, size, glm::vec2(-1.0f), k, growth});
-        for (const Spot& spot : spots)
+        for (const CardSpot& spot : spots)
             if (GameObject* g = card->Find(spot.name)) shapes.PlaceLarge(g, host::UiShape::Tall, P{{0.5f, 0.5f}, spot.at, spot.size});
     };
     narrower("ReviveOffer/ReviveOfferCard", {480, 500},

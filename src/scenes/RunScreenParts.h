@@ -1,10 +1,13 @@
 #pragma once
 // What the run screens' build steps (RunScreens.cpp, RunHudBuilder.cpp) hand one another:
-// the widgets of a panel or of the head-up display that are wired once all of them stand.
+// the widgets of a panel or of the head-up display that are wired once all of them stand,
+// and the places of a card's widgets in the layouts for other window shapes.
 #include "host/Object.h"
 #include "host/UiWidgets.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/WidgetKit.h"
+
+#include <glm/glm.hpp>
 
 namespace scenes {
 
@@ -41,6 +44,14 @@ struct GameOverPanel {
         host::Text* figure = nullptr;
         host::Text* money = nullptr;
     };
+};
+
+// Where a widget of a card stands in one of the screen's layouts: its child path, its
+// position, its size (zero: as built).
+struct CardSpot {
+    const char* name;
+    glm::vec2 at;
+    glm::vec2 size{0.0f};
 };
 
 }  // namespace scenes

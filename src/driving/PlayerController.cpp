@@ -1,24 +1,22 @@
 #include "driving/PlayerController.h"
-#include "services/AccessibilityOptions.h"
 #include "host/Render.h"
+#include "services/AccessibilityOptions.h"
 
+#include "driving/BalancingLibrary.h"
 #include "driving/CarControl.h"
 #include "driving/RunRules.h"
 #include "driving/RunState.h"
+#include "driving/ScoreManager.h"
 #include "driving/UIManager.h"
 #include "host/Audio.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
-#include "progress/BalancingLibrary.h"
-#include "progress/ScoreManager.h"
 #include "services/AdMobController.h"
 #include "services/AudioManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
-#include "world/KidGroup.h"
-#include "world/KidManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +24,7 @@
 host::Ref<PlayerController> PlayerController::_Instance;
 PlayerController::OnParapapEventHandler PlayerController::onParapap;
 PlayerController::OnSuccessParapapEventHandler PlayerController::onSuccessParapap;
+PlayerController::OnHornEventHandler PlayerController::onHorn;
 const host::StaticReset kStatics("PlayerController", &PlayerController::ResetStatics);
 
 CarControl* PlayerController::Car() {
@@ -237,16 +236,7 @@ void PlayerController::Honking() {
     host::Audio::StopCategory("Parapap");
     host::Audio::Play("Par_" + std::to_string(parapapID));
     onParapap.Raise();
-
-    KidManager* kids = KidManager::Instance.get();
-    if (!kids || kids->groups.empty()) return;
-    KidGroup* g = kids->groups.front().get();
-    if (!g) return;
-    const float dz = g->transform().position().z - transform().position().z;
-    if (dz > kHornMinAhead && dz < kHornMaxAhead && !g->isHappy && ScoreManager::UpdateParapap(1)) {
-        g->Action();
-        onSuccessParapap.Raise(1.0f);
-    }
+    onHorn.Raise(transform().position().z);
 }
 
 void PlayerController::ToggleSen(int i) {
@@ -291,4 +281,5 @@ void PlayerController::ResetStatics() {
     _Instance.reset();
     onParapap.Clear();
     onSuccessParapap.Clear();
+    onHorn.Clear();
 }

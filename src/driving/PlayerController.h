@@ -21,6 +21,7 @@ class PlayerController : public host::Behaviour<PlayerController> {
 public:
     using OnParapapEventHandler = host::Event<>;
     using OnSuccessParapapEventHandler = host::Event<float>;
+    using OnHornEventHandler = host::Event<float>;
 
     static host::Ref<PlayerController> _Instance;  // the bus of the current scene
 
@@ -54,6 +55,9 @@ private:
 public:
     static OnParapapEventHandler onParapap;
     static OnSuccessParapapEventHandler onSuccessParapap;
+    // Raised by every horn tune right after onParapap, with the bus's z: the roadside kids
+    // hear it, and the group it pleases raises onSuccessParapap.
+    static OnHornEventHandler onHorn;
 
 private:
     bool isHazard = false;

@@ -12,6 +12,11 @@ eGameMode RunMode::MODE = eGameMode::RUSH;
 const host::StaticReset kMode("RunMode", &RunMode::ResetStatics);
 RunOver::GameOverEventHandler RunOver::OnGameOver;
 const host::StaticReset kOver("RunOver", &RunOver::ResetStatics);
+RunSpan::RunEventHandler RunSpan::OnRunStart;
+RunSpan::RunEventHandler RunSpan::OnRunLeft;
+const host::StaticReset kSpan("RunSpan", &RunSpan::ResetStatics);
+MissionNews::OnMissionComplete MissionNews::onComplete;
+const host::StaticReset kMissionNews("MissionNews", &MissionNews::ResetStatics);
 bool TutorialState::finishTut = true;
 const host::StaticReset kTutorial("TutorialState", &TutorialState::ResetStatics);
 
@@ -46,14 +51,6 @@ const char* ModeId(eGameMode mode) {
         case eGameMode::TWO_WAY: return "two-way";
     }
     return "?";
-}
-
-const char* ModeName(eGameMode mode, bool indonesian) {
-    switch (mode) {
-        case eGameMode::RUSH: return indonesian ? "SIBUK" : "RUSH";
-        case eGameMode::TWO_WAY: return indonesian ? "DUA ARAH" : "TWO WAY";
-        default: return indonesian ? "SATU ARAH" : "ONE WAY";
-    }
 }
 
 const char* ModeCaption(eGameMode mode, bool indonesian) {

@@ -14,12 +14,10 @@ const char* ToString(eGameMode mode);
 // "fuel", "rush", "two-way": the mode on the command line and in a run's summary ("?" for
 // any other value).
 const char* ModeId(eGameMode mode);
-// The mode on the lists of runs (the leaderboards' tabs, the replay shelf): "ONE WAY",
-// "RUSH", "TWO WAY", in Indonesian "SATU ARAH", "SIBUK", "DUA ARAH"; any other value is
-// named as the first.
-const char* ModeName(eGameMode mode, bool indonesian);
-// The mode on the garage's buttons and best scores: "FUEL", "RUSH", "TWO-WAY", in
-// Indonesian "FUEL", "RUSH", "2 ARAH"; any other value is named as the first.
+// The mode as the player knows it, by the garage's buttons: "FUEL", "RUSH", "TWO-WAY", in
+// Indonesian "FUEL", "RUSH", "2 ARAH"; any other value is named as the first. Every screen
+// that names a mode says this: the garage's buttons and best scores, the leaderboards' tabs
+// and titles, the replay shelf.
 const char* ModeCaption(eGameMode mode, bool indonesian);
 
 // The mode of the run (and of the last run, between runs): RUSH until the first run scene
@@ -38,6 +36,34 @@ struct RunOver {
     static GameOverEventHandler OnGameOver;
     static void GameOver();
     static void ResetStatics() { OnGameOver.Clear(); }
+};
+
+// The run's beginning (GameManager's Start, once the run is set up) and its end without a
+// game over (the run's GameManager destroyed, as when the run is left from the pause panel),
+// for what lasts across runs: the daily mission listens. GameManager raises them and
+// derives from this, so `GameManager::OnRunStart` and `GameManager::OnRunLeft` name them.
+struct RunSpan {
+    using RunEventHandler = host::Event<>;
+    static RunEventHandler OnRunStart;
+    static RunEventHandler OnRunLeft;
+    static void ResetStatics() {
+        OnRunStart.Clear();
+        OnRunLeft.Clear();
+    }
+};
+
+// A daily mission completed, as the run's screen shows it: its sentence in English and in
+// Indonesian, and its prize.
+struct MissionNotice {
+    std::string english, indonesian;
+    int prize = 0;
+};
+// MissionManager raises onComplete at the game over that completes the day's mission and
+// derives from this, so `MissionManager::onComplete` names it; the run's screen listens.
+struct MissionNews {
+    using OnMissionComplete = host::Event<const MissionNotice&>;
+    static OnMissionComplete onComplete;
+    static void ResetStatics() { onComplete.Clear(); }
 };
 
 // The mode a run started now plays: the preference "Mode" (0 FUEL, 1 RUSH, 2 TWO_WAY) when

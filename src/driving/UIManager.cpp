@@ -1,10 +1,12 @@
 #include "services/AccessibilityOptions.h"
 #include "driving/UIManager.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/CameraFollow.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
 #include "driving/RunRules.h"
+#include "driving/ScoreManager.h"
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
 #include "host/Analytics.h"
@@ -14,9 +16,6 @@
 #include "host/StaticResets.h"
 #include "host/Ui.h"
 #include "host/WebAddress.h"
-#include "progress/AndroidBackButtonHandler.h"
-#include "progress/MissionManager.h"
-#include "progress/ScoreManager.h"
 #include "services/AdMobController.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedText.h"
@@ -58,7 +57,7 @@ void UIManager::OnEnable() {
         });
     if (cancelOfferButton)
         cancelOfferButton->onClick.AddListener(this, [] { AdMobController::rewardAdFinish.Remove(Instance.get(), kDoubleSlot); });
-    MissionManager::onComplete.Add(this, [this] { MissionComplete(); });
+    MissionNews::onComplete.Add(this, [this](const MissionNotice& mission) { MissionComplete(mission); });
 }
 
 void UIManager::OnDisable() {
@@ -66,7 +65,7 @@ void UIManager::OnDisable() {
     if (doubleButton) doubleButton->onClick.RemoveAllListeners();
     if (cancelOfferButton) cancelOfferButton->onClick.RemoveListener(this);
     AdMobController::rewardAdFinish.RemoveAll(this);
-    MissionManager::onComplete.Remove(this);
+    MissionNews::onComplete.Remove(this);
 }
 
 void UIManager::OnDestroy() {
@@ -206,13 +205,12 @@ void UIManager::ToggleHonk(bool honk) {
     if (honk && PlayerController::_Instance) PlayerController::_Instance->Honking();
 }
 
-void UIManager::MissionComplete() {
-    const MissionManager* mission = MissionManager::Instance.get();
-    if (!mission) return;
+void UIManager::MissionComplete(const MissionNotice& mission) {
     // the sentence in both languages, so the panel follows a language change
     if (auto* l = missionDescription ? missionDescription->GetComponent<LocalizedText>() : nullptr)
-        l->localizedText = {mission->Sentence(LocalizationManager::kEnglish), mission->Sentence(LocalizationManager::kIndonesian)};
-    MissionComplete(mission->Sentence(LocalizationManager::Localization()), mission->prize);
+        l->localizedText = {mission.english, mission.indonesian};
+    MissionComplete(LocalizationManager::Localization() != LocalizationManager::kEnglish ? mission.indonesian : mission.english,
+                    mission.prize);
 }
 
 void UIManager::MissionComplete(const std::string& description, int prize) {

@@ -16,6 +16,7 @@
 
 class UIInput;
 enum class eGameMode : int;
+struct MissionNotice;
 
 namespace host {
 class Animator;
@@ -98,8 +99,9 @@ public:
     void SetUI(eGameMode mode);
     // Shows the mission-complete panel with the mission sentence and its prize.
     void MissionComplete(const std::string& description, int prize);
-    // The handler of the mission's completion: today's sentence and prize.
-    void MissionComplete();
+    // The handler of the mission's completion: its sentence (in the language shown, both kept
+    // for a language change) and prize.
+    void MissionComplete(const MissionNotice& mission);
     // The bus's health reached 0 while a rewarded advert is available.
     void ReviveOffer();
     // The revive panel's buttons: watch the advert (nothing while none is available), or

@@ -1,8 +1,8 @@
 #include "progress/AnnouncementManager.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "services/LocalizationManager.h"
 
 void AnnouncementManager::OnEnable() {

@@ -1,6 +1,6 @@
 #include "progress/BackKeyWhileOpen.h"
 
-#include "progress/AndroidBackButtonHandler.h"
+#include "driving/AndroidBackButtonHandler.h"
 
 void BackKeyWhileOpen::OnEnable() { AndroidBackButtonHandler::RegisterActionButton(close.get()); }
 

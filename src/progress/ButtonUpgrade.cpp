@@ -1,9 +1,9 @@
 #include "progress/ButtonUpgrade.h"
 
+#include "driving/BalancingLibrary.h"
 #include "host/Audio.h"
-#include "progress/NotEnoughNotice.h"
 #include "host/Log.h"
-#include "progress/BalancingLibrary.h"
+#include "progress/NotEnoughNotice.h"
 #include "progress/UIMenuManager.h"
 #include "services/MemoryManager.h"
 

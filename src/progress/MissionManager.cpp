@@ -2,12 +2,13 @@
 
 #include "driving/PlayerController.h"
 #include "driving/RunRules.h"
+#include "driving/ScoreManager.h"
 #include "host/Analytics.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
-#include "progress/ScoreManager.h"
+#include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 #include "world/SalipManager.h"
 
@@ -17,7 +18,6 @@
 
 host::Ref<MissionManager> MissionManager::Instance;
 eMissionType MissionManager::Type = eMissionType::TOTAL_DISTANCE;
-MissionManager::OnMissionComplete MissionManager::onComplete;
 const host::StaticReset kStatics("MissionManager", &MissionManager::ResetStatics);
 
 const char* ToString(eMissionType type) {
@@ -79,6 +79,9 @@ void MissionManager::Awake() {
         return;
     }
     Instance = this;
+    // the run's GameManager tells the one manager when a run starts and when it is left
+    RunSpan::OnRunStart.Add(&Instance, [] { StartMission(); });
+    RunSpan::OnRunLeft.Add(&Instance, [] { LeaveMission(); });
     gameObject()->SetParent(nullptr);
     host::DontDestroyOnLoad(gameObject());
 }
@@ -91,6 +94,8 @@ void MissionManager::OnDestroy() {
     if (Instance.get() != this) return;
     Connect(false);
     Instance.reset();
+    RunSpan::OnRunStart.Remove(&Instance);
+    RunSpan::OnRunLeft.Remove(&Instance);
 }
 
 void MissionManager::SetUpDay() {
@@ -192,7 +197,8 @@ void MissionManager::EndMission() {
         Prefs().SetFloat(m->progressKey, m->playerProgress);
         return;
     }
-    if (onComplete.HasListeners()) onComplete.Raise();
+    if (onComplete.HasListeners())
+        onComplete.Raise({m->Sentence(LocalizationManager::kEnglish), m->Sentence(LocalizationManager::kIndonesian), m->prize});
     m->PayPrize();
 }
 
@@ -233,5 +239,6 @@ void MissionManager::ResetStatics() {
     if (Instance) Instance->Connect(false);
     Instance.reset();
     Type = eMissionType::TOTAL_DISTANCE;
-    onComplete.Clear();
+    RunSpan::OnRunStart.Remove(&Instance);
+    RunSpan::OnRunLeft.Remove(&Instance);
 }

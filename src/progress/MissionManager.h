@@ -4,6 +4,7 @@
 // day in "MissionProgress" and starts again from 0 on another date; the prize is paid once,
 // at the game over of the run that reached the target. One MissionManager lives for the
 // whole process.
+#include "driving/RunRules.h"
 #include "host/Event.h"
 #include "host/DateTime.h"
 #include "host/Object.h"
@@ -17,9 +18,8 @@ enum class eMissionType : int { TOTAL_DISTANCE = 0, TOTAL_PARAPAP = 1, TOTAL_OPP
 // "TOTAL_DISTANCE", "TOTAL_PARAPAP", "TOTAL_OPPOSITE_WAY", "TOTAL_OVERTAKE".
 const char* ToString(eMissionType type);
 
-class MissionManager : public host::Behaviour<MissionManager> {
+class MissionManager : public host::Behaviour<MissionManager>, public MissionNews {
 public:
-    using OnMissionComplete = host::Event<>;
     using Texts = std::array<std::string, 4>;  // indexed by eMissionType
 
     float target = 0.0f;
@@ -40,7 +40,6 @@ public:
 
     static host::Ref<MissionManager> Instance;
     static eMissionType Type;
-    static OnMissionComplete onComplete;
 
     static constexpr const char* kMissionKey = "LastMission";
     static constexpr const char* kProgressKey = "MissionProgress";

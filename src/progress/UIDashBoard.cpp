@@ -4,9 +4,9 @@
 #include "driving/PlayerController.h"
 #include "driving/RunRules.h"
 #include "driving/RunState.h"
+#include "driving/ScoreManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
-#include "progress/ScoreManager.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "progress/UIMenuManager.h"
 
+#include "driving/AndroidBackButtonHandler.h"
+#include "driving/BalancingLibrary.h"
 #include "host/Audio.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
@@ -7,8 +9,6 @@
 #include "host/StaticResets.h"
 #include "host/Ui.h"
 #include "host/WebAddress.h"
-#include "progress/AndroidBackButtonHandler.h"
-#include "progress/BalancingLibrary.h"
 #include "progress/NotEnoughNotice.h"
 #include "services/AccessibilityOptions.h"
 #include "services/MemoryManager.h"

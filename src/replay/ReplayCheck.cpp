@@ -2,8 +2,8 @@
 #include "replay/ReplayIdentity.h"
 
 #include "driving/RunState.h"
+#include "driving/ScoreManager.h"
 #include "driving/UIManager.h"
-#include "progress/ScoreManager.h"
 #include "replay/ReplayPlayer.h"
 #include "services/save/SaveLoad.h"
 

@@ -49,7 +49,7 @@ std::string Row(const replay::ShelfEntry& e, bool indonesian) {
     }
     char seconds[16];
     std::snprintf(seconds, sizeof seconds, "%.0f s", static_cast<double>(e.seconds));
-    return when + "   " + ModeName(static_cast<eGameMode>(e.mode), indonesian) + " - " + StageName(e.stage, indonesian) + "   " +
+    return when + "   " + ModeCaption(static_cast<eGameMode>(e.mode), indonesian) + " - " + StageName(e.stage, indonesian) + "   " +
            Thousands(e.totalScore) + "   " + seconds;
 }
 

@@ -1,5 +1,6 @@
 #include "scenes/AccessibilityPanel.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/ControlMap.h"
 #include "driving/ControlsPage.h"
 #include "driving/UIManager.h"
@@ -7,9 +8,9 @@
 #include "host/Ui.h"
 #include "host/UiCanvas.h"
 #include "host/UiModal.h"
-#include "progress/AndroidBackButtonHandler.h"
-#include "scenes/WidgetKit.h"
+#include "scenes/Look.h"
 #include "scenes/SettingsPanel.h"
+#include "scenes/WidgetKit.h"
 #include "services/AccessibilityOptions.h"
 #include "services/PrefCycleButton.h"
 
@@ -19,24 +20,19 @@ using host::TextAnchor;
 
 namespace scenes {
 
+using namespace look;  // the colours: scenes/Look.h
+
 namespace {
 
-const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
-const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.97f};
-const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
-const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.85f};
-const glm::vec4 kKeyButton{0.16f, 0.2f, 0.3f, 0.95f};
-const glm::vec4 kDone{0.1f, 0.47f, 0.21f, 0.95f};  // white text on it reads at 4.5:1
-const glm::vec4 kWarn{0.75f, 0.35f, 0.12f, 0.95f};
 
 // A page over everything: a press-swallowing backdrop, a card with a border and a title.
 GameObject* Page(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 size, const Words& title,
                  GameObject** card) {
     GameObject* page = UiFill(rt, name, parent);
-    UiImage(page, "", kDim);
+    UiImage(page, "", kPanelDim);
     page->AddComponent<host::UiModal>();  // over everything while open; the back key presses its DONE
     *card = UiRect(rt, name + "Card", page, {0.5f, 0.5f}, {0.0f, 0.0f}, size);
-    UiImage(*card, "panel", kCard)->raycastTarget = false;
+    UiImage(*card, "panel", kAccessCard)->raycastTarget = false;
     UiImage(UiFill(rt, "Border", *card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
     UiText(UiRect(rt, "Title", *card, {0.5f, 1.0f}, {0.0f, -46.0f}, {size.x - 80.0f, 56.0f}), title, 36,
            TextAnchor::MiddleCenter, true, kAccent);
@@ -46,7 +42,7 @@ GameObject* Page(Runtime& rt, GameObject* parent, const std::string& name, glm::
 // The close button of a page: hides it and gives the back key to the page under it.
 host::Button* CloseButton(Runtime& rt, GameObject* card, const std::string& name, glm::vec2 pos, GameObject* page,
                           GameObject* under, const std::string& underClose) {
-    host::Button* close = GoButton(UiCaptionButton(rt, card, name, pos, {240.0f, 60.0f}, kDone, "check", T("DONE", "SELESAI")));
+    host::Button* close = GoButton(UiCaptionButton(rt, card, name, pos, {240.0f, 60.0f}, kRunGo, "check", T("DONE", "SELESAI")));
     if (auto* modal = page->GetComponent<host::UiModal>()) modal->closeButton = close;
     close->onClick.AddPersistentListener([pageRef = host::Ref<GameObject>(page), underRef = host::Ref<GameObject>(under),
                                           underClose] {
@@ -86,9 +82,9 @@ GameObject* BuildControlsPage(Runtime& rt, GameObject* parent, GameObject* opene
     std::vector<host::Button*> buttons;
 
     UiText(UiRect(rt, "KeysHead", card, {0.5f, 1.0f}, {40.0f, -92.0f}, {250.0f, 30.0f}), T("KEYBOARD", "PAPAN KETIK"), 18,
-           TextAnchor::MiddleCenter, true, kSoft);
+           TextAnchor::MiddleCenter, true, kAccessSoft);
     UiText(UiRect(rt, "PadsHead", card, {0.5f, 1.0f}, {310.0f, -92.0f}, {250.0f, 30.0f}), T("CONTROLLER", "STIK"), 18,
-           TextAnchor::MiddleCenter, true, kSoft);
+           TextAnchor::MiddleCenter, true, kAccessSoft);
 
     const auto defaults = ControlMap::Defaults();
     float y = -128.0f;
@@ -97,14 +93,14 @@ GameObject* BuildControlsPage(Runtime& rt, GameObject* parent, GameObject* opene
         UiImage(row, "rounded-small", glm::vec4(1.0f, 1.0f, 1.0f, 0.05f))->raycastTarget = false;
         const auto caption = ControlMap::Caption(a.action);
         UiText(UiRect(rt, "Caption", row, {0.0f, 0.5f}, {20.0f, 0.0f}, {320.0f, 34.0f}, {0.0f, 0.5f}),
-               Words{caption[0], caption[1]}, 19, TextAnchor::MiddleLeft, true, kSoft);
+               Words{caption[0], caption[1]}, 19, TextAnchor::MiddleLeft, true, kAccessSoft);
         ControlsPage::Row r;
         r.action = a.action;
         for (int d = 0; d < 2; ++d) {
             const host::BindingDevice device = d == 0 ? host::BindingDevice::Keyboard : host::BindingDevice::Gamepad;
             const std::string name = "controls-" + a.action + (d == 0 ? "-key" : "-pad");
             GameObject* b = UiRect(rt, name, row, {0.5f, 0.5f}, {d == 0 ? 40.0f : 310.0f, 0.0f}, {250.0f, kRowHeight - 6.0f});
-            UiImage(b, "rounded", kKeyButton);
+            UiImage(b, "rounded", kSetting);
             auto* button = b->AddComponent<host::Button>();
             host::Text* keyName = UiLabel(rt, b, "-", 18);
             keyName->gameObject()->name = "KeyName";  // the keys' own names, the same in both languages
@@ -127,7 +123,7 @@ GameObject* BuildControlsPage(Runtime& rt, GameObject* parent, GameObject* opene
     GameObject* conflict = UiRect(rt, "Conflict", card, {0.5f, 0.0f}, {330.0f, 128.0f}, {250.0f, 44.0f});
     host::Button* move = UiCaptionButton(rt, conflict, "controls-move", {-64.0f, 0.0f}, {122.0f, 44.0f}, kWarn, "check",
                                          T("MOVE", "PINDAH"));
-    host::Button* keep = UiCaptionButton(rt, conflict, "controls-keep", {64.0f, 0.0f}, {122.0f, 44.0f}, kKeyButton, "close",
+    host::Button* keep = UiCaptionButton(rt, conflict, "controls-keep", {64.0f, 0.0f}, {122.0f, 44.0f}, kSetting, "close",
                                          T("KEEP", "BIARKAN"));
     move->onClick.AddPersistentListener([logicRef = host::Ref<ControlsPage>(logic)] {
         if (logicRef) logicRef->MoveConflicting();
@@ -138,7 +134,7 @@ GameObject* BuildControlsPage(Runtime& rt, GameObject* parent, GameObject* opene
     conflict->SetActive(false);
     logic->conflict = conflict;
 
-    host::Button* reset = UiCaptionButton(rt, card, "controls-reset", {-140.0f, -300.0f}, {240.0f, 60.0f}, kKeyButton,
+    host::Button* reset = UiCaptionButton(rt, card, "controls-reset", {-140.0f, -300.0f}, {240.0f, 60.0f}, kSetting,
                                           "retry", T("DEFAULTS", "BAWAAN"));
     reset->onClick.AddPersistentListener([logicRef = host::Ref<ControlsPage>(logic)] {
         if (logicRef) logicRef->ResetToDefaults();

@@ -1,11 +1,11 @@
 #include "scenes/DataFileCheck.h"
 
+#include "driving/BalancingLibrary.h"
 #include "host/AudioSoundSet.h"
 #include "host/TuningFiles.h"
-#include "progress/BalancingLibrary.h"
 #include "scenes/MenuScene.h"
-#include "scenes/VehicleTuning.h"
 #include "scenes/TrafficBuilder.h"
+#include "scenes/VehicleTuning.h"
 #include "scenes/WorldBuilder.h"
 #include "services/save/GarageCounts.h"
 
@@ -48,11 +48,7 @@ bool CheckSounds(const nlohmann::json& j, std::string& why) {
 }  // namespace
 
 bool CheckDataFiles(std::string* error) {
-    struct File {
-        const char* name;
-        bool (*check)(const nlohmann::json&, std::string&);
-    };
-    static const File files[] = {
+    static const DataFileRule files[] = {
         {RoadTuning::kFileName, CheckWith<RoadTuning>},
         {TrafficTuning::kFileName, CheckWith<TrafficTuning>},
         {VehicleTuning::kFileName, CheckVehicles},
@@ -61,7 +57,7 @@ bool CheckDataFiles(std::string* error) {
         {host::SoundSet::kFileName, CheckSounds},
         {GiftTuning::kFileName, CheckWith<GiftTuning>},
     };
-    for (const File& f : files) {
+    for (const DataFileRule& f : files) {
         const auto j = host::TuningFiles::Read(f.name, error);
         if (!j) return false;
         std::string why;

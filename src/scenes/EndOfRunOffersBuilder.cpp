@@ -1,9 +1,9 @@
 #include "scenes/RunScreens.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/RunRules.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 
@@ -18,8 +18,6 @@ using namespace look;  // the colours: scenes/Look.h
 // The end-of-run offers: the revive panel, the double-coin panel over the game-over panel,
 // and the rate request.
 void BuildEndOfRunOffers(Runtime& rt, GameObject* hud, UIManager* ui, std::map<std::string, GameObject*>& out) {
-    const glm::vec4 kWatch{0.75f, 0.33f, 0.05f, 0.95f};  // white text on it reads at 4.5:1
-    const glm::vec4 kNo{0.3f, 0.32f, 0.38f, 0.95f};
     auto backToGarage = [](UIManager& m) { AndroidBackButtonHandler::RegisterActionButton(m.garageButton.get()); };
 
     // ---- revive: watch a video and drive on with half the health

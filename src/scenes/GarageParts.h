@@ -2,13 +2,13 @@
 // What the garage's builder files share: the look, the build's state (the canvas, the
 // garage's manager, the buttons that open popups built later) and the small widget
 // builders of its panels.
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/RunRules.h"
 #include "host/Object.h"
 #include "host/Runtime.h"
 #include "host/UiShapeLayout.h"
 #include "host/UiTextGrowth.h"
 #include "host/UiWidgets.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "progress/ButtonBuy.h"
 #include "progress/SceneNavigationManager.h"
 #include "progress/UIButtonClose.h"
@@ -30,6 +30,31 @@ using host::TextAnchor;
 // ---------------------------------------------------------------- look
 
 using namespace look;  // the colours: scenes/Look.h
+
+// One upgrade row of the stats panel: its button's name, icon and caption (English,
+// Indonesian), and the garage manager's widgets it fills.
+struct StatRow {
+    const char* name;
+    const char* icon;
+    const char* en;
+    const char* id;
+    host::Ref<host::Text>* value;
+    host::Ref<host::Text>* price;
+    host::Ref<GameObject>* max;
+    host::Ref<GameObject>* badge;
+    host::Ref<host::Image>* bar;
+};
+// One button of the mode choice: its name and icon.
+struct ModeChoice {
+    const char* name;
+    const char* icon;
+};
+// One button of the stage choice: its name, picture and caption.
+struct StageChoice {
+    const char* name;
+    const char* picture;
+    Words caption;
+};
 
 struct Menu {
     Runtime& rt;

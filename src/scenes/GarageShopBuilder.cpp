@@ -73,18 +73,7 @@ void BuildStatsPanel(Menu& m) {
     UIMenuManager* g = m.garage;
     GameObject* panel = Panel(rt, m.canvas, "StatsPanel", {0, 0.5f}, {28, -30}, {372, 420}, {0, 0.5f},
                               T("BUS STATS", "PERFORMA BUS"));
-    struct Stat {
-        const char* name;
-        const char* icon;
-        const char* en;
-        const char* id;
-        host::Ref<host::Text>* value;
-        host::Ref<host::Text>* price;
-        host::Ref<GameObject>* max;
-        host::Ref<GameObject>* badge;
-        host::Ref<host::Image>* bar;
-    };
-    const Stat stats[] = {
+    const StatRow stats[] = {
         {"upgrade-str", "tank", "FUEL TANK", "TANGKI", &g->strLabel, &g->strUpdateLabel, &g->strMax, &g->strPrice,
          &g->strImage},
         {"upgrade-spd", "speed", "TOP SPEED", "KECEPATAN", &g->spdLabel, &g->spdUpdateLabel, &g->spdMax, &g->spdPrice,
@@ -95,7 +84,7 @@ void BuildStatsPanel(Menu& m) {
          &g->brkImage},
     };
     for (int i = 0; i < 4; ++i) {
-        const Stat& s = stats[i];
+        const StatRow& s = stats[i];
         GameObject* row = UiRect(rt, std::string("Stat") + std::to_string(i), panel, {0.5f, 1},
                                  {0, -100.0f - 86.0f * static_cast<float>(i)}, {340, 78});
         UiImage(row, "rounded", kCell)->raycastTarget = false;
@@ -189,11 +178,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
     host::PrefStore& prefs = rt.prefs();
     Caption(rt, panel, "ModeHeading", {0.5f, 1}, {0, -24}, {360, 32}, T("MODE", "MODE"), 22, TextAnchor::MiddleLeft,
             true, kAccent);
-    struct Mode {
-        const char* name;
-        const char* icon;
-    };
-    const Mode modes[] = {{"mode-fuel", "fuel"}, {"mode-rush", "clock"}, {"mode-two-way", "road"}};
+    const ModeChoice modes[] = {{"mode-fuel", "fuel"}, {"mode-rush", "clock"}, {"mode-two-way", "road"}};
     std::vector<host::Button*> modeButtons;
     for (int i = 0; i < 3; ++i) {
         host::Button* b = UiCaptionButton(rt, panel, modes[i].name, {-120.0f + 120.0f * static_cast<float>(i), 120},
@@ -214,12 +199,7 @@ void BuildModeAndStage(Menu& m, GameObject* panel) {
 
     Caption(rt, panel, "StageHeading", {0.5f, 1}, {0, -135}, {360, 24}, T("STAGE", "LOKASI"), 20,
             TextAnchor::MiddleLeft, true, kAccent);
-    struct Stage {
-        const char* name;
-        const char* picture;
-        Words caption;
-    };
-    const Stage stages[] = {{"stage-coast", "stage-coast", T("COAST", "PANTAI")},
+    const StageChoice stages[] = {{"stage-coast", "stage-coast", T("COAST", "PANTAI")},
                             {"stage-village", "stage-village", T("VILLAGE", "DESA")},
                             {"stage-toll", "stage-toll", T("TOLL ROAD", "TOL")},
                             {"stage-city", "stage-city", T("CITY", "KOTA")}};

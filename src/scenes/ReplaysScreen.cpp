@@ -1,6 +1,7 @@
 #include "scenes/ReplaysScreen.h"
 
 #include "replay/ReplayListPanel.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 
 using host::GameObject;
@@ -8,11 +9,7 @@ using host::Runtime;
 
 namespace scenes {
 
-namespace {
-const glm::vec4 kRow{0.16f, 0.24f, 0.40f, 1.0f};
-const glm::vec4 kClose{0.55f, 0.18f, 0.18f, 1.0f};
-const glm::vec4 kSoft{0.8f, 0.85f, 0.95f, 1.0f};
-}  // namespace
+using namespace look;  // the colours: scenes/Look.h
 
 void BuildReplaysScreen(Runtime& rt, GameObject* canvas) {
     // the opener: a round button at the end of the garage's bottom row of game-service
@@ -29,12 +26,12 @@ void BuildReplaysScreen(Runtime& rt, GameObject* canvas) {
     list->panel = popup;
     Title(rt, card, T("REPLAYS", "TAYANGAN ULANG"), 280);
     list->statusLabel = UiText(UiRect(rt, "Status", card, glm::vec2(0.5f), glm::vec2(0, 228), glm::vec2(800, 36)), "",
-                               22, host::TextAnchor::MiddleCenter, false, kSoft);
+                               22, host::TextAnchor::MiddleCenter, false, kServiceSoft);
     std::vector<host::Button*> keys;
     for (int i = 0; i < ReplayListPanel::kRows; ++i) {
         const std::string name = "replay-" + std::to_string(i + 1);
         host::Button* row = UiCaptionButton(rt, card, name, glm::vec2(0, 172.0f - 58.0f * static_cast<float>(i)),
-                                            glm::vec2(780, 50), kRow, "play", "");
+                                            glm::vec2(780, 50), kReplayRow, "play", "");
         row->onClick.AddPersistentListener(list, &ReplayListPanel::Play, i);
         list->rows.emplace_back(row);
         // the caption the button made is the row's text
@@ -46,7 +43,7 @@ void BuildReplaysScreen(Runtime& rt, GameObject* canvas) {
     host::Button* close = UiCaptionButton(rt, card, "replays-close", glm::vec2(150, -283), glm::vec2(240, 60), kClose,
                                           "close", T("CLOSE", "TUTUP"));
     // the ghost of the best run, on or off: a setting of the replays
-    host::Button* ghost = UiCaptionButton(rt, card, "replays-ghost", glm::vec2(-150, -283), glm::vec2(300, 60), kRow,
+    host::Button* ghost = UiCaptionButton(rt, card, "replays-ghost", glm::vec2(-150, -283), glm::vec2(300, 60), kReplayRow,
                                           "", "");
     list->ghostLabel = UiText(UiRect(rt, "Text", ghost->gameObject(), glm::vec2(0.5f), glm::vec2(0.0f),
                                      glm::vec2(280, 50)),

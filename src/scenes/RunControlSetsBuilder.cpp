@@ -4,6 +4,7 @@
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
 #include "driving/UIManager.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 
 using host::GameObject;
@@ -11,10 +12,10 @@ using host::Runtime;
 
 namespace scenes {
 
+using namespace look;  // the colours: scenes/Look.h
+
 namespace {
 
-const glm::vec4 kPedalColour{0.92f, 0.92f, 0.95f, 0.85f};
-const glm::vec4 kSteerColour{0.05f, 0.07f, 0.1f, 0.5f};
 
 // A pedal or steering button of a control set: its picture, or an icon on a dark plate.
 UIInput* Pedal(Runtime& rt, GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size,

@@ -11,6 +11,7 @@
 #include "host/UiShapeLayout.h"
 #include "progress/UIDashBoard.h"
 #include "scenes/Look.h"
+#include "scenes/RunScreenParts.h"
 #include "scenes/WidgetKit.h"
 #include "world/FuelObject.h"
 
@@ -29,9 +30,6 @@ using namespace look;  // the colours: scenes/Look.h
 
 namespace {
 
-const glm::vec4 kHealth{0.36f, 0.84f, 0.36f, 1.0f};
-const glm::vec4 kClock{1.0f, 0.7f, 0.18f, 1.0f};
-const glm::vec4 kBar{0.05f, 0.06f, 0.09f, 0.65f};
 
 constexpr float kChipWidth = 132.0f;
 constexpr float kChipGap = 10.0f;
@@ -70,17 +68,6 @@ host::Image* TopBar(Runtime& rt, GameObject* hud, const std::string& name, const
 // ---------------------------------------------------------------- head-up display
 
 namespace {
-
-// The head-up display's widgets that are wired once all of them stand.
-struct HudParts {
-    host::Text* distance = nullptr;
-    host::Text* parapap = nullptr;
-    host::Text* highspeed = nullptr;
-    host::Text* opposite = nullptr;
-    host::Text* speed = nullptr;
-    IconButtonParts pause, cam, senLeft, senRight, hazard;
-    GameObject* horn = nullptr;
-};
 
 // Top left: distance and the run's coins; under it, horn successes, high-speed seconds and
 // oncoming-lane kilometres (TWO_WAY).
@@ -330,18 +317,13 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
     // a tall window has no room for the end-of-run offers grown by half side by side: with a
     // larger text they stand on narrower cards, their buttons stacked (the rate popup's two
     // small ones stay side by side), their sentences wrapped narrower
-    struct Spot {
-        const char* name;
-        glm::vec2 at;
-        glm::vec2 size{0.0f};  // zero: as built
-    };
-    auto narrower = [&](const char* cardPath, glm::vec2 size, std::initializer_list<Spot> spots) {
+    auto narrower = [&](const char* cardPath, glm::vec2 size, std::initializer_list<CardSpot> spots) {
         GameObject* card = hud.Find(cardPath);
         if (!card) return;
         constexpr float k = kCardScale[static_cast<int>(host::UiShape::Tall)];
         const float growth = CardTextGrowth(size, k, {1240.0f, kCanvasHeight[2] - 2.0f * kBanner});
         shapes.PlaceLarge(card, host::UiShape::Tall, P{{0.5f, 0.5f}, {0.0f, 0.0f}, size, glm::vec2(-1.0f), k, growth});
-        for (const Spot& spot : spots)
+        for (const CardSpot& spot : spots)
             if (GameObject* g = card->Find(spot.name)) shapes.PlaceLarge(g, host::UiShape::Tall, P{{0.5f, 0.5f}, spot.at, spot.size});
     };
     narrower("ReviveOffer/ReviveOfferCard", {480, 500},

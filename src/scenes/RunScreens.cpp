@@ -3,6 +3,7 @@
 #include "scenes/WidgetKit.h"
 
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "driving/RunRules.h"
@@ -11,8 +12,8 @@
 #include "host/Audio.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "scenes/RunScene.h"
+#include "scenes/RunScreenParts.h"
 #include "scenes/SettingsPanel.h"
 
 #include <algorithm>
@@ -31,11 +32,7 @@ using namespace look;  // the colours: scenes/Look.h
 
 namespace {
 
-struct Row {
-    host::Text* caption = nullptr;
-    host::Text* figure = nullptr;
-    host::Text* money = nullptr;
-};
+using Row = GameOverPanel::Row;
 
 // One line of the game-over summary: caption, figure, and the coins it paid.
 Row SummaryRow(Runtime& rt, GameObject* card, const std::string& name, float y, const Words& caption,
@@ -69,15 +66,6 @@ void LoadGarage(Runtime& rt) {
 namespace {
 
 void ToGarage(UIManager&) { LoadGarage(Runtime::Current()); }
-
-struct PausePanel {
-    host::Button* resume = nullptr;
-    host::Button* garage = nullptr;
-    host::Button* steer = nullptr;
-    host::Button* steerPos = nullptr;
-    IconButtonParts settings;
-    SettingsPanelParts settingsPanel;
-};
 
 // Pause: resume, the garage, the two steering settings and the settings panel; the pause
 // button opens it and the back key resumes from it.
@@ -135,11 +123,6 @@ PausePanel BuildPausePanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     });
     return p;
 }
-
-struct GameOverPanel {
-    host::Button* retry = nullptr;
-    host::Button* garage = nullptr;
-};
 
 // Game over: the run's figures, its coins and score, retry and the garage.
 GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {

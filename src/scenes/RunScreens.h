@@ -23,7 +23,6 @@ class UiShapeLayout;
 
 namespace scenes {
 
-// The run screens' look, shared by their builders.
 // ---------------------------------------------------------------- the screens
 
 struct RunScreenRefs {

@@ -1,14 +1,15 @@
 #include "scenes/ServiceScreens.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/RunRules.h"
 #include "host/PrefStore.h"
 #include "host/UiInputField.h"
 #include "host/UiModal.h"
 #include "host/UiWidgets.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "progress/BackKeyWhileOpen.h"
 #include "progress/ButtonTooltip.h"
 #include "replay/LeaderboardWatch.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 #include "services/AchievementScreen.h"
 #include "services/CheckInternetConnection.h"
@@ -25,6 +26,8 @@ using host::Runtime;
 using host::TextAnchor;
 
 namespace scenes {
+
+using namespace look;  // the colours: scenes/Look.h
 namespace {
 
 void BackWhileOpen(GameObject* popup, host::Button* close, host::Button* after) {
@@ -34,22 +37,15 @@ void BackWhileOpen(GameObject* popup, host::Button* close, host::Button* after) 
     b->after = after;
 }
 
-const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
-const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.96f};
-const glm::vec4 kField{0.12f, 0.15f, 0.22f, 1.0f};
-const glm::vec4 kGo{0.1f, 0.47f, 0.21f, 1.0f};  // dark enough for white text at 4.5:1
-const glm::vec4 kPlain{0.22f, 0.32f, 0.52f, 1.0f};
-const glm::vec4 kClose{0.55f, 0.18f, 0.18f, 1.0f};
-const glm::vec4 kSoft{0.8f, 0.85f, 0.95f, 1.0f};
 
 
 // A dimmed full-screen popup with a card in its middle; starts hidden.
 GameObject* Popup(Runtime& rt, GameObject* canvas, const std::string& name, glm::vec2 size, GameObject** card) {
     GameObject* popup = UiFill(rt, name, canvas);
-    UiImage(popup, "", kDim);  // takes the presses meant for the garage below
+    UiImage(popup, "", kPanelDim);  // takes the presses meant for the garage below
     popup->AddComponent<host::UiModal>();
     *card = UiRect(rt, "Card", popup, glm::vec2(0.5f), glm::vec2(0.0f), size);
-    UiImage(*card, "panel", kCard);
+    UiImage(*card, "panel", kSettingsCard);
     popup->SetActive(false);
     return popup;
 }
@@ -72,7 +68,7 @@ host::InputField* Field(Runtime& rt, GameObject* parent, const std::string& name
     auto* field = g->AddComponent<host::InputField>();
     field->contentType = type;
     field->characterLimit = type == host::InputField::ContentType::Password ? 128 : 254;
-    field->textComponent = Line(rt, g, "Text", glm::vec2(0.0f), glm::vec2(490, 56), "", 26, TextAnchor::MiddleLeft, kSoft);
+    field->textComponent = Line(rt, g, "Text", glm::vec2(0.0f), glm::vec2(490, 56), "", 26, TextAnchor::MiddleLeft, kServiceSoft);
     auto* follower = g->AddComponent<PlaceholderFollower>();
     follower->field = field;
     follower->english = placeholder.en;
@@ -97,14 +93,14 @@ void BuildSignIn(Runtime& rt, GameObject* canvas, GameObject* host, host::Button
     };
     sign->messageLabel = Line(rt, card, "Message", {0, -40}, {600, 60}, "", 22, TextAnchor::MiddleCenter,
                               glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
-    sign->signInButton = GoButton(UiCaptionButton(rt, card, "sign-in-ok", {-150, -125}, {270, 72}, kGo, "check",
+    sign->signInButton = GoButton(UiCaptionButton(rt, card, "sign-in-ok", {-150, -125}, {270, 72}, kServiceGo, "check",
                                          T("SIGN IN", "MASUK")));
     sign->signInButton->onClick.AddPersistentListener(sign, &SignInPopup::SignIn);
     sign->createButton = UiCaptionButton(rt, card, "sign-in-create", {150, -125}, {270, 72}, kPlain, "plus",
                                          T("NEW ACCOUNT", "AKUN BARU"));
     sign->createButton->onClick.AddPersistentListener(sign, &SignInPopup::CreateAccount);
     // the signed-in account: sign out, or delete it after a confirmation
-    sign->accountLabel = Line(rt, card, "Account", {0, 105}, {600, 50}, "", 26, TextAnchor::MiddleCenter, kSoft);
+    sign->accountLabel = Line(rt, card, "Account", {0, 105}, {600, 50}, "", 26, TextAnchor::MiddleCenter, kServiceSoft);
     sign->signOutButton = UiCaptionButton(rt, card, "sign-in-sign-out", {-150, -125}, {270, 72}, kPlain, "power",
                                           T("SIGN OUT", "KELUAR"));
     sign->signOutButton->onClick.AddPersistentListener(sign, &SignInPopup::SignOut);
@@ -136,17 +132,17 @@ void BuildLeaderboards(Runtime& rt, GameObject* canvas, GameObject* host, host::
     for (int m = 0; m < 3; ++m) {
         const eGameMode mode = static_cast<eGameMode>(m);
         host::Button* tab = UiCaptionButton(rt, card, names[m], {-240.0f + 240.0f * m, 215}, {220, 56}, kPlain, "",
-                                            T(ModeName(mode, false), ModeName(mode, true)));
+                                            T(ModeCaption(mode, false), ModeCaption(mode, true)));
         tab->onClick.AddPersistentListener(screen, &LeaderboardScreen::ShowMode, m);
     }
-    screen->statusLabel = Line(rt, card, "Status", {0, 160}, {700, 40}, "", 22, TextAnchor::MiddleCenter, kSoft);
+    screen->statusLabel = Line(rt, card, "Status", {0, 160}, {700, 40}, "", 22, TextAnchor::MiddleCenter, kServiceSoft);
     for (int i = 0; i < LeaderboardScreen::kRows; ++i) {
         const float y = 120.0f - 36.0f * i;
         screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {-50, y}, {580, 34}, "", 24,
                                        TextAnchor::MiddleLeft));
         // the replay of the entry's proven run, when the service keeps it
         host::Button* watch = UiCaptionButton(rt, card, "leaderboard-watch-" + std::to_string(i + 1), {265, y},
-                                              {150, 32}, kGo, "play", T("WATCH", "TONTON"));
+                                              {150, 32}, kServiceGo, "play", T("WATCH", "TONTON"));
         watch->onClick.AddPersistentListener(screen, &LeaderboardScreen::Watch, i);
         watch->gameObject()->SetActive(false);
         screen->watchButtons.emplace_back(watch);
@@ -168,7 +164,7 @@ void BuildAchievements(Runtime& rt, GameObject* canvas, GameObject* host, host::
     auto* screen = host->AddComponent<AchievementScreen>();
     screen->panel = popup;
     Line(rt, card, "Title", {0, 290}, {700, 50}, T("Achievements", "Pencapaian"), 32);
-    screen->statusLabel = Line(rt, card, "Status", {0, 245}, {700, 36}, "", 22, TextAnchor::MiddleCenter, kSoft);
+    screen->statusLabel = Line(rt, card, "Status", {0, 245}, {700, 36}, "", 22, TextAnchor::MiddleCenter, kServiceSoft);
     for (int i = 0; i < 13; ++i)
         screen->rows.emplace_back(Line(rt, card, "Row" + std::to_string(i + 1), {0, 200.0f - 36.0f * i}, {640, 34}, "",
                                        23, TextAnchor::MiddleLeft));
@@ -191,11 +187,11 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
     GameObject* card = nullptr;
     GameObject* screen = Popup(rt, canvas, "CloudScreen", glm::vec2(620, 460), &card);
     Line(rt, card, "Title", {0, 185}, {560, 50}, T("Cloud save", "Simpan di cloud"), 32);
-    Line(rt, card, "Captions", {-120, 40}, {220, 170}, captions, 26, TextAnchor::MiddleRight, kSoft);
+    Line(rt, card, "Captions", {-120, 40}, {220, 170}, captions, 26, TextAnchor::MiddleRight, kServiceSoft);
     cloud->currentDataLabel1 = Line(rt, card, "Local", {110, 40}, {220, 170}, "", 26, TextAnchor::MiddleLeft);
     cloud->debug = Line(rt, card, "Debug", {0, -80}, {580, 50}, "", 20, TextAnchor::MiddleCenter,
                         glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
-    host::Button* check = GoButton(UiCaptionButton(rt, card, "cloud-check", {-130, -170}, {250, 68}, kGo, "arrow-up",
+    host::Button* check = GoButton(UiCaptionButton(rt, card, "cloud-check", {-130, -170}, {250, 68}, kServiceGo, "arrow-up",
                                           T("CHECK CLOUD", "CEK CLOUD")));
     host::Button* close =
         UiCaptionButton(rt, card, "cloud-close", {130, -170}, {250, 68}, kClose, "close", T("CLOSE", "TUTUP"));
@@ -205,17 +201,17 @@ void BuildCloud(Runtime& rt, GameObject* canvas, GameObject* host, host::Button*
 
     GameObject* confirmCard = nullptr;
     GameObject* confirm = Popup(rt, canvas, "CloudConfirm", glm::vec2(820, 520), &confirmCard);
-    cloud->emailLabel = Line(rt, confirmCard, "Email", {0, 210}, {780, 40}, "", 24, TextAnchor::MiddleCenter, kSoft);
+    cloud->emailLabel = Line(rt, confirmCard, "Email", {0, 210}, {780, 40}, "", 24, TextAnchor::MiddleCenter, kServiceSoft);
     Line(rt, confirmCard, "LocalTitle", {-200, 150}, {380, 40}, T("This device", "Perangkat ini"), 28);
     Line(rt, confirmCard, "ServerTitle", {200, 150}, {380, 40}, T("Cloud copy", "Salinan cloud"), 28);
-    Line(rt, confirmCard, "LocalCaptions", {-290, 30}, {190, 170}, captions, 24, TextAnchor::MiddleRight, kSoft);
+    Line(rt, confirmCard, "LocalCaptions", {-290, 30}, {190, 170}, captions, 24, TextAnchor::MiddleRight, kServiceSoft);
     cloud->currentDataLabel = Line(rt, confirmCard, "Local", {-110, 30}, {160, 170}, "", 24, TextAnchor::MiddleLeft);
-    Line(rt, confirmCard, "ServerCaptions", {110, 30}, {190, 170}, captions, 24, TextAnchor::MiddleRight, kSoft);
+    Line(rt, confirmCard, "ServerCaptions", {110, 30}, {190, 170}, captions, 24, TextAnchor::MiddleRight, kServiceSoft);
     cloud->serverDataLabel = Line(rt, confirmCard, "Server", {300, 30}, {200, 170}, "", 24, TextAnchor::MiddleLeft);
     cloud->cloudSaveNotif = Line(rt, confirmCard, "Notice", {0, -90}, {780, 44}, "", 24, TextAnchor::MiddleCenter,
                                  glm::vec4(0.6f, 1.0f, 0.6f, 1.0f));
     cloud->cloudSaveNotif->gameObject()->SetActive(false);
-    host::Button* upload = GoButton(UiCaptionButton(rt, confirmCard, "cloud-upload", {-260, -190}, {240, 68}, kGo, "arrow-up",
+    host::Button* upload = GoButton(UiCaptionButton(rt, confirmCard, "cloud-upload", {-260, -190}, {240, 68}, kServiceGo, "arrow-up",
                                            T("UPLOAD", "UNGGAH")));
     upload->onClick.AddPersistentListener(cloud, &CloudDataManager::SaveConfirmation);
     host::Button* restore = UiCaptionButton(rt, confirmCard, "cloud-restore", {0, -190}, {240, 68}, kPlain,
@@ -258,7 +254,7 @@ void BuildServiceScreens(Runtime& rt, GameObject* canvas, host::Button* backAfte
     GameObject* services =
         UiRect(rt, "GameServices", canvas, glm::vec2(0.0f), glm::vec2(28, 18), glm::vec2(415, 84), glm::vec2(0.0f));
     auto* account = services->AddComponent<GooglePlayGameServices>();
-    account->debugLabel = Line(rt, services, "SignInState", {308, 0}, {200, 30}, "", 16, TextAnchor::MiddleLeft, kSoft);
+    account->debugLabel = Line(rt, services, "SignInState", {308, 0}, {200, 30}, "", 16, TextAnchor::MiddleLeft, kServiceSoft);
     // the sign-in progress is a developer's aid: shown with the debug overlay only
     account->debugLabel->gameObject()->SetActive(MiscManager::overlayAtStart);
     auto opener = [&](const char* name, float x, const char* icon) {

@@ -1,11 +1,12 @@
 #include "scenes/SettingsPanel.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "driving/ButtonSteer.h"
 #include "driving/ButtonSteerPosition.h"
 #include "host/Audio.h"
 #include "host/UiModal.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "scenes/AccessibilityPanel.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 #include "services/ButtonLocalization.h"
 #include "services/ButtonMusic.h"
@@ -18,13 +19,10 @@ using host::TextAnchor;
 
 namespace scenes {
 
+using namespace look;  // the colours: scenes/Look.h
+
 namespace {
 
-const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
-const glm::vec4 kCard{0.05f, 0.07f, 0.12f, 0.96f};
-const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
-const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.8f};
-const glm::vec4 kRow{0.16f, 0.2f, 0.3f, 0.95f};
 constexpr glm::vec2 kCardSize{620.0f, 640.0f};
 constexpr glm::vec2 kRowSize{540.0f, 66.0f};
 
@@ -35,11 +33,11 @@ host::Button* SettingsRow(Runtime& rt, GameObject* card, const std::string& name
     GameObject* row = UiRect(rt, name, card, {0.5f, 0.5f}, {0.0f, y}, kRowSize);
     UiImage(row, "rounded-small", glm::vec4(1.0f, 1.0f, 1.0f, 0.05f))->raycastTarget = false;
     if (!icon.empty())
-        UiImage(UiRect(rt, "Icon", row, {0.0f, 0.5f}, {36.0f, 0.0f}, {38.0f, 38.0f}), icon, kSoft)->raycastTarget = false;
+        UiImage(UiRect(rt, "Icon", row, {0.0f, 0.5f}, {36.0f, 0.0f}, {38.0f, 38.0f}), icon, kSettingsSoft)->raycastTarget = false;
     UiText(UiRect(rt, "Caption", row, {0.0f, 0.5f}, {70.0f, 0.0f}, {250.0f, 50.0f}, {0.0f, 0.5f}), caption, 24,
-           TextAnchor::MiddleLeft, true, kSoft);
+           TextAnchor::MiddleLeft, true, kSettingsSoft);
     GameObject* b = UiRect(rt, buttonName, row, {1.0f, 0.5f}, {-10.0f, 0.0f}, buttonSize, {1.0f, 0.5f});
-    UiImage(b, "rounded", kRow);
+    UiImage(b, "rounded", kSetting);
     return b->AddComponent<host::Button>();
 }
 
@@ -59,11 +57,11 @@ host::Image* SwitchPicture(Runtime& rt, host::Button* b) {
 SettingsPanelParts BuildSettingsPanel(Runtime& rt, GameObject* parent, host::Button* backAfter) {
     SettingsPanelParts parts;
     GameObject* panel = UiFill(rt, "SettingsPanel", parent);
-    UiImage(panel, "", kDim);  // swallows presses meant for what lies beneath
+    UiImage(panel, "", kPanelDim);  // swallows presses meant for what lies beneath
     auto* modal = panel->AddComponent<host::UiModal>();  // over everything while open
     // a little under the middle: clear of the advert banner at the top of a paused run
     GameObject* card = UiRect(rt, "SettingsCard", panel, {0.5f, 0.5f}, {0.0f, -30.0f}, kCardSize);
-    UiImage(card, "panel", kCard)->raycastTarget = false;
+    UiImage(card, "panel", kSettingsCard)->raycastTarget = false;
     UiImage(UiFill(rt, "Border", card), "panel-border", glm::vec4(1.0f, 0.82f, 0.3f, 0.35f))->raycastTarget = false;
     UiText(UiRect(rt, "Title", card, {0.5f, 1.0f}, {0.0f, -50.0f}, {520.0f, 60.0f}), Words{"SETTINGS", "PENGATURAN"}, 40,
            TextAnchor::MiddleCenter, true, kAccent);

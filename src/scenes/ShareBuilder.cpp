@@ -1,6 +1,7 @@
 #include "scenes/ShareBuilder.h"
 
 #include "host/Ui.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 #include "services/NotificationManager.h"
 #include "services/ShareImage.h"
@@ -8,11 +9,7 @@
 
 namespace scenes {
 
-namespace {
-constexpr glm::vec4 kShareColour{0.12f, 0.45f, 0.75f, 0.95f};
-constexpr glm::vec4 kMarkerColour{0.9f, 0.2f, 0.15f, 0.95f};
-constexpr glm::vec4 kToastColour{0.04f, 0.06f, 0.1f, 0.85f};
-}  // namespace
+using namespace look;  // the colours: scenes/Look.h
 
 host::GameObject* BuildShare(host::Runtime& rt, host::GameObject* hud, host::GameObject* card, ShareImage** out) {
     rt.CreateObject("Reminders", hud)->AddComponent<NotificationManager>();

@@ -3,9 +3,10 @@
 #include "host/Animator.h"
 #include "host/Ui.h"
 #include "host/UiWidgets.h"
+#include "scenes/Look.h"
 #include "scenes/PlayerBusBuilder.h"
-#include "scenes/WidgetKit.h"
 #include "scenes/SkyLooks.h"
+#include "scenes/WidgetKit.h"
 #include "world/KidController.h"
 #include "world/ShowcaseDriver.h"
 
@@ -17,6 +18,8 @@
 
 namespace scenes {
 
+using namespace look;  // the colours: scenes/Look.h
+
 namespace {
 
 constexpr float kPiece = ShowcaseDriver::kPiece;
@@ -25,9 +28,6 @@ constexpr const float* kLanes = ShowcaseDriver::kLanes;
 glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
 // ---------------------------------------------------------------- HUD
-
-// the showcase's round buttons are a little lighter than the run's
-const glm::vec4 kButtonBack{0.05f, 0.07f, 0.1f, 0.45f};
 
 void BuildHud(host::Runtime& rt, ShowcaseDriver& d, Showcase& out) {
     host::GameObject* canvas = rt.CreateObject("HUD");

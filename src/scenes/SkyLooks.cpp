@@ -5,11 +5,7 @@
 namespace scenes {
 
 host::MaterialRef MakeSkyMaterial(int id) {
-    struct Look {
-        int top[3], horizon[3], ground[3], sun[3], tint[3];
-        float sunAltitude, clouds;
-    };
-    static constexpr Look kLooks[] = {
+    static constexpr SkyLook kLooks[] = {
         {{64, 92, 158}, {247, 170, 102}, {196, 150, 112}, {255, 214, 150}, {255, 205, 160}, 14.0f, 0.45f},  // warm dusk
         {{52, 120, 214}, {186, 219, 245}, {170, 190, 205}, {255, 250, 228}, {255, 252, 240}, 52.0f, 0.35f},  // clear day
         {{78, 134, 200}, {238, 214, 160}, {200, 180, 140}, {255, 236, 180}, {255, 236, 196}, 28.0f, 0.3f},  // golden afternoon
@@ -18,7 +14,7 @@ host::MaterialRef MakeSkyMaterial(int id) {
     };
     constexpr int kNight = 3;
     const int look = id >= 0 && id < kNight ? id : kNight;
-    const Look& l = kLooks[look];
+    const SkyLook& l = kLooks[look];
     auto rgb = [](const int c[3]) { return glm::vec4(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f); };
     auto sky = host::MakeMaterial("Sky" + std::to_string(id));
     sky->SetColor("_TopColor", rgb(l.top));

@@ -1,7 +1,7 @@
 #include "scenes/SplashScene.h"
 
+#include "driving/AndroidBackButtonHandler.h"
 #include "host/UiWidgets.h"
-#include "progress/AndroidBackButtonHandler.h"
 #include "progress/SplashAnimation.h"
 #include "progress/SplashManager.h"
 #include "scenes/DebugOverlayBuilder.h"

@@ -2,11 +2,12 @@
 
 #include "driving/DeviceHint.h"
 #include "driving/PlayerController.h"
+#include "driving/RunControls.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Ui.h"
 #include "progress/UIDashBoard.h"
-#include "driving/RunControls.h"
+#include "scenes/Look.h"
 #include "scenes/RunScene.h"
 #include "scenes/WidgetKit.h"
 #include "services/LocalizedText.h"
@@ -20,16 +21,10 @@ using host::Runtime;
 
 namespace scenes {
 
+using namespace look;  // the colours: scenes/Look.h
+
 namespace {
 
-const glm::vec4 kCard{0.05f, 0.07f, 0.11f, 0.92f};
-const glm::vec4 kBody{0.92f, 0.94f, 0.97f, 1.0f};
-const glm::vec4 kInk{0.06f, 0.07f, 0.1f, 1.0f};
-const glm::vec4 kSteerAccent{0.35f, 0.62f, 1.0f, 1.0f};
-const glm::vec4 kHornAccent{0.98f, 0.78f, 0.12f, 1.0f};
-const glm::vec4 kFuelAccent{0.95f, 0.38f, 0.2f, 1.0f};
-const glm::vec4 kHealthAccent{0.36f, 0.86f, 0.38f, 1.0f};
-const glm::vec4 kClockAccent{0.3f, 0.85f, 0.95f, 1.0f};
 
 constexpr glm::vec2 kCardSize{600.0f, 180.0f};   // a hint
 constexpr glm::vec2 kPopupSize{640.0f, 260.0f};  // a lesson with its button
@@ -58,7 +53,7 @@ public:
     GameObject* Card(const std::string& name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, glm::vec4 accent,
                      GameObject* parent = nullptr) {
         GameObject* card = Rect(name, parent ? parent : hud_, anchor, pos, size);
-        Picture(card, "panel", kCard, true);
+        Picture(card, "panel", kLessonCard, true);
         GameObject* rim = Rect(name + "Rim", card, glm::vec2(0.5f), glm::vec2(0.0f), size);
         Picture(rim, "panel-border", accent);
         return card;
@@ -73,7 +68,7 @@ public:
                                 glm::vec2(kIconCell));
         Picture(disc, "circle", accent);
         Picture(Rect(name + "IconPicture", disc, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(kIconCell * 0.62f)),
-                icon, kInk);
+                icon, kLessonInk);
         const float left = 24.0f + kIconCell + 22.0f;
         const float width = size.x - left - 24.0f;
         GameObject* head = Rect(name + "Title", g, glm::vec2(0.0f, 1.0f), glm::vec2(left, -22.0f),
@@ -81,7 +76,7 @@ public:
         UiText(head, title, 32, host::TextAnchor::MiddleLeft, true, accent);
         GameObject* text = Rect(name + "Text", g, glm::vec2(0.0f, 1.0f), glm::vec2(left, -70.0f),
                                 glm::vec2(width, size.y - 88.0f - bottom), glm::vec2(0.0f, 1.0f));
-        UiText(text, body, 22, host::TextAnchor::UpperLeft, false, kBody);
+        UiText(text, body, 22, host::TextAnchor::UpperLeft, false, kLessonBody);
         return g;
     }
 
@@ -91,7 +86,7 @@ public:
                              kButtonSize);
         Picture(g, "pill", accent, true);
         UiText(Rect(name + "Label", g, glm::vec2(0.5f), glm::vec2(0.0f), kButtonSize), Words{"GOT IT", "SIAP!"}, 28,
-               host::TextAnchor::MiddleCenter, true, kInk);
+               host::TextAnchor::MiddleCenter, true, kLessonInk);
         return g->AddComponent<host::Button>();
     }
 
@@ -167,12 +162,7 @@ void FindLessonTargets(Runtime& rt, GameObject* hud, TutorialManager* manager, c
 void BuildControlHints(LessonBuilder& b, TutorialManager* manager) {
     const Words drive{"Hold the gas pedal to drive and the brake pedal to slow down.",
                       "Tahan pedal gas untuk melaju dan pedal rem untuk melambat."};
-    struct Hint {
-        const char* name;
-        const char* icon;
-        Words steer;
-    };
-    const Hint hints[3] = {
+    const ControlHint hints[3] = {
         {"TutorialControlTouch", "touch", {"Hold \u25C0 or \u25B6 to steer.", "Tahan \u25C0 atau \u25B6 untuk berbelok."}},
         {"TutorialControlTilt", "tilt", {"Tilt your phone to steer.", "Miringkan ponselmu untuk berbelok."}},
         {"TutorialControlWheel", "steering-wheel", {"Turn the wheel to steer.", "Putar setir untuk berbelok."}},

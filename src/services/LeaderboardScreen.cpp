@@ -1,5 +1,6 @@
 #include "services/LeaderboardScreen.h"
 
+#include "driving/RunRules.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
@@ -10,13 +11,11 @@ namespace {
 host::PlayGamesClient& Client() { return host::Runtime::Current().playGames(); }
 bool Indonesian() { return host::Runtime::Current().prefs().GetInt("Localization", 1) != 0; }
 
-struct ModeTitle {
-    const char* english;
-    const char* indonesian;
-};
-constexpr ModeTitle kTitles[] = {{"Best scores: one way", "Skor terbaik: satu arah"},
-                                 {"Best scores: rush hour", "Skor terbaik: jam sibuk"},
-                                 {"Best scores: two way", "Skor terbaik: dua arah"}};
+// "Best scores: FUEL", "Skor terbaik: 2 ARAH": the mode named as on the garage's buttons
+std::string Title(int mode) {
+    const bool indonesian = Indonesian();
+    return std::string(indonesian ? "Skor terbaik: " : "Best scores: ") + ModeCaption(static_cast<eGameMode>(mode), indonesian);
+}
 
 std::string Thousands(int64_t v) {
     std::string digits = std::to_string(v < 0 ? -v : v), out;
@@ -66,7 +65,7 @@ void LeaderboardScreen::Close() {
 
 void LeaderboardScreen::ShowMode(int m) {
     mode = m < 0 || m > 2 ? 0 : m;
-    if (titleLabel) titleLabel->text = Indonesian() ? kTitles[mode].indonesian : kTitles[mode].english;
+    if (titleLabel) titleLabel->text = Title(mode);
     if (statusLabel) statusLabel->text = Indonesian() ? "Memuat..." : "Loading...";
     for (auto& r : rows)
         if (r) r->text.clear();

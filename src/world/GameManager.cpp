@@ -1,12 +1,11 @@
 #include "world/GameManager.h"
 
 #include "driving/PlayerController.h"
+#include "driving/ScoreManager.h"
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
-#include "progress/MissionManager.h"
-#include "progress/ScoreManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
 #include "world/FuelObject.h"
@@ -44,13 +43,13 @@ void GameManager::Start() {
     if (MODE == eGameMode::FUEL) SpawnFuel();
 
     if (UIManager::Instance) UIManager::Instance->SetUI(MODE);
-    MissionManager::StartMission();
+    OnRunStart.Raise();
 }
 
 void GameManager::OnDestroy() {
     if (Instance.get() != this) return;
     // a run left without a game over takes its mission sources with it
-    MissionManager::LeaveMission();
+    OnRunLeft.Raise();
     Instance.reset();
 }
 

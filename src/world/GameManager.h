@@ -12,7 +12,7 @@
 
 class FuelObject;
 
-class GameManager : public host::Behaviour<GameManager>, public RunMode, public RunOver {
+class GameManager : public host::Behaviour<GameManager>, public RunMode, public RunOver, public RunSpan {
 public:
     static host::Ref<GameManager> Instance;
 

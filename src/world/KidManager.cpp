@@ -1,6 +1,8 @@
 #include "world/KidManager.h"
 
+#include "driving/PlayerController.h"
 #include "driving/RunState.h"
+#include "driving/ScoreManager.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
 #include "world/KidGroup.h"
@@ -19,10 +21,28 @@ KidGroup* KidManager::FirstGroup() const {
 
 void KidManager::Awake() {
     Instance = this;
+    // one listener for whichever manager is the Instance, as the bus asks only that one
+    PlayerController::onHorn.Add(&Instance, [](float busZ) {
+        if (KidManager* kids = Instance.get()) kids->HearHorn(busZ);
+    });
 }
 
 void KidManager::OnDestroy() {
-    if (Instance.get() == this) Instance.reset();
+    if (Instance.get() != this) return;
+    Instance.reset();
+    PlayerController::onHorn.Remove(&Instance);
+}
+
+void KidManager::HearHorn(float busZ) {
+    if (groups.empty()) return;
+    KidGroup* g = groups.front().get();
+    if (!g) return;
+    const float dz = g->transform().position().z - busZ;
+    if (dz > PlayerController::kHornMinAhead && dz < PlayerController::kHornMaxAhead && !g->isHappy &&
+        ScoreManager::UpdateParapap(1)) {
+        g->Action();
+        PlayerController::onSuccessParapap.Raise(1.0f);
+    }
 }
 
 void KidManager::Update() {
@@ -50,4 +70,5 @@ void KidManager::SpawnKid() {
 void KidManager::ResetStatics() {
     Instance.reset();
     onSpawnGroup.Clear();
+    PlayerController::onHorn.Remove(&Instance);
 }

@@ -29,6 +29,11 @@ public:
     // Places one group at the roadside level with the spawn marker.
     void SpawnKid();
 
+    // The horn played with the bus at `busZ`: a tune from kHornMinAhead to kHornMaxAhead
+    // (PlayerController) behind the first group pleases it, when it is not yet happy and the
+    // run counts the tune.
+    void HearHorn(float busZ);
+
     void Awake() override;
     void Update() override;
     void OnDestroy() override;

@@ -1,8 +1,8 @@
 #include "world/SalipManager.h"
 
 #include "driving/CarControl.h"
+#include "driving/ScoreManager.h"
 #include "host/StaticResets.h"
-#include "progress/ScoreManager.h"
 #include "world/BonusCoinInfo.h"
 #include "world/GameManager.h"
 #include "world/ObjectPoolExtensions.h"

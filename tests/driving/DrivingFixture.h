@@ -1,15 +1,15 @@
 #pragma once
 // A fresh runtime (private data and config directories, fixed seed) with every game
 // static reset before and after each test.
-#include "common/ScratchRuntime.h"
 #include "common/GameStatics.h"
+#include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/ScoreManager.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
-#include "progress/ScoreManager.h"
 #include "scenes/RunScene.h"
 #include "services/AdMobController.h"
 #include "services/save/SaveLoad.h"

@@ -2,10 +2,10 @@
 // the double-coin offer and their back-key targets, and rewards that are never granted twice.
 #include "DrivingFixture.h"
 
+#include "driving/AndroidBackButtonHandler.h"
+#include "driving/RunControls.h"
 #include "host/Adverts.h"
 #include "host/WebAddress.h"
-#include "progress/AndroidBackButtonHandler.h"
-#include "driving/RunControls.h"
 #include "scenes/SceneIds.h"
 #include "services/AdMobController.h"
 #include "services/MemoryManager.h"

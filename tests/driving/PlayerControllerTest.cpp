@@ -1,5 +1,6 @@
 #include "DrivingFixture.h"
 
+#include "driving/BalancingLibrary.h"
 #include "driving/BodyCollider.h"
 #include "driving/BumperCollider.h"
 #include "host/Animator.h"
@@ -7,7 +8,6 @@
 #include "host/AudioRecording.h"
 #include "host/AudioSource.h"
 #include "host/UiWidgets.h"
-#include "progress/BalancingLibrary.h"
 #include "world/KidGroup.h"
 
 #include <set>

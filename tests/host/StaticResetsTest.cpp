@@ -1,9 +1,9 @@
 #include "common/TextFile.h"
 #include "driving/PlayerController.h"
 #include "driving/RunState.h"
+#include "driving/ScoreManager.h"
 #include "host/Runtime.h"
 #include "host/StaticResets.h"
-#include "progress/ScoreManager.h"
 #include "services/LocalizationManager.h"
 #include "world/GameManager.h"
 

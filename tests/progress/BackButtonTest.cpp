@@ -1,6 +1,6 @@
 // The back key presses the registered back action exactly as a tap, and nothing when that
 // button cannot be tapped.
-#include "progress/AndroidBackButtonHandler.h"
+#include "driving/AndroidBackButtonHandler.h"
 #include "progress/SceneNavigationManager.h"
 
 #include "host/Log.h"

@@ -1,4 +1,5 @@
 #include "common/ScratchRuntime.h"
+#include "driving/ScoreManager.h"
 #include "host/Analytics.h"
 #include "host/DateTime.h"
 #include "host/Log.h"
@@ -8,7 +9,6 @@
 #include "progress/MissionDashboard.h"
 #include "progress/MissionManager.h"
 #include "progress/MissionUIManager.h"
-#include "progress/ScoreManager.h"
 #include "services/LocalizationManager.h"
 #include "services/MemoryManager.h"
 #include "services/save/SaveLoad.h"
@@ -179,7 +179,11 @@ TEST_F(MissionTest, ProgressStopsAtTheTargetAndThePrizeIsPaidOnceAtGameOver) {
     Launch("2026-03-04T09:00:00");
     const int before = Coins();
     int completions = 0;
-    MissionManager::onComplete.Add(this, [&] { ++completions; });
+    MissionNotice notice;
+    MissionManager::onComplete.Add(this, [&](const MissionNotice& n) {
+        ++completions;
+        notice = n;
+    });
     MissionManager::StartMission();
     SalipManager::onOvertake.Raise(120.0f);
     EXPECT_EQ(mission().playerProgress, 100.0f);
@@ -188,6 +192,11 @@ TEST_F(MissionTest, ProgressStopsAtTheTargetAndThePrizeIsPaidOnceAtGameOver) {
     GameManager::GameOver();
     EXPECT_TRUE(mission().isComplete);
     EXPECT_EQ(completions, 1);
+    // the run's screen is told the sentence in both languages and the prize
+    EXPECT_EQ(notice.english, mission().Sentence(0));
+    EXPECT_EQ(notice.indonesian, mission().Sentence(1));
+    EXPECT_NE(notice.english, notice.indonesian);
+    EXPECT_EQ(notice.prize, 500);
     EXPECT_EQ(Coins(), before + 500);
     EXPECT_EQ(prefs().GetFloat("MissionProgress", -1), 100.0f);
     auto* analytics = dynamic_cast<host::RecordingAnalytics*>(&rt->analytics());

@@ -7,8 +7,13 @@
 #include "host/UiInputField.h"
 #include "host/UiModal.h"
 #include "progress/MissionManager.h"
+#include "replay/Replay.h"
+#include "replay/ReplayIdentity.h"
+#include "replay/ReplayShelf.h"
 #include "services/LocalizationManager.h"
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace menu_test;
@@ -128,6 +133,64 @@ TEST_F(GaragePanelsTest, AFocusedTextFieldKeepsTheKeysFromThePopupsButtons) {
     EXPECT_EQ(TextOf("Message"), "") << "typing pressed the focused button";
     Back();
     EXPECT_FALSE(Shown("SignInPopup"));
+}
+
+// A player knows the modes by the garage's buttons: the leaderboards' tabs and titles and the
+// replay shelf name each mode as its button does, in both languages.
+TEST_F(GaragePanelsTest, TheLeaderboardsAndTheReplayShelfNameTheModesAsTheGarageDoes) {
+    replay::ReplayShelf shelf(rt->data().path());
+    for (int m = 0; m < 3; ++m) {
+        replay::Replay r;
+        r.version = replay::GameVersion();
+        r.dataDigest = replay::DataDigest();
+        r.mode = m, r.stage = 0, r.clockMs = 1767225600000 + m, r.totalScore = 100, r.gameOver = true;
+        std::string error;
+        ASSERT_TRUE(shelf.Keep(r, &error)) << error;
+    }
+    // the text of the first object named `child` anywhere under the one named `name`
+    const std::function<host::GameObject*(host::GameObject*, const std::string&)> under =
+        [&](host::GameObject* g, const std::string& child) -> host::GameObject* {
+        for (const auto& c : g->children()) {
+            if (c->name == child) return c.get();
+            if (host::GameObject* f = under(c.get(), child)) return f;
+        }
+        return nullptr;
+    };
+    const auto textUnder = [&](const std::string& name, const std::string& child) {
+        host::GameObject* g = Find(name);
+        host::GameObject* c = g ? under(g, child) : nullptr;
+        auto* t = c ? c->GetComponent<host::Text>() : nullptr;
+        return t ? t->text : "(no " + name + "/" + child + ")";
+    };
+    const char* ids[] = {"fuel", "rush", "two-way"};
+    for (const int language : {1, 0}) {
+        prefs().SetInt("Localization", language);
+        Open();
+        const std::string garage[] = {textUnder("mode-fuel", "Mode"), textUnder("mode-rush", "Mode"),
+                                      textUnder("mode-two-way", "Mode")};
+        EXPECT_EQ(garage[2], language ? "2 ARAH" : "TWO-WAY");
+        Tap("garage-replays");
+        std::vector<std::string> rows;
+        for (int i = 1; i <= 3; ++i) rows.push_back(textUnder("replay-" + std::to_string(i), "Text"));
+        Back();
+        ASSERT_TRUE(rt->playGames().showLeaderboards);
+        rt->playGames().showLeaderboards();
+        Frames(1);
+        for (int m = 0; m < 3; ++m) {
+            SCOPED_TRACE(std::string(ids[m]) + (language ? " in Indonesian" : " in English"));
+            EXPECT_EQ(textUnder(std::string("leaderboard-") + ids[m], "Caption"), garage[m]);
+            Tap(std::string("leaderboard-") + ids[m]);
+            EXPECT_EQ(textUnder("LeaderboardScreen", "Title"),
+                      (language ? "Skor terbaik: " : "Best scores: ") + garage[m]);
+            const std::string named = "   " + garage[m] + " - ";
+            EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
+                          return row.find(named) != std::string::npos;
+                      }),
+                      1)
+                << "the shelf: " << ::testing::PrintToString(rows);
+        }
+        Back();
+    }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "MenuFixture.h"
 #include "progress/NotEnoughNotice.h"
 
-#include "progress/AndroidBackButtonHandler.h"
-#include "progress/BalancingLibrary.h"
+#include "driving/AndroidBackButtonHandler.h"
+#include "driving/BalancingLibrary.h"
 #include "host/WebAddress.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // garage from the game-over panel.
 #include "driving/DrivingFixture.h"
 
-#include "progress/AndroidBackButtonHandler.h"
+#include "driving/AndroidBackButtonHandler.h"
 #include "scenes/SceneIds.h"
 
 using namespace driving_test;

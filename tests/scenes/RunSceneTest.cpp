@@ -1,6 +1,8 @@
 #include "driving/DrivingFixture.h"
 
+#include "driving/BalancingLibrary.h"
 #include "driving/CameraFollow.h"
+#include "driving/RunControls.h"
 #include "driving/SteeringWheel.h"
 #include "driving/UIInput.h"
 #include "driving/UIManager.h"
@@ -11,8 +13,6 @@
 #include "host/Render.h"
 #include "host/Ui.h"
 #include "platform/DesktopControls.h"
-#include "progress/BalancingLibrary.h"
-#include "driving/RunControls.h"
 #include "scenes/VehicleTuning.h"
 #include "world/AIManager.h"
 #include "world/FuelObject.h"

@@ -1,15 +1,15 @@
 #pragma once
 // A fresh runtime in temporary config and data directories, with every game static reset.
-#include "common/ScratchRuntime.h"
 #include "common/GameStatics.h"
+#include "common/ScratchRuntime.h"
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"
+#include "driving/ScoreManager.h"
 #include "driving/UIManager.h"
 #include "host/Log.h"
 #include "host/PrefStore.h"
 #include "host/Runtime.h"
 #include "progress/RunStatistics.h"
-#include "progress/ScoreManager.h"
 #include "scenes/WorldBuilder.h"
 #include "services/AdMobController.h"
 #include "services/GameServices.h"

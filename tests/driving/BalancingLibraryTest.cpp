@@ -1,9 +1,9 @@
 // The balancing tables: the shipped data, the checks that keep a broken table from
 // reaching a run, and the one-instance rule.
 #include "host/Log.h"
+#include "driving/BalancingLibrary.h"
 #include "host/Runtime.h"
 #include "host/TuningFiles.h"
-#include "progress/BalancingLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "progress/BalancingLibrary.h"
+#include "driving/BalancingLibrary.h"
 
 #include "host/Log.h"
 #include "host/Runtime.h"

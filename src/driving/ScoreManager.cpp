@@ -1,4 +1,4 @@
-#include "progress/ScoreManager.h"
+#include "driving/ScoreManager.h"
 
 #include "driving/CarControl.h"
 #include "driving/PlayerController.h"

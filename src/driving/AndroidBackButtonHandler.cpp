@@ -1,4 +1,4 @@
-#include "progress/AndroidBackButtonHandler.h"
+#include "driving/AndroidBackButtonHandler.h"
 
 #include "host/Adverts.h"
 #include "host/Runtime.h"

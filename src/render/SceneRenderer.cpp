@@ -3,6 +3,7 @@
 #include "host/Render.h"
 #include "host/Runtime.h"
 #include "render/Catalogue.h"
+#include "render/StartupWork.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -86,8 +87,16 @@ bool SceneRenderer::BuildWorld(WorldProgram& p, GlslDialect dialect, const char*
 }
 
 void SceneRenderer::Prepare() {
-    if (!catalogue_.valid()) catalogue_ = std::async(std::launch::async, BuildCatalogue);
-    if (!clouds_.valid()) clouds_ = std::async(std::launch::async, CloudNoise);
+    if (!catalogue_.valid())
+        catalogue_ = std::async(std::launch::async, [] {
+            GiveWayToMainThread();
+            return BuildCatalogue();
+        });
+    if (!clouds_.valid())
+        clouds_ = std::async(std::launch::async, [] {
+            GiveWayToMainThread();
+            return CloudNoise();
+        });
 }
 
 bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {

@@ -226,7 +226,7 @@ void SceneRenderer::WarmUp() {
     };
     Frame f;
     f.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 1500.0f);
-    ShadeSky(f, nullptr, static_cast<GLuint>(target), std::max(viewport[2], 1), std::max(viewport[3], 1));
+    ShadeSky(f, nullptr, static_cast<GLuint>(target), std::max(viewport[2], 1), std::max(viewport[3], 1), 0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -259,7 +259,7 @@ void SceneRenderer::WarmUp() {
         glDepthMask(GL_TRUE);
     }
     active_ = &world_[0];
-    LaySky(f, std::max(viewport[2], 1), std::max(viewport[3], 1));
+    LaySky(std::max(viewport[2], 1), std::max(viewport[3], 1), 0);
     // the debug lines: one line of no length
     const float line[14] = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1};
     glUseProgram(lineProgram_);
@@ -542,8 +542,10 @@ bool SceneRenderer::EnsureSkyTarget(int width, int height) {
 }
 
 // The sky is shaded into its small target (or, without one, straight onto the far plane
-// when it is laid).
-void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height) {
+// when it is laid), from the rows just under the sky's floor up: the rows below it are
+// never laid.
+void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height,
+                             int lowest) {
     skySmall_ = EnsureSkyTarget(width, height);
     glm::mat4 rotView = f.view;
     rotView[3] = glm::vec4(0, 0, 0, 1);
@@ -566,9 +568,15 @@ void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint t
     glUniform1f(s_.time, static_cast<float>(std::fmod(f.time, 3600.0)));
     glUniform1f(s_.drop, 0.35f);
     glUniform1i(s_.noise, 0);
-    if (!skySmall_) return;
+    if (!skySmall_ || lowest >= height) return;
     glBindFramebuffer(GL_FRAMEBUFFER, skyFbo_);
     glViewport(0, 0, skyW_, skyH_);
+    // a laid pixel's filter reaches at most one texel below its own: two rows to spare
+    const int firstRow = std::clamp(lowest / kSkyDivisor - 2, 0, skyH_);
+    if (firstRow > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, firstRow, skyW_, skyH_ - firstRow);
+    }
     glDisable(GL_DEPTH_TEST);
     // the screen triangle winds the other way from the mirrored world: never culled
     glDisable(GL_CULL_FACE);
@@ -577,6 +585,7 @@ void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint t
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
@@ -622,9 +631,9 @@ int SceneRenderer::SkyFloor(const Frame& f, int width, int height) const {
 }
 
 // Lays the sky over the far plane wherever the world left it showing, from the sky's
-// floor up (a software renderer tests every pixel it is given, hidden or not).
-void SceneRenderer::LaySky(const Frame& f, int width, int height) {
-    const int lowest = SkyFloor(f, width, height);
+// floor (`lowest`, see SkyFloor) up (a software renderer tests every pixel it is given,
+// hidden or not).
+void SceneRenderer::LaySky(int width, int height, int lowest) {
     if (lowest >= height) return;
     if (lowest > 0) {
         glEnable(GL_SCISSOR_TEST);
@@ -716,7 +725,8 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     // the sky first: its small target is shaded while the world's draws are recorded
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    ShadeSky(f, sky, static_cast<GLuint>(target), width, height);
+    const int skyFloor = SkyFloor(f, width, height);
+    ShadeSky(f, sky, static_cast<GLuint>(target), width, height, skyFloor);
     if (!f.sun) f.sunColor = glm::vec3(0.95f, 0.92f, 0.85f);
     if (sky) f.sunColor *= Rgb3(sky->GetColor("_SunTint", glm::vec4(1.0f)));
     std::sort(f.spots.begin(), f.spots.end(), [](const Spot& a, const Spot& b) { return a.distance < b.distance; });
@@ -801,7 +811,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
-    LaySky(f, width, height);
+    LaySky(width, height, skyFloor);
 
     if (!blended_.empty()) {
         SetupWorldUniforms(f);

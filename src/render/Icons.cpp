@@ -514,11 +514,15 @@ GLuint IconAtlas::Texture() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    for (size_t level = 0; level < mips_.size(); ++level) {
-        const GLsizei size = kSize >> (level + 1);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level + 1), GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     mips_[level].data());
+    // the whole chain's storage at once: level by level, the driver would make the texture
+    // again with room for the levels as they come (the atlas twice over for a moment)
+    const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    if (storage) glTexStorage2D(GL_TEXTURE_2D, kMipLevels + 1, GL_RGBA8, kSize, kSize);
+    for (int level = 0; level <= kMipLevels && level <= static_cast<int>(mips_.size()); ++level) {
+        const GLsizei size = kSize >> level;
+        const uint8_t* px = level == 0 ? pixels_.data() : mips_[static_cast<size_t>(level - 1)].data();
+        if (storage) glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        else glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     }
     // the driver has its own copy now: 5 MB less
     std::vector<uint8_t>().swap(pixels_);

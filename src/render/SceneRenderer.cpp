@@ -205,10 +205,49 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
 }
 
 // A software renderer builds the machine code for each pipeline state (program, blending,
-// depth test, textures, target format) the first time a draw uses it, some tens of
-// milliseconds each: the first car's lamps or the first light pool would stall their frame.
-// So every state the frame uses is drawn once here, into the bound target, with a single
-// instance squeezed to a point, which colours no pixel.
+// depth test, textures, target format) the first time a draw uses it, some milliseconds
+// each: the first car's lamps or the first light pool would stall their frame. So every
+// state a frame uses is drawn once, into the bound target, with a single instance squeezed
+// to a point, which colours no pixel: here those of the plain world program, the sky and
+// the lines, and those of the program with the headlights' pools, which the first frame
+// does not need, in the frames after it, one a frame (see Render).
+void SceneRenderer::WarmStates(const WorldProgram& p, const Frame& f, size_t instance, int first, int count) {
+    const WorldProgram* was = active_;
+    active_ = &p;
+    SetupWorldUniforms(f);
+    const GpuMesh& mesh = meshes_.front();
+    BindInstances(mesh, instance);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    for (int state = first; state < first + count && state < kWarmStates; ++state) {
+        // opaque, then the multiplied ground shadows, then see-through and additive objects
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        if (state == 1) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -4.0f);
+        } else if (state >= 2) {
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            if (state == 2) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        }
+        glUniform1i(p.pass, std::min(state, 2));
+        glDrawElementsInstanced(GL_TRIANGLES, std::max(mesh.opaqueCount, GLsizei{3}), mesh.indexType, nullptr, 1);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    active_ = was;
+}
+
 void SceneRenderer::WarmUp() {
     if (meshes_.empty()) return;
     GLint target = 0, viewport[4] = {0, 0, 0, 0};
@@ -219,11 +258,6 @@ void SceneRenderer::WarmUp() {
     instanceCapacity_ = sizeof(Instance) * 256;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof point, &point);
-    const GpuMesh& mesh = meshes_.front();
-    auto draw = [&] {
-        BindInstances(mesh, 0);
-        glDrawElementsInstanced(GL_TRIANGLES, std::max(mesh.opaqueCount, GLsizei{3}), mesh.indexType, nullptr, 1);
-    };
     Frame f;
     f.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 1500.0f);
     ShadeSky(f, nullptr, static_cast<GLuint>(target), std::max(viewport[2], 1), std::max(viewport[3], 1), 0);
@@ -231,33 +265,8 @@ void SceneRenderer::WarmUp() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    for (const WorldProgram& p : world_) {
-        active_ = &p;
-        SetupWorldUniforms(f);
-        // opaque, then the multiplied ground shadows, then see-through and additive objects
-        glDisable(GL_BLEND);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glUniform1i(p.pass, 0);
-        draw();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
-        glUniform1i(p.pass, 1);
-        draw();
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_CULL_FACE);
-        glUniform1i(p.pass, 2);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw();
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        draw();
-        glEnable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
+    WarmStates(world_[0], f, 0, 0, kWarmStates);
+    spotStatesWarmed_ = 0;
     active_ = &world_[0];
     LaySky(std::max(viewport[2], 1), std::max(viewport[3], 1), 0);
     // the debug lines: one line of no length
@@ -755,6 +764,9 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         return a.additive ? a.mesh < b.mesh : a.depth > b.depth;
     });
     for (const Blended& b : blended_) upload_.push_back(b.instance);
+    // after the first frame, a state of the pools' program a frame is made (see WarmStates)
+    const bool warm = framesDrawn_++ > 0 && spotStatesWarmed_ < kWarmStates;
+    if (warm) upload_.push_back(Instance{});
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t bytes = upload_.size() * sizeof(Instance);
     if (bytes > instanceCapacity_) {
@@ -836,6 +848,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    if (warm) WarmStates(world_[1], f, upload_.size() - 1, spotStatesWarmed_++, 1);
     DrawDebugLines(f, rt.frameCount());
     glBindVertexArray(0);
 }

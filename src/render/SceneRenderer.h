@@ -117,6 +117,10 @@ private:
             spotCount, spotPos, spotDir, spotColor, pass;
     };
     bool BuildWorld(WorldProgram& p, GlslDialect dialect, const char* defines, std::string* error);
+    static constexpr int kWarmStates = 4;  // opaque, shadow, see-through, additive
+    void WarmStates(const WorldProgram& p, const Frame& f, size_t instance, int first, int count);
+    int spotStatesWarmed_ = kWarmStates;
+    long long framesDrawn_ = 0;
 
     std::future<Catalogue> catalogue_;
     std::future<std::vector<std::vector<uint8_t>>> clouds_;

@@ -1,6 +1,7 @@
 #include "render/Font.h"
 
 #include "host/Log.h"
+#include "render/StartupWork.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -185,10 +186,11 @@ void FontAtlas::Prebake(const std::vector<uint32_t>& codepoints) {
     // distance fields are slow to make and independent: several threads make them, then
     // they are packed in order, so the atlas is the same as baking one by one
     std::vector<Baked> baked(todo.size());
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t workers = std::clamp<size_t>(UsableCores(), 1, 8);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < workers; ++t)
         threads.emplace_back([&, t] {
+            GiveWayToMainThread();
             for (size_t i = t; i < todo.size(); i += workers) baked[i] = Bake(todo[i].first, todo[i].second);
         });
     for (std::thread& th : threads) th.join();

@@ -488,6 +488,25 @@ void IconAtlas::Build() {
         for (const Layer& layer : icons[i].second) Paint(pixels_, cx, cy, layer);
         cells_[icons[i].first] = static_cast<int>(i);
     }
+    // the smaller levels, each the box-filtered half of the one above (a software driver's
+    // own mipmap making compiles a blit for it: tens of milliseconds of the first frame)
+    mips_.clear();
+    const std::vector<uint8_t>* up = &pixels_;
+    for (int level = 1, size = kSize / 2; level <= kMipLevels; ++level, size /= 2) {
+        std::vector<uint8_t> down(static_cast<size_t>(size) * size * 4);
+        const size_t row = static_cast<size_t>(size) * 2 * 4;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const uint8_t* a = &(*up)[static_cast<size_t>(2 * y) * row + static_cast<size_t>(2 * x) * 4 + c];
+                    // the pairs of each row averaged, then the two rows, each rounded half
+                    // up: bit for bit what the driver's own filter makes
+                    const int top = (a[0] + a[4] + 1) / 2, bottom = (a[row] + a[row + 4] + 1) / 2;
+                    down[(static_cast<size_t>(y) * size + x) * 4 + c] = static_cast<uint8_t>((top + bottom + 1) / 2);
+                }
+        mips_.push_back(std::move(down));
+        up = &mips_.back();
+    }
 }
 
 GLuint IconAtlas::Texture() {
@@ -495,12 +514,22 @@ GLuint IconAtlas::Texture() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    std::vector<uint8_t>().swap(pixels_);  // the driver has its own copy now: 4 MB less
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // the whole chain's storage at once: level by level, the driver would make the texture
+    // again with room for the levels as they come (the atlas twice over for a moment)
+    const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    if (storage) glTexStorage2D(GL_TEXTURE_2D, kMipLevels + 1, GL_RGBA8, kSize, kSize);
+    for (int level = 0; level <= kMipLevels && level <= static_cast<int>(mips_.size()); ++level) {
+        const GLsizei size = kSize >> level;
+        const uint8_t* px = level == 0 ? pixels_.data() : mips_[static_cast<size_t>(level - 1)].data();
+        if (storage) glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        else glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    }
+    // the driver has its own copy now: 5 MB less
+    std::vector<uint8_t>().swap(pixels_);
+    std::vector<std::vector<uint8_t>>().swap(mips_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMipLevels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture_;

@@ -28,7 +28,9 @@ public:
     IconAtlas(const IconAtlas&) = delete;
     IconAtlas& operator=(const IconAtlas&) = delete;
 
-    void Build();      // rasterises every icon (CPU)
+    static constexpr int kMipLevels = 3;  // levels below the atlas: 512, 256 and 128 pixels
+
+    void Build();      // rasterises every icon and its smaller levels (CPU)
     GLuint Texture();  // uploads on first use
 
     // Atlas rectangle of an icon (uv0 bottom-left, uv1 top-right); false if unknown.
@@ -38,6 +40,7 @@ public:
 
 private:
     std::vector<uint8_t> pixels_;  // RGBA
+    std::vector<std::vector<uint8_t>> mips_;  // levels 1.. kMipLevels
     std::unordered_map<std::string, int> cells_;
     GLuint texture_ = 0;
 };

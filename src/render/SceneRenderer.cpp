@@ -3,6 +3,7 @@
 #include "host/Render.h"
 #include "host/Runtime.h"
 #include "render/Catalogue.h"
+#include "render/StartupWork.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -86,8 +87,16 @@ bool SceneRenderer::BuildWorld(WorldProgram& p, GlslDialect dialect, const char*
 }
 
 void SceneRenderer::Prepare() {
-    if (!catalogue_.valid()) catalogue_ = std::async(std::launch::async, BuildCatalogue);
-    if (!clouds_.valid()) clouds_ = std::async(std::launch::async, CloudNoise);
+    if (!catalogue_.valid())
+        catalogue_ = std::async(std::launch::async, [] {
+            GiveWayToMainThread();
+            return BuildCatalogue();
+        });
+    if (!clouds_.valid())
+        clouds_ = std::async(std::launch::async, [] {
+            GiveWayToMainThread();
+            return CloudNoise();
+        });
 }
 
 bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
@@ -196,10 +205,49 @@ bool SceneRenderer::Init(GlslDialect dialect, std::string* error) {
 }
 
 // A software renderer builds the machine code for each pipeline state (program, blending,
-// depth test, textures, target format) the first time a draw uses it, some tens of
-// milliseconds each: the first car's lamps or the first light pool would stall their frame.
-// So every state the frame uses is drawn once here, into the bound target, with a single
-// instance squeezed to a point, which colours no pixel.
+// depth test, textures, target format) the first time a draw uses it, some milliseconds
+// each: the first car's lamps or the first light pool would stall their frame. So every
+// state a frame uses is drawn once, into the bound target, with a single instance squeezed
+// to a point, which colours no pixel: here those of the plain world program, the sky and
+// the lines, and those of the program with the headlights' pools, which the first frame
+// does not need, in the frames after it, one a frame (see Render).
+void SceneRenderer::WarmStates(const WorldProgram& p, const Frame& f, size_t instance, int first, int count) {
+    const WorldProgram* was = active_;
+    active_ = &p;
+    SetupWorldUniforms(f);
+    const GpuMesh& mesh = meshes_.front();
+    BindInstances(mesh, instance);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    for (int state = first; state < first + count && state < kWarmStates; ++state) {
+        // opaque, then the multiplied ground shadows, then see-through and additive objects
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        if (state == 1) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -4.0f);
+        } else if (state >= 2) {
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            if (state == 2) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        }
+        glUniform1i(p.pass, std::min(state, 2));
+        glDrawElementsInstanced(GL_TRIANGLES, std::max(mesh.opaqueCount, GLsizei{3}), mesh.indexType, nullptr, 1);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    active_ = was;
+}
+
 void SceneRenderer::WarmUp() {
     if (meshes_.empty()) return;
     GLint target = 0, viewport[4] = {0, 0, 0, 0};
@@ -210,47 +258,17 @@ void SceneRenderer::WarmUp() {
     instanceCapacity_ = sizeof(Instance) * 256;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof point, &point);
-    const GpuMesh& mesh = meshes_.front();
-    auto draw = [&] {
-        BindInstances(mesh, 0);
-        glDrawElementsInstanced(GL_TRIANGLES, std::max(mesh.opaqueCount, GLsizei{3}), mesh.indexType, nullptr, 1);
-    };
     Frame f;
     f.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 1500.0f);
-    ShadeSky(f, nullptr, static_cast<GLuint>(target), std::max(viewport[2], 1), std::max(viewport[3], 1));
+    ShadeSky(f, nullptr, static_cast<GLuint>(target), std::max(viewport[2], 1), std::max(viewport[3], 1), 0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    for (const WorldProgram& p : world_) {
-        active_ = &p;
-        SetupWorldUniforms(f);
-        // opaque, then the multiplied ground shadows, then see-through and additive objects
-        glDisable(GL_BLEND);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glUniform1i(p.pass, 0);
-        draw();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
-        glUniform1i(p.pass, 1);
-        draw();
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_CULL_FACE);
-        glUniform1i(p.pass, 2);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw();
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        draw();
-        glEnable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
+    WarmStates(world_[0], f, 0, 0, kWarmStates);
+    spotStatesWarmed_ = 0;
     active_ = &world_[0];
-    LaySky(f, std::max(viewport[2], 1), std::max(viewport[3], 1));
+    LaySky(std::max(viewport[2], 1), std::max(viewport[3], 1), 0);
     // the debug lines: one line of no length
     const float line[14] = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1};
     glUseProgram(lineProgram_);
@@ -533,8 +551,10 @@ bool SceneRenderer::EnsureSkyTarget(int width, int height) {
 }
 
 // The sky is shaded into its small target (or, without one, straight onto the far plane
-// when it is laid).
-void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height) {
+// when it is laid), from the rows just under the sky's floor up: the rows below it are
+// never laid.
+void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height,
+                             int lowest) {
     skySmall_ = EnsureSkyTarget(width, height);
     glm::mat4 rotView = f.view;
     rotView[3] = glm::vec4(0, 0, 0, 1);
@@ -557,9 +577,15 @@ void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint t
     glUniform1f(s_.time, static_cast<float>(std::fmod(f.time, 3600.0)));
     glUniform1f(s_.drop, 0.35f);
     glUniform1i(s_.noise, 0);
-    if (!skySmall_) return;
+    if (!skySmall_ || lowest >= height) return;
     glBindFramebuffer(GL_FRAMEBUFFER, skyFbo_);
     glViewport(0, 0, skyW_, skyH_);
+    // a laid pixel's filter reaches at most one texel below its own: two rows to spare
+    const int firstRow = std::clamp(lowest / kSkyDivisor - 2, 0, skyH_);
+    if (firstRow > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, firstRow, skyW_, skyH_ - firstRow);
+    }
     glDisable(GL_DEPTH_TEST);
     // the screen triangle winds the other way from the mirrored world: never culled
     glDisable(GL_CULL_FACE);
@@ -568,6 +594,7 @@ void SceneRenderer::ShadeSky(const Frame& f, const host::Material* sky, GLuint t
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
@@ -613,9 +640,9 @@ int SceneRenderer::SkyFloor(const Frame& f, int width, int height) const {
 }
 
 // Lays the sky over the far plane wherever the world left it showing, from the sky's
-// floor up (a software renderer tests every pixel it is given, hidden or not).
-void SceneRenderer::LaySky(const Frame& f, int width, int height) {
-    const int lowest = SkyFloor(f, width, height);
+// floor (`lowest`, see SkyFloor) up (a software renderer tests every pixel it is given,
+// hidden or not).
+void SceneRenderer::LaySky(int width, int height, int lowest) {
     if (lowest >= height) return;
     if (lowest > 0) {
         glEnable(GL_SCISSOR_TEST);
@@ -707,7 +734,8 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     // the sky first: its small target is shaded while the world's draws are recorded
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    ShadeSky(f, sky, static_cast<GLuint>(target), width, height);
+    const int skyFloor = SkyFloor(f, width, height);
+    ShadeSky(f, sky, static_cast<GLuint>(target), width, height, skyFloor);
     if (!f.sun) f.sunColor = glm::vec3(0.95f, 0.92f, 0.85f);
     if (sky) f.sunColor *= Rgb3(sky->GetColor("_SunTint", glm::vec4(1.0f)));
     std::sort(f.spots.begin(), f.spots.end(), [](const Spot& a, const Spot& b) { return a.distance < b.distance; });
@@ -736,6 +764,9 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         return a.additive ? a.mesh < b.mesh : a.depth > b.depth;
     });
     for (const Blended& b : blended_) upload_.push_back(b.instance);
+    // after the first frame, a state of the pools' program a frame is made (see WarmStates)
+    const bool warm = framesDrawn_++ > 0 && spotStatesWarmed_ < kWarmStates;
+    if (warm) upload_.push_back(Instance{});
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t bytes = upload_.size() * sizeof(Instance);
     if (bytes > instanceCapacity_) {
@@ -792,7 +823,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
-    LaySky(f, width, height);
+    LaySky(width, height, skyFloor);
 
     if (!blended_.empty()) {
         SetupWorldUniforms(f);
@@ -817,6 +848,7 @@ void SceneRenderer::Render(host::Runtime& rt, int width, int height) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    if (warm) WarmStates(world_[1], f, upload_.size() - 1, spotStatesWarmed_++, 1);
     DrawDebugLines(f, rt.frameCount());
     glBindVertexArray(0);
 }

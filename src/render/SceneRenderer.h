@@ -91,8 +91,8 @@ private:
     // A crash's camera shake on the view (RenderSettings::cameraShake), dying away.
     static void Shake(host::Runtime& rt, Frame& f);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
-    void ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height);
-    void LaySky(const Frame& f, int width, int height);
+    void ShadeSky(const Frame& f, const host::Material* sky, GLuint target, int width, int height, int lowest);
+    void LaySky(int width, int height, int lowest);
     int SkyFloor(const Frame& f, int width, int height) const;
     static constexpr float kCoveredGround = 60.0f;
     static constexpr int kFloorMargin = 8;
@@ -117,6 +117,10 @@ private:
             spotCount, spotPos, spotDir, spotColor, pass;
     };
     bool BuildWorld(WorldProgram& p, GlslDialect dialect, const char* defines, std::string* error);
+    static constexpr int kWarmStates = 4;  // opaque, shadow, see-through, additive
+    void WarmStates(const WorldProgram& p, const Frame& f, size_t instance, int first, int count);
+    int spotStatesWarmed_ = kWarmStates;
+    long long framesDrawn_ = 0;
 
     std::future<Catalogue> catalogue_;
     std::future<std::vector<std::vector<uint8_t>>> clouds_;

@@ -7,6 +7,7 @@
 #include "host/Runtime.h"
 #include "host/Ui.h"
 #include "host/UiRectTransform.h"
+#include "render/StartupWork.h"
 #include "render/TextFit.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -144,6 +145,7 @@ UiRenderer::~UiRenderer() {
 void UiRenderer::Prepare() {
     if (prepared_.valid()) return;
     prepared_ = std::async(std::launch::async, [this] {
+        GiveWayToMainThread();
         std::string error;
         if (!font_.Load(&error)) return error.empty() ? std::string("cannot load the fonts") : error;
         // printable ASCII: nearly every text of the first frames

@@ -1,6 +1,6 @@
 // What the 3D renderer takes from the scene besides the meshes: a vehicle body seen from
 // inside (the cabin view trailing the bus) is left out with its lamps; drawing changes
-// nothing of the world.
+// nothing of the world; the pipeline states it warms in the first frames colour nothing.
 #include "host/Animator.h"
 #include "host/Render.h"
 #include "host/Runtime.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,32 @@ TEST_F(SceneRendererTest, DrawingLeavesTheWorldAsItWas) {
     EXPECT_EQ(kid->transform().localPosition, before);
     EXPECT_EQ(renderer_->scene().stats().drawCalls, calls);  // the debug line drawn each time
     EXPECT_EQ(host::RenderSettings::Current().debugLines.size(), 1u);
+}
+
+TEST_F(SceneRendererTest, TheStatesWarmedAfterTheFirstFrameColourNoPixel) {
+    // the same moment drawn again and again: the frames that also warm a state of the
+    // headlight pools' program (the second to the fifth) show what the later ones show
+    host::Runtime rt;
+    Mesh(rt, "Road", "Road_Pantura", {0, 0, 0});
+    Mesh(rt, "Car", "Car_Sedan", {0, 0, 30});
+    Mesh(rt, "Bus", "Bus_DEF", {0, 0, 12});
+    host::GameObject* eye = rt.CreateObject("Eye");
+    eye->AddComponent<host::Camera>();
+    eye->transform().localPosition = {0, 9.5f, -20};
+    rt.Step(1.0f / 60.0f);
+    std::vector<std::vector<unsigned char>> frames;
+    for (int i = 0; i < 7; ++i) {
+        renderer_->Draw(rt, 160, 90);
+        std::vector<unsigned char> px(160 * 90 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, 160, 90, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        frames.push_back(std::move(px));
+    }
+    size_t lit = 0;
+    for (size_t i = 0; i < frames[0].size(); i += 4) lit += frames[6][i] != frames[6][0] || frames[6][i + 1] != frames[6][1];
+    ASSERT_GT(lit, frames[0].size() / 4 / 10) << "the scene is not in the picture";
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(frames[static_cast<size_t>(i)] == frames[6]) << "frame " << i + 1;
 }
 
 }  // namespace

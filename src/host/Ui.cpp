@@ -289,20 +289,30 @@ void UiSystem::CollectDrawList(glm::vec2 screen, std::vector<UiDrawItem>& out) c
 namespace {
 // The topmost graphic that takes presses at `p` under `g`: the drawing order walked
 // backwards (later children first, then the object's own graphics, last component first),
-// so the search stops at the first hit without laying out what lies below it.
-GameObject* HitIn(GameObject* g, const UiFrame& frame, glm::vec2 p) {
+// so the search stops at the first hit without laying out what lies below it. `g`'s frame
+// is `own`, or else ChildFrame(*parent, *g), laid out only when it is needed: for its
+// active children, or for a graphic of its own that takes presses.
+GameObject* HitIn(GameObject* g, const UiFrame* parent, const UiFrame* own, glm::vec2 p) {
     for (auto& c : g->components())
         if (c->isActiveAndEnabled())
             if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && !group->blocksRaycasts)
                 return nullptr;  // nothing under a group that lets presses through takes one
+    UiFrame laidOut;
+    auto frame = [&]() -> const UiFrame& {
+        if (!own) {
+            laidOut = ChildFrame(*parent, *g);
+            own = &laidOut;
+        }
+        return *own;
+    };
     const auto& children = g->children();
     for (auto ch = children.rbegin(); ch != children.rend(); ++ch)
         if ((*ch)->activeInHierarchy())
-            if (GameObject* hit = HitIn(ch->get(), ChildFrame(frame, **ch), p)) return hit;
+            if (GameObject* hit = HitIn(ch->get(), &frame(), nullptr, p)) return hit;
     const auto& comps = g->components();
     for (auto c = comps.rbegin(); c != comps.rend(); ++c)
         if ((*c)->isActiveAndEnabled())
-            if (auto* graphic = ComponentCast<Graphic>(c->get()); graphic && graphic->raycastTarget && frame.Contains(p))
+            if (auto* graphic = ComponentCast<Graphic>(c->get()); graphic && graphic->raycastTarget && frame().Contains(p))
                 return g;
     return nullptr;
 }
@@ -313,8 +323,10 @@ GameObject* UiSystem::Raycast(glm::vec2 p) const {
     const glm::vec2 screen = screenSize();
     std::vector<Canvas*> canvases;
     Canvases(canvases);
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-        if (GameObject* hit = HitIn((*it)->gameObject(), CanvasFrame(**it, screen), p)) return hit;
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        const UiFrame frame = CanvasFrame(**it, screen);
+        if (GameObject* hit = HitIn((*it)->gameObject(), nullptr, &frame, p)) return hit;
+    }
     return nullptr;
 }
 

@@ -204,10 +204,17 @@ bool Autopilot::PlayLesson(double now) {
     if (!controls) return false;
     // a lesson popup waits for its button: read it for a moment, as a new player would, then tap
     // (the horn lesson asks for the horn itself)
-    const std::pair<const char*, const char*> lessons[] = {
+    const std::pair<const char*, const char*> lessons[kLessons] = {
         {"tutorial-horn", "horn"}, {"tutorial-health", "tutorial-health"}, {"tutorial-timer", "tutorial-timer"}};
-    for (const auto& [shown, press] : lessons) {
-        host::GameObject* lesson = controls->Widget(shown);
+    // the lesson widgets are fixed once the control set is built: looked up again only for
+    // another control set
+    if (lessonControls_.get() != controls) {
+        lessonControls_ = controls;
+        for (int i = 0; i < kLessons; ++i) lessonWidgets_[i] = controls->Widget(lessons[i].first);
+    }
+    for (int i = 0; i < kLessons; ++i) {
+        const char* press = lessons[i].second;
+        host::GameObject* lesson = lessonWidgets_[i].get();
         if (!lesson || !lesson->activeInHierarchy()) continue;
         if (lessonSeen_ < 0.0) lessonSeen_ = now;
         if (now - lessonSeen_ >= kReadingTime) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+class RunControls;
+
 namespace app {
 
 class Autopilot {
@@ -72,6 +74,9 @@ private:
     float lastX_ = 0.0f;
     int laneChanges_ = 0;
     int horns_ = 0;
+    static constexpr int kLessons = 3;
+    host::Ref<RunControls> lessonControls_;            // the control set lessonWidgets_ are of
+    host::Ref<host::GameObject> lessonWidgets_[kLessons];  // the popups PlayLesson watches
 };
 
 }  // namespace app

@@ -754,11 +754,14 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         std::fill(found.begin(), found.end(), false);
         // the box all the rays lie in, widened far beyond rounding: a collider outside it
         // meets none of them
-        RayCallback cb;
+        fanRays.resize(n);
+        fanAimed.assign(n, false);
         glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
         bool any = false;
         for (size_t r = 0; r < n; ++r) {
+            RayCallback& cb = fanRays[r];
             if (!Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            fanAimed[r] = true;
             const glm::vec3 end = cb.origin + cb.dir * cb.reach;
             lo = glm::min(lo, glm::min(cb.origin, end));
             hi = glm::max(hi, glm::max(cb.origin, end));
@@ -803,7 +806,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             return;
         }
         for (size_t r = 0; r < n; ++r) {
-            if (!Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            if (!fanAimed[r]) continue;
+            RayCallback& cb = fanRays[r];
             cb.nearest = &hits[r];
             cb.found = false;
             cb.all = nullptr;
@@ -816,6 +820,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     std::vector<Bounds> fanBounds;
     std::vector<Entry*> fanEntries;
     std::vector<ColliderBounds> fanCandidates;
+    std::vector<RayCallback> fanRays;  // a fan's rays as aimed, and which could be
+    std::vector<bool> fanAimed;
 };
 
 // ---------------------------------------------------------------- small types

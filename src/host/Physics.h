@@ -164,8 +164,8 @@ public:
     // bounds meet the box the rays lie in (every collider a ray can report, and some it
     // cannot) go to `worth` first, with those bounds, in the world's order; when it says
     // false no ray is cast and nothing is found, else the answer is RaycastFan's. `worth` is
-    // not asked when there is no such collider (nothing is found then either), and must
-    // only read the scene.
+    // not asked when there is no such collider (nothing is found then either); like
+    // `accept`, it must only read the scene, and cast no rays of its own.
     void RaycastFanIf(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
                       const std::function<bool(const Collider&)>& accept,
                       const std::function<bool(std::span<const ColliderBounds>)>& worth, std::span<RaycastHit> hits,

@@ -14,6 +14,7 @@ namespace host {
 namespace detail {
 struct HttpTransfer;
 }
+struct CurlLibrary;
 
 struct HttpReply {
     std::string text;         // reply body (also for HTTP errors)
@@ -34,6 +35,9 @@ struct HttpOptions {
     long totalTimeoutMs = 30000;
     // Replies larger than this end as a network error instead of filling memory.
     size_t maxReplyBytes = size_t{16} << 20;
+    // The libcurl the client opens at its first request. A client whose library cannot be
+    // opened answers every request with a network error that says so.
+    std::string library = "libcurl.so.4";
 };
 
 // The text a host that cannot be resolved is reported with; the game looks for it.
@@ -86,8 +90,12 @@ private:
     void Release(Transfer& transfer);
     // Starts the next hop when `transfer` ended in a redirect that may be followed.
     bool FollowRedirect(Transfer& transfer);
+    // Opens the library at the first request; false (and lib_->problem) when it cannot.
+    bool Ready();
+    static const CurlLibrary& Library(const std::string& file);
 
     HttpOptions options_;
+    const CurlLibrary* lib_ = nullptr;  // set at the first request
     void* multi_ = nullptr;  // CURLM*
     RequestId nextId_ = 1;
     std::vector<std::unique_ptr<Transfer>> active_;

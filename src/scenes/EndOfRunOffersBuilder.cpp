@@ -4,6 +4,7 @@
 #include "driving/UIManager.h"
 #include "host/PrefStore.h"
 #include "progress/AndroidBackButtonHandler.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 
 using host::GameObject;
@@ -12,7 +13,7 @@ using host::TextAnchor;
 
 namespace scenes {
 
-using namespace run_look;
+using namespace look;  // the colours: scenes/Look.h
 
 // The end-of-run offers: the revive panel, the double-coin panel over the game-over panel,
 // and the rate request.
@@ -35,7 +36,7 @@ void BuildEndOfRunOffers(Runtime& rt, GameObject* hud, UIManager* ui, std::map<s
                         "Tonton video singkat dan lanjutkan dengan setengah tangki bahan bakar.")
                     : T("Watch a short video and drive on with half your health.",
                         "Tonton video singkat dan lanjutkan dengan setengah nyawa."),
-           22, TextAnchor::MiddleCenter, false, kSoft);
+           22, TextAnchor::MiddleCenter, false, kRunSoft);
     host::Button* watch =
         UiCaptionButton(rt, card, "ReviveWatchButton", {-135, -130}, {250, 76}, kWatch, "video", T("WATCH", "TONTON"));
     watch->onClick.AddPersistentListener(ui, &UIManager::AcceptReviveOffer);
@@ -59,7 +60,7 @@ void BuildEndOfRunOffers(Runtime& rt, GameObject* hud, UIManager* ui, std::map<s
                                       TextAnchor::MiddleLeft, true, kAccent);
     UiText(UiRect(rt, "Text", card, {0.5f, 0.5f}, {0, -40}, {540, 40}),
            T("Watch a short video to double this run's coins.", "Tonton video singkat untuk melipatkan koin perjalanan ini."),
-           20, TextAnchor::MiddleCenter, false, kSoft);
+           20, TextAnchor::MiddleCenter, false, kRunSoft);
     host::Button* doubleWatch =
         UiCaptionButton(rt, card, "DoubleButton", {-135, -125}, {250, 76}, kWatch, "video", T("WATCH", "TONTON"));
     host::Button* cancel =
@@ -83,9 +84,9 @@ void BuildEndOfRunOffers(Runtime& rt, GameObject* hud, UIManager* ui, std::map<s
             ->raycastTarget = false;
     UiText(UiRect(rt, "Text", card, {0.5f, 0.5f}, {0, 10}, {560, 50}),
            T("Rate us in the store, it helps a lot!", "Beri kami nilai di toko, sangat membantu!"), 22,
-           TextAnchor::MiddleCenter, false, kSoft);
+           TextAnchor::MiddleCenter, false, kRunSoft);
     host::Button* rateNow =
-        GoButton(UiCaptionButton(rt, card, "RateNowButton", {0, -70}, {360, 76}, kGo, "star", T("RATE NOW", "NILAI SEKARANG")));
+        GoButton(UiCaptionButton(rt, card, "RateNowButton", {0, -70}, {360, 76}, kRunGo, "star", T("RATE NOW", "NILAI SEKARANG")));
     host::Button* later =
         UiCaptionButton(rt, card, "LaterButton", {-110, -160}, {200, 64}, kNo, "clock", T("LATER", "NANTI"));
     host::Button* never =

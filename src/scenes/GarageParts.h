@@ -13,6 +13,7 @@
 #include "progress/SceneNavigationManager.h"
 #include "progress/UIButtonClose.h"
 #include "progress/UIMenuManager.h"
+#include "scenes/Look.h"
 #include "scenes/MenuScene.h"
 #include "scenes/WidgetKit.h"
 
@@ -28,16 +29,7 @@ using host::TextAnchor;
 
 // ---------------------------------------------------------------- look
 
-inline const glm::vec4 kPanel{0.05f, 0.07f, 0.12f, 0.82f};
-inline const glm::vec4 kCell{1.0f, 1.0f, 1.0f, 0.07f};
-inline const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
-inline const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.7f};
-inline const glm::vec4 kGo{0.1f, 0.47f, 0.21f, 0.97f};  // dark enough for white text at 4.5:1
-inline const glm::vec4 kBuy{0.93f, 0.55f, 0.12f, 0.97f};
-inline const glm::vec4 kBlue{0.2f, 0.34f, 0.62f, 0.95f};
-inline const glm::vec4 kRound{0.05f, 0.07f, 0.12f, 0.7f};
-inline const glm::vec4 kLock{0.02f, 0.03f, 0.06f, 0.9f};
-inline const glm::vec4 kBadge{0.8f, 0.1f, 0.08f, 1.0f};
+using namespace look;  // the colours: scenes/Look.h
 
 struct Menu {
     Runtime& rt;

@@ -10,6 +10,7 @@
 #include "host/UiModal.h"
 #include "host/UiShapeLayout.h"
 #include "progress/UIDashBoard.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 #include "world/FuelObject.h"
 
@@ -19,7 +20,7 @@ using host::TextAnchor;
 
 namespace scenes {
 
-using namespace run_look;
+using namespace look;  // the colours: scenes/Look.h
 
 // ---------------------------------------------------------------- look
 
@@ -88,7 +89,7 @@ void BuildScoreCard(Runtime& rt, GameObject* hud, RunHudFigures& figures, HudPar
     parts.distance =
         UiText(UiRect(rt, "Distance", card, {0, 1}, {20, -36}, {150, 44}, {0, 1}), "0.00", 34, TextAnchor::MiddleRight);
     UiText(UiRect(rt, "DistanceUnit", card, {0, 1}, {176, -50}, {50, 26}, {0, 1}), "km", 20, TextAnchor::MiddleLeft,
-           false, kSoft);
+           false, kRunSoft);
     UiImage(UiRect(rt, "CoinIcon", card, {1, 1}, {-100, -12}, {26, 26}, {0, 1}), "coin", glm::vec4(1.0f))
         ->raycastTarget = false;
     figures.coins = UiText(UiRect(rt, "Coins", card, {1, 1}, {-14, -12}, {80, 26}, {1, 1}), "0", 20,

@@ -1,4 +1,5 @@
 #include "scenes/RunScreens.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
 
 
@@ -24,7 +25,7 @@ using host::TextAnchor;
 
 namespace scenes {
 
-using namespace run_look;
+using namespace look;  // the colours: scenes/Look.h
 
 // ---------------------------------------------------------------- panels
 
@@ -43,7 +44,7 @@ Row SummaryRow(Runtime& rt, GameObject* card, const std::string& name, float y, 
     GameObject* row = UiRect(rt, name, card, {0.5f, 0.5f}, {0, y}, {560, 44});
     UiImage(row, "rounded-small", glm::vec4(1.0f, 1.0f, 1.0f, 0.05f))->raycastTarget = false;
     r.caption = UiText(UiRect(rt, name + "Caption", row, {0, 0.5f}, {18, 0}, {250, 40}, {0, 0.5f}), caption, 22,
-                       TextAnchor::MiddleLeft, false, kSoft);
+                       TextAnchor::MiddleLeft, false, kRunSoft);
     if (withFigure)
         r.figure = UiText(UiRect(rt, name + "Figure", row, {0, 0.5f}, {390, 0}, {130, 40}, {1, 0.5f}), "0", 24,
                           TextAnchor::MiddleRight);
@@ -86,7 +87,7 @@ PausePanel BuildPausePanel(Runtime& rt, GameObject* hud, UIManager* ui) {
     Title(rt, card, T("PAUSED", "JEDA"), 160);
     PausePanel p;
     host::Button* resume = p.resume =
-        GoButton(UiCaptionButton(rt, card, "ResumeButton", {0, 70}, {340, 84}, kGo, "play", T("RESUME", "LANJUT")));
+        GoButton(UiCaptionButton(rt, card, "ResumeButton", {0, 70}, {340, 84}, kRunGo, "play", T("RESUME", "LANJUT")));
     host::Button* pauseGarage = p.garage =
         UiCaptionButton(rt, card, "GarageButton", {0, -28}, {340, 72}, kGarage, "home", T("GARAGE", "GARASI"));
     pauseGarage->onClick.AddPersistentListener(ui, ToGarage);
@@ -186,7 +187,7 @@ GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {
                                  TextAnchor::MiddleRight, true, kAccent);
 
     UiText(UiRect(rt, "ScoreCaption", card, {0.5f, 0.5f}, {-262, -140 + h}, {200, 50}, {0, 0.5f}), T("SCORE", "SKOR"), 26,
-           TextAnchor::MiddleLeft, true, kSoft);
+           TextAnchor::MiddleLeft, true, kRunSoft);
     ui->totalScoreLabel = UiText(UiRect(rt, "TotalScore", card, {0.5f, 0.5f}, {0, -140 + h}, {260, 60}), "0", 48);
     GameObject* best = UiRect(rt, "NewHighscore", card, {0.5f, 0.5f}, {200, -140 + h}, {180, 44});
     UiImage(best, "pill", glm::vec4(0.9f, 0.2f, 0.15f, 0.95f))->raycastTarget = false;
@@ -197,7 +198,7 @@ GameOverPanel BuildGameOverPanel(Runtime& rt, GameObject* hud, UIManager* ui) {
 
     GameOverPanel g;
     host::Button* retry = g.retry =
-        GoButton(UiCaptionButton(rt, card, "RetryButton", {-140, -236 + h}, {250, 76}, kGo, "retry", T("RETRY", "ULANGI")));
+        GoButton(UiCaptionButton(rt, card, "RetryButton", {-140, -236 + h}, {250, 76}, kRunGo, "retry", T("RETRY", "ULANGI")));
     retry->onClick.AddPersistentListener(ui, [](UIManager&) { Runtime::Current().LoadScene(kRunSceneBuildIndex); });
     host::Button* overGarage = g.garage =
         UiCaptionButton(rt, card, "GarageButton", {140, -236 + h}, {250, 76}, kGarage, "home", T("GARAGE", "GARASI"));
@@ -230,7 +231,7 @@ std::map<std::string, GameObject*> BuildRunPanels(Runtime& rt, GameObject* hud, 
     ui->missionPrize = UiText(UiRect(rt, "Prize", mission, {0, 0}, {122, 10}, {200, 30}, {0, 0}), "0", 22,
                               TextAnchor::MiddleLeft, true, kAccent);
     IconButtonParts ok = UiIconButton(rt, mission, "MissionOk", {1, 0.5f}, {-50, 0}, {64, 64}, "circle", "check", 0.5f,
-                                      kGo);
+                                      kRunGo);
     ok.back->signal = host::UiSignal::Go;
     const host::Ref<GameObject> missionRef(mission);
     ok.button->onClick.AddPersistentListener([missionRef] {

@@ -24,15 +24,6 @@ class UiShapeLayout;
 namespace scenes {
 
 // The run screens' look, shared by their builders.
-namespace run_look {
-inline const glm::vec4 kCard{0.04f, 0.06f, 0.1f, 0.6f};
-inline const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
-inline const glm::vec4 kSoft{1.0f, 1.0f, 1.0f, 0.75f};
-inline const glm::vec4 kGo{0.1f, 0.47f, 0.21f, 0.95f};  // dark enough for white text at 4.5:1
-inline const glm::vec4 kGarage{0.2f, 0.32f, 0.6f, 0.95f};
-inline const glm::vec4 kSetting{0.16f, 0.2f, 0.3f, 0.95f};
-}  // namespace run_look
-
 // ---------------------------------------------------------------- the screens
 
 struct RunScreenRefs {

@@ -5,8 +5,9 @@
 #include "progress/SplashAnimation.h"
 #include "progress/SplashManager.h"
 #include "scenes/DebugOverlayBuilder.h"
-#include "services/AudioManager.h"
+#include "scenes/Look.h"
 #include "scenes/WidgetKit.h"
+#include "services/AudioManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +17,7 @@ using host::Runtime;
 using host::TextAnchor;
 
 namespace scenes {
-namespace {
-
-const glm::vec4 kNight{0.06f, 0.08f, 0.16f, 1.0f};
-const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
-
-}  // namespace
+using namespace look;  // the colours: scenes/Look.h
 
 void BuildSplashScene(Runtime& rt) {
     host::BuildScope build;

@@ -3,6 +3,7 @@
 #include "driving/DeviceHint.h"
 #include "driving/NoticeKeyHint.h"
 #include "host/UiModal.h"
+#include "scenes/Look.h"
 #include "services/LocalizedText.h"
 
 #include <algorithm>
@@ -13,11 +14,7 @@ using host::TextAnchor;
 
 namespace scenes {
 
-namespace {
-const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.55f};
-const glm::vec4 kPanelCard{0.05f, 0.07f, 0.12f, 0.94f};
-const glm::vec4 kAccent{1.0f, 0.82f, 0.3f, 1.0f};
-}  // namespace
+using namespace look;  // the colours: scenes/Look.h
 
 GameObject* UiRect(Runtime& rt, const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
                    glm::vec2 size, glm::vec2 pivot) {

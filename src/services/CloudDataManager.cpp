@@ -204,9 +204,13 @@ void CloudDataManager::PopulateServerData() {
         Refuse(invalid);
         return;
     }
+    // A copy that cannot be written would be lost on the next start: the record on this
+    // device stays the live one (the next change would otherwise save the copy unasked),
+    // and the screen says so.
+    std::optional<GameData> local = SaveLoad::data;
     SaveLoad::data = *serverData;
-    // A copy that cannot be written would be lost on the next start: stay here and say so.
     if (!SaveLoad::Save()) {
+        if (local) *SaveLoad::data = std::move(*local);
         Log::Warning("Restore: the save file cannot be written");
         Show(serverDataLabel, "The copy could not be saved on this device", "Data tidak dapat disimpan di perangkat ini");
         return;

@@ -392,4 +392,29 @@ TEST_F(HttpTest, OversizedReplyEndsAsANetworkError) {
     EXPECT_NE(reply->error.find("larger than 4 bytes"), std::string::npos) << reply->error;
 }
 
+// libcurl is opened at the first request. A client whose library is missing answers each
+// request, GET and POST, with a network error naming the library, at the next Poll, and
+// the process goes on; a client beside it with the real library still fetches.
+TEST_F(HttpTest, AMissingHttpLibraryIsReportedAndHarmsNothing) {
+    HttpClient broken(host::HttpOptions{.library = "libparapap-no-such-curl.so.4"});
+    std::vector<HttpReply> replies;
+    broken.Get(Url("/hello"), {}, [&](const HttpReply& r) { replies.push_back(r); });
+    broken.PostForm(Url("/form"), {{"a", "b"}}, {}, [&](const HttpReply& r) { replies.push_back(r); });
+    EXPECT_TRUE(replies.empty()) << "never answered from inside the call";
+    broken.Poll();
+    ASSERT_EQ(replies.size(), 2u);
+    for (const HttpReply& r : replies) {
+        EXPECT_TRUE(r.isNetworkError);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_NE(r.error.find("libparapap-no-such-curl.so.4"), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(broken.Pending(), 0u);
+    EXPECT_TRUE(SeenRequests().empty());
+
+    HttpClient client;
+    const std::optional<HttpReply> reply = Fetch(client, Url("/hello"), {{"x-name", "still"}});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(reply->Ok()) << reply->error;
+}
+
 }  // namespace

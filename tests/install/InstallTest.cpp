@@ -174,7 +174,7 @@ TEST_F(InstallTest, PackageIsADebianPackageOfTheGameWithItsLibraries) {
                              "./usr/share/applications/parapap.desktop", "./usr/share/icons/hicolor/scalable/apps/parapap.svg"})
         EXPECT_NE(files.find(file), std::string::npos) << file << " in\n" << files;
     const std::string depends = RunCommand("dpkg-deb -f " + deb.string() + " Depends").out;
-    for (const char* package : {"libsdl2", "libopenal", "libbullet", "fonts-dejavu-core"})
+    for (const char* package : {"libsdl2", "libopenal", "libbullet", "fonts-dejavu-core", "libcurl4"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
 }
 

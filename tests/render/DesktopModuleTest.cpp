@@ -1,6 +1,7 @@
 // The desktop module: a headless run loads none of the display, sound and notification
-// libraries (they come with parapap-desktop.so, which the game opens only for a window);
-// a window run on the display (Xvfb when there is none) opens the module and draws.
+// libraries (they come with parapap-desktop.so, which the game opens only for a window),
+// nor, when it asks the network nothing, libcurl and its TLS libraries (opened at the first
+// request); a window run on the display (Xvfb when there is none) opens the module and draws.
 #include "common/Command.h"
 #include "common/TextFile.h"
 #include "render/DrawingTest.h"
@@ -21,6 +22,8 @@ namespace {
 // Every library the desktop module brings, as the dynamic linker names the files.
 const char* const kDesktopLibraries[] = {"parapap-desktop.so", "libSDL2", "libopenal", "libnotify", "libepoxy",
                                          "libGL", "libX11"};
+// What the HTTP client brings when it opens libcurl.
+const char* const kNetworkLibraries[] = {"libcurl", "libssl", "libcrypto", "libgnutls", "libkrb5", "libldap"};
 
 class DesktopModuleTest : public testing_render::DrawingTest {
 protected:
@@ -67,8 +70,9 @@ TEST_F(DesktopModuleTest, AHeadlessRunLoadsNoDesktopLibrary) {
     int code = -1;
     const std::set<std::string> files = LoadedFiles("--headless --mode rush --skip-tutorials --frames 120", &code);
     ASSERT_EQ(code, 0) << testcommon::ReadText(dir_ / "stderr.txt");
-    ASSERT_FALSE(Found(files, "libcurl").empty()) << "the record lists no libraries at all";
+    ASSERT_FALSE(Found(files, "libBulletCollision").empty()) << "the record lists no libraries at all";
     for (const char* lib : kDesktopLibraries) EXPECT_EQ(Found(files, lib), "") << lib;
+    for (const char* lib : kNetworkLibraries) EXPECT_EQ(Found(files, lib), "") << lib;
 }
 
 TEST_F(DesktopModuleTest, AWindowRunOpensTheModuleWithItsLibrariesAndDraws) {

@@ -2,6 +2,7 @@
 // parapap-server, and the screen's answer to every kind of download reply.
 #include "common/ServiceFixture.h"
 
+#include "host/Files.h"
 #include "host/PrefStore.h"
 #include "host/Ui.h"
 #include "host/UiInputField.h"
@@ -340,6 +341,30 @@ TEST_F(CloudRepliesTest, ACopyThatIsNoValidPlayerRecordIsRefused) {
             EXPECT_EQ(GameDataText::ToJson(*SaveLoad::ReadFile(dir / "data" / "parapap.wk")), local);
         }
     }
+}
+
+// A restore whose save cannot be written leaves the record of this device in play: the
+// next change (a run's coins) saves that record, not the copy the screen said was not restored.
+TEST_F(CloudRepliesTest, ACopyThatCannotBeSavedLeavesThisDevicesRecordInPlay) {
+    GameData stored = SaveLoad::NewRecord(12, 10);
+    stored.coin = MemoryManager::StoredFromBalance(9000);
+    (*stored.klaksonUnlocked)[4] = true;
+    reply = json{{"player_email", "p@example.com"}, {"player_data", GameDataText::ToJson(stored)}, {"player_last_save", ""}}
+                .dump();
+    SaveLoad::data->coin = MemoryManager::StoredFromBalance(321);
+    ASSERT_TRUE(SaveLoad::Save());
+    const std::string local = GameDataText::ToJson(*SaveLoad::data);
+    const GameData* live = &*SaveLoad::data;
+    Download();
+    ASSERT_TRUE(cloud->serverData.has_value());
+    host::SetWriteFaultHook([](host::WriteStep, const std::filesystem::path& f) { return f.filename() == "parapap.wk"; });
+    cloud->PopulateServerData();
+    host::SetWriteFaultHook({});
+    EXPECT_EQ(cloud->serverDataLabel->text, "Data tidak dapat disimpan di perangkat ini");
+    EXPECT_EQ(&*SaveLoad::data, live) << "the live record stays where the coin code holds it";
+    EXPECT_EQ(GameDataText::ToJson(*SaveLoad::data), local);
+    ASSERT_TRUE(SaveLoad::Save());
+    EXPECT_EQ(GameDataText::ToJson(*SaveLoad::ReadFile(dir / "data" / "parapap.wk")), local);
 }
 
 TEST_F(CloudRepliesTest, AnUnreachableServiceShowsTheNoInternetNotice) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace host {
 
@@ -447,7 +448,7 @@ GameObject* UiSystem::Down(int id, glm::vec2 p, GameObject* const* knownHit) {
     s.hasDrag = drag != nullptr;
     s.position = s.pressPosition = p;
     s.over = s.hasPress;
-    held_[id] = s;
+    held_[id] = std::move(s);
     hover_.erase(id);
     Begin(id, false, EventTriggerType::PointerDown, PointerEventData{id, p, glm::vec2(0.0f), p});
     return press;
@@ -500,7 +501,7 @@ GameObject* UiSystem::Up(int id, glm::vec2 p) {
     auto it = held_.find(id);
     if (it == held_.end()) return nullptr;
     if (InputObserver* o = runtime_.input.observer) o->Pointer({id, PointerPhase::Up, p});
-    PointerState s = it->second;
+    PointerState s = std::move(it->second);
     held_.erase(it);
     ForgetScripted(id);
     GameObject* under = PressTargetOf(Raycast(p));  // before any handler changes the screen

@@ -2,6 +2,7 @@
 
 #include "host/Runtime.h"
 #include "host/Ui.h"
+#include "host/UiTextGrowth.h"
 
 #include <algorithm>
 
@@ -23,11 +24,20 @@ UiShapeLayout::Built* UiShapeLayout::Entry(RectTransform* rect) {
 }
 
 void UiShapeLayout::Place(GameObject* rect, UiShape shape, const Placement& placement) {
+    Keep(rect, shape, placement, false);
+}
+
+void UiShapeLayout::PlaceLarge(GameObject* rect, UiShape shape, const Placement& placement) {
+    Keep(rect, shape, placement, true);
+}
+
+void UiShapeLayout::Keep(GameObject* rect, UiShape shape, const Placement& placement, bool large) {
     RectTransform* r = rect ? rect->GetComponent<RectTransform>() : nullptr;
     if (!r) return;
     Built* b = Entry(r);
-    b->has[static_cast<size_t>(shape)] = true;
-    b->at[static_cast<size_t>(shape)] = placement;
+    const auto i = static_cast<size_t>(shape);
+    (large ? b->hasLarge : b->has)[i] = true;
+    (large ? b->large : b->at)[i] = placement;
     laid_ = false;
 }
 
@@ -49,7 +59,9 @@ void UiShapeLayout::Lay(Built& b, UiShape shape, float textScale) {
     RectTransform* r = b.rect.get();
     if (!r) return;
     const size_t i = static_cast<size_t>(shape);
-    if (!b.has[i]) {
+    const bool large = textScale > 1.0f + 1e-3f && b.hasLarge[i];
+    b.grown = 1.0f;
+    if (!b.has[i] && !large) {
         r->anchorMin = b.anchorMin;
         r->anchorMax = b.anchorMax;
         r->anchoredPosition = b.position;
@@ -58,8 +70,9 @@ void UiShapeLayout::Lay(Built& b, UiShape shape, float textScale) {
         r->transform().localScale = b.scale;
         return;
     }
-    const Placement& p = b.at[i];
+    const Placement& p = large ? b.large[i] : b.at[i];
     const float grow = 1.0f + std::clamp(textScale - 1.0f, 0.0f, std::max(p.textGrowth, 0.0f));
+    b.grown = grow;
     r->anchorMin = r->anchorMax = p.anchor;
     r->anchoredPosition = p.position * grow;
     r->sizeDelta = p.size == glm::vec2(0.0f) ? b.size : p.size;
@@ -85,6 +98,23 @@ void UiShapeLayout::Apply(glm::vec2 screen) {
     screen_ = screen;
     textScale_ = textScale;
     laid_ = true;
+}
+
+float UiShapeLayout::TextGrowthOf(const RectTransform* rect) const {
+    for (const Built& b : rects_)
+        if (b.rect.get() == rect) return b.grown;
+    return 1.0f;
+}
+
+float TextGrowthOf(const GameObject& g) {
+    const UiShapeLayout* layout = nullptr;
+    for (const GameObject* p = &g; p && !layout; p = p->parent()) layout = p->GetComponent<UiShapeLayout>();
+    float grown = 1.0f;
+    for (const GameObject* p = &g; p; p = p->parent()) {
+        if (const auto* t = p->GetComponent<UiTextGrowth>(); t && t->enabled()) grown *= t->applied();
+        if (const auto* r = p->GetComponent<RectTransform>(); r && layout) grown *= layout->TextGrowthOf(r);
+    }
+    return grown;
 }
 
 void UiShapeLayout::Awake() { Apply(Runtime::Current().input.screenSize); }

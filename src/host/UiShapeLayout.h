@@ -39,12 +39,17 @@ public:
 
     // `rect` (an object with a RectTransform) takes `placement` while `shape` is in use.
     void Place(GameObject* rect, UiShape shape, const Placement& placement);
+    // ... and this one while `shape` is in use with the player's text size above 100 %: a
+    // layout reflowed for large text (at 100 % the placement above, or the one as built).
+    void PlaceLarge(GameObject* rect, UiShape shape, const Placement& placement);
 
     // The shape the window has now, and the one the canvas is laid out for.
     UiShape ShapeFor(glm::vec2 screen) const;
     UiShape shape() const { return shape_; }
     // Lays the canvas out for `screen` now (done every frame for the window's size).
     void Apply(glm::vec2 screen);
+    // The scale `rect` took from the text size as laid out now (1: none).
+    float TextGrowthOf(const RectTransform* rect) const;
 
     void Awake() override;
     void Start() override;
@@ -57,8 +62,12 @@ private:
         glm::vec3 scale;
         std::array<bool, 3> has{};
         std::array<Placement, 3> at{};
+        std::array<bool, 3> hasLarge{};
+        std::array<Placement, 3> large{};
+        float grown = 1.0f;  // the text size's share of its scale as laid out now
     };
     Built* Entry(RectTransform* rect);
+    void Keep(GameObject* rect, UiShape shape, const Placement& placement, bool large);
     void Lay(Built& b, UiShape shape, float textScale);
 
     std::vector<Built> rects_;
@@ -67,5 +76,10 @@ private:
     glm::vec2 screen_{0.0f};
     float textScale_ = 1.0f;
 };
+
+// How much larger than built the player's text size has made `g` already: the product of
+// what it and its ancestors took from their canvas's shape layout and from UiTextGrowth.
+// A label inside draws its letters only as much larger again as the text size has left.
+float TextGrowthOf(const GameObject& g);
 
 }  // namespace host

@@ -14,6 +14,7 @@ void UiTextGrowth::Awake() {
 
 void UiTextGrowth::Update() {
     const float k = 1.0f + std::clamp(Runtime::Current().ui().textScale - 1.0f, 0.0f, std::max(growth, 0.0f));
+    applied_ = k;
     transform().localScale = glm::vec3(built_.x * k, built_.y * k, built_.z);
 }
 

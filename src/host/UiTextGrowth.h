@@ -11,12 +11,15 @@ namespace host {
 class UiTextGrowth : public Behaviour<UiTextGrowth> {
 public:
     float growth = 0.3f;
+    // the scale it gives now for the text size (1: none)
+    float applied() const { return applied_; }
 
     void Awake() override;
     void Update() override;
 
 private:
     glm::vec3 built_{1.0f};
+    float applied_ = 1.0f;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include "host/Ui.h"
 #include "host/UiCanvas.h"
 #include "host/UiRectTransform.h"
+#include "host/UiShapeLayout.h"
 #include "host/UiText.h"
 
 #include <algorithm>
@@ -136,7 +137,8 @@ LabelFit FitLabel(FontAtlas& font, const host::Text& text, const std::string& wo
                   float textScale, const LabelRoom& room) {
     const auto base = static_cast<float>(text.fontSize);
     LabelFit fit{base, box};
-    if (textScale <= 1.0f || words.empty() || base <= 0.0f) return fit;
+    textScale /= std::max(room.grown, 1.0f);  // what its panel's growth has left
+    if (textScale <= 1.0f + 1e-3f || words.empty() || base <= 0.0f) return fit;
     const int face = FaceOf(text);
     const std::vector<uint32_t> all = DecodeUtf8(words);
     // the room the label leaves in its box at its own size: half of it stays free
@@ -168,11 +170,31 @@ host::UiRect InkOf(FontAtlas& font, const host::Text& text, const LabelFit& fit)
     return Placed(fit.box, text.alignment, b.width, b.height);
 }
 
+std::vector<const host::Text*> RowPeers(const host::GameObject& label) {
+    std::vector<const host::Text*> peers;
+    const auto* text = label.GetComponent<host::Text>();
+    const host::GameObject* button = label.parent();
+    const host::GameObject* row = button ? button->parent() : nullptr;
+    const auto* shape = button ? button->GetComponent<host::RectTransform>() : nullptr;
+    if (!text || !row || !shape || !button->GetComponent<host::Button>()) return peers;
+    for (const auto& cell : row->children()) {
+        const auto* r = cell->GetComponent<host::RectTransform>();
+        if (cell.get() == button || !r || r->sizeDelta != shape->sizeDelta || !cell->GetComponent<host::Button>() ||
+            !cell->activeInHierarchy())
+            continue;
+        const host::GameObject* peer = cell->Find(label.name);
+        const auto* t = peer ? peer->GetComponent<host::Text>() : nullptr;
+        if (t && t->fontSize == text->fontSize) peers.push_back(t);
+    }
+    return peers;
+}
+
 LabelRoom RoomOf(const host::GameObject& label, glm::vec2 screen) {
     LabelRoom room;
     const host::UiFrame own = host::UiSystem::FrameOf(label, screen);
     room.toLocal = glm::inverse(own.toScreen);
     room.limit = ToLocal(room.toLocal, {glm::vec2(0.0f), screen});
+    room.grown = host::TextGrowthOf(label);
     const host::GameObject* parent = label.parent();
     if (!parent) return room;
     if (!parent->GetComponent<host::Canvas>()) {

@@ -50,6 +50,9 @@ struct LabelRoom {
     std::vector<Neighbour> labels;
     host::UiRect limit;
     glm::mat4 toLocal{1.0f};  // screen pixels to the label's own space
+    // how much larger the text size has already made the label's rectangle or its panel
+    // (a panel that grows as a whole): its letters grow only by what is left of the size
+    float grown = 1.0f;
 };
 LabelRoom RoomOf(const host::GameObject& label, glm::vec2 screen);
 
@@ -60,6 +63,12 @@ LabelFit FitLabel(FontAtlas& font, const host::Text& text, const host::UiRect& b
 // The same for other words in the label's place (a figure rolling up to its value).
 LabelFit FitLabel(FontAtlas& font, const host::Text& text, const std::string& words, const host::UiRect& box,
                   float textScale, const LabelRoom& room);
+
+// The labels drawn at one size with `label`: the names of a row of alike buttons (the
+// modes, the stages), the label of the same name on each button of its row that has the
+// same size and the same font size, so the row reads even; the smallest size any of them
+// finds is the size of all.
+std::vector<const host::Text*> RowPeers(const host::GameObject& label);
 
 // The rectangle its letters cover, in its own space, laid out in the fit's box by the
 // label's alignment.

@@ -249,22 +249,11 @@ void UiRenderer::DrawImage(const host::UiDrawItem& item, const WidgetEffect& fx)
     for (size_t i = 1; i + 1 < poly.size(); ++i) Tri(first, vertex(poly[i]), vertex(poly[i + 1]));
 }
 
-float UiRenderer::RowSize(const host::GameObject* label, const host::Text& text, float size) const {
-    const host::GameObject* button = label ? label->parent() : nullptr;
-    const host::GameObject* row = button ? button->parent() : nullptr;
-    const auto* shape = button ? button->GetComponent<host::RectTransform>() : nullptr;
-    if (!row || !shape || !button->GetComponent<host::Button>()) return size;
-    for (const auto& cell : row->children()) {
-        const auto* r = cell->GetComponent<host::RectTransform>();
-        if (cell.get() == button || !r || r->sizeDelta != shape->sizeDelta || !cell->GetComponent<host::Button>() ||
-            !cell->activeInHierarchy())
-            continue;
-        const host::GameObject* peer = cell->Find(label->name);
-        const auto* t = peer ? peer->GetComponent<host::Text>() : nullptr;
-        if (!t || t->fontSize != text.fontSize) continue;
+float UiRenderer::RowSize(const host::GameObject* label, float size) const {
+    if (!label) return size;
+    for (const host::Text* t : RowPeers(*label))
         if (auto it = grown_.find(t); it != grown_.end() && it->second.scale == textScale_)
             size = std::min(size, it->second.size);
-    }
     return size;
 }
 
@@ -295,7 +284,7 @@ void UiRenderer::DrawText(const host::UiDrawItem& item, const WidgetEffect& fx) 
             const LabelFit fit = FitLabel(font_, text, words, r, textScale_, room);
             kept = {words, text.fontSize, r, textScale_, screen_, std::move(around), fit.size, fit.box};
         }
-        size = RowSize(item.object, text, kept.size);
+        size = RowSize(item.object, kept.size);
         r = kept.grownBox;
     }
     const std::vector<uint32_t> all = DecodeUtf8(words);

@@ -87,7 +87,7 @@ private:
     void DrawText(const host::UiDrawItem& item, const WidgetEffect& fx);
     // The labels of one name and size on a row of alike buttons (the stage names, the mode
     // names) are drawn at the smallest size any of them found, so the row reads even.
-    float RowSize(const host::GameObject* label, const host::Text& text, float size) const;
+    float RowSize(const host::GameObject* label, float size) const;
     // A graphic tagged with a signal in the palette's colour, and a meter's shape cues:
     // notches at its quarters and, when low, a warning mark just past its end.
     void DrawSignalled(const host::UiDrawItem& item, const WidgetEffect& fx, const SignalPalette& colours);

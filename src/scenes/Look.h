@@ -21,6 +21,7 @@ inline const glm::vec4 kBlue{0.2f, 0.34f, 0.62f, 0.95f};
 inline const glm::vec4 kRound{0.05f, 0.07f, 0.12f, 0.7f};
 inline const glm::vec4 kLock{0.02f, 0.03f, 0.06f, 0.9f};
 inline const glm::vec4 kBadge{0.8f, 0.1f, 0.08f, 1.0f};
+inline const glm::vec4 kSheetDim{0.0f, 0.0f, 0.0f, 0.85f};  // behind a panel on its sheet (its ground lets the garage through)
 
 // the run's screens (head-up display, panels, end-of-run offers)
 inline const glm::vec4 kCard{0.04f, 0.06f, 0.1f, 0.6f};

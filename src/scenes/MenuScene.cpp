@@ -10,6 +10,7 @@
 #include "host/TuningFiles.h"
 #include "host/UiModal.h"
 #include "host/UiShapeLayout.h"
+#include "host/UiSheet.h"
 #include "host/UiWidgets.h"
 #include "progress/AndroidBackButtonHandler.h"
 #include "progress/AnnouncementManager.h"
@@ -43,6 +44,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <glm/gtc/quaternion.hpp>
 
 using host::GameObject;
@@ -311,6 +314,43 @@ void BuildAnnouncement(Menu& m) {
     popup->SetActive(false);
 }
 
+// ---------------------------------------------------------------- panels as sheets
+
+// With a larger text the two side panels leave the garage for sheets of their own, where
+// they have the room to grow with the text: a button in their place opens each (the bus and
+// the carousel take the room back), a close button on the panel or the back key closes it.
+void BuildPanelSheet(Menu& m, GameObject* panel, const std::string& id, const Words& words, const std::string& icon,
+                     glm::vec2 pos) {
+    Runtime& rt = m.rt;
+    GameObject* sheet = UiFill(rt, panel->name + "Sheet", m.canvas);
+    UiImage(sheet, "", kSheetDim);
+    sheet->AddComponent<host::UiModal>();
+    host::Button* close =
+        UiIconButton(rt, panel, id + "-close", {1, 1}, {-6, -6}, {48, 48}, "circle", "close", 0.45f, kBlue).button;
+    With<UIButtonClose>(close);
+    ClosesWith(sheet, close);
+    host::Button* open = UiCaptionButton(rt, m.canvas, "garage-" + id, pos, {260, 64}, kBlue, icon, words);
+    With<UIButton>(open);
+    auto* sw = rt.CreateObject(panel->name + "Switch", m.canvas)->AddComponent<host::UiSheet>();
+    sw->panel = panel;
+    sw->home = m.canvas;
+    sw->sheet = sheet;
+    sw->opener = open->gameObject();
+    sw->closer = close->gameObject();
+    open->onClick.AddPersistentListener(sw, &host::UiSheet::Open);
+    close->onClick.AddPersistentListener(sw, &host::UiSheet::Close);
+    // the keyboard and the pad walk the panel's buttons, then its close button
+    std::vector<host::Button*> leaveOut = m.overlays;
+    leaveOut.push_back(close);
+    std::vector<host::Button*> keys = UiButtonsUnder(panel, leaveOut);
+    keys.push_back(close);
+    UiKeyboardPopup(rt, sheet, keys);
+    m.overlays.push_back(close);  // not among the garage's own keys: it is shown only on the sheet
+    sheet->SetActive(false);
+    open->gameObject()->SetActive(false);
+    close->gameObject()->SetActive(false);
+}
+
 // ---------------------------------------------------------------- window shapes
 
 // The garage in a square window (960 × 960 units): the best scores and the carousel under
@@ -351,6 +391,79 @@ void LayOutForShapes(Menu& m) {
     place("garage-mission", tall, {0.5f, 0}, {0, 140}, 1.0f, glm::vec2(-1.0f), {320, 72});
     place("garage-play", tall, {1, 0}, {-160, 54});
 
+    // With a larger text everything grows with it (to 150 %) and the layout reflows for the
+    // room that takes; the side panels are on their sheets then, each in the middle of the
+    // window at its shape's size times the text size. `at` is where it stands at 150 %
+    // (nearer its anchor at 125 %).
+    constexpr float kMost = 1.5f;
+    auto large = [&](const char* name, UiShape shape, glm::vec2 anchor, glm::vec2 at, float scale = 1.0f,
+                     glm::vec2 pivot = glm::vec2(-1.0f), glm::vec2 size = glm::vec2(0.0f)) {
+        if (GameObject* g = m.canvas->Find(name))
+            m.layout->PlaceLarge(g, shape, {anchor, at / kMost, size, pivot, scale, kMost - 1.0f});
+    };
+    // as built, only larger
+    auto grown = [&](const char* name, UiShape shape) {
+        GameObject* g = m.canvas->Find(name);
+        const auto* r = g ? g->GetComponent<host::RectTransform>() : nullptr;
+        if (r) m.layout->PlaceLarge(g, shape, {r->anchorMin, r->anchoredPosition, r->sizeDelta, r->pivot, 1.0f, kMost - 1.0f});
+    };
+    const UiShape wide = UiShape::Wide;
+    constexpr float kPanelScale[] = {1.0f, 0.83f, 0.78f};  // the panels' size in each shape at 100 %
+    for (const UiShape shape : {wide, sq, tall})
+        for (const char* panel : {"StatsPanel", "ChoicePanel"})
+            large(panel, shape, {0.5f, 0.5f}, {0, 0}, kPanelScale[static_cast<int>(shape)], {0.5f, 0.5f});
+    // wide: the top bar as it is, the best scores under its left half and the carousel under
+    // its right half, the panels' buttons on the left, the bus's lock and price right of
+    // them, the daily mission over PLAY, the game services at the foot
+    for (const char* name : {"garage-quit", "ScreenTitle", "garage-settings", "CoinBalance", "gift", "social",
+                             "garage-play", "GameServices", "Replays"})
+        grown(name, wide);
+    large("BestScores", wide, {0, 1}, {30, -183}, 1.0f, {0, 0.5f});
+    large("BusCaption", wide, {0.5f, 1}, {330, -228});
+    large("garage-prev", wide, {0.5f, 1}, {77, -228});
+    large("garage-next", wide, {0.5f, 1}, {583, -228});
+    large("garage-stats", wide, {0, 0.5f}, {30, -12}, 1.0f, {0, 0.5f});
+    large("garage-choices", wide, {0, 0.5f}, {30, -120}, 1.0f, {0, 0.5f});
+    large("BusLocked", wide, {0.5f, 0}, {110, 367});
+    large("BodyChoice", wide, {0.5f, 0}, {110, 367});
+    large("garage-mission", wide, {1, 0}, {-267, 244});
+    // square: the balance and the best scores on a row under the top bar, the carousel under
+    // them, the panels' buttons side by side, the lock over the daily mission and PLAY
+    for (const char* name : {"garage-quit", "ScreenTitle", "garage-settings", "gift", "social", "GameServices", "Replays"})
+        grown(name, sq);
+    large("CoinBalance", sq, {0, 1}, {20, -225}, 1.0f, {0, 0.5f});
+    large("BestScores", sq, {1, 1}, {-12, -225}, 1.0f, {1, 0.5f});
+    large("BusCaption", sq, {0.5f, 1}, {0, -330});
+    large("garage-prev", sq, {0.5f, 1}, {-253, -330});
+    large("garage-next", sq, {0.5f, 1}, {253, -330});
+    large("garage-stats", sq, {0.5f, 1}, {-200, -430});
+    large("garage-choices", sq, {0.5f, 1}, {200, -430});
+    large("BusLocked", sq, {0.5f, 0}, {0, 400}, 0.9f);
+    large("BodyChoice", sq, {0.5f, 0}, {0, 400}, 0.9f);
+    large("garage-mission", sq, {0, 0}, {20, 240}, 0.78f, {0, 0.5f});
+    large("garage-play", sq, {1, 0}, {-240, 240});
+    // tall: the balance on a second row, the best scores and the carousel under it; from the foot up the game services, PLAY, the daily mission, the panels'
+    // buttons and the lock
+    for (const char* name : {"garage-quit", "GameServices", "Replays"}) grown(name, tall);
+    large("garage-settings", tall, {0, 1}, {190, -75});
+    large("gift", tall, {1, 1}, {-186, -75});
+    large("social", tall, {1, 1}, {-78, -75});
+    large("ScreenTitle", tall, {0, 1}, {250, -75}, 1.0f, {0, 0.5f}, {150, 50});  // on the sky: dark letters
+    large("CoinBalance", tall, {1, 1}, {-20, -222}, 1.0f, {1, 0.5f});
+    large("BestScores", tall, {0.5f, 1}, {0, -318});
+    large("BusCaption", tall, {0.5f, 1}, {0, -420});
+    large("garage-prev", tall, {0.5f, 1}, {-253, -420});
+    large("garage-next", tall, {0.5f, 1}, {253, -420});
+    large("garage-play", tall, {1, 0}, {-240, 232});
+    large("garage-mission", tall, {0.5f, 0}, {0, 364}, 1.0f, glm::vec2(-1.0f), {320, 72});
+    large("garage-stats", tall, {0.5f, 0}, {-172, 467}, 0.85f);
+    large("garage-choices", tall, {0.5f, 0}, {172, 467}, 0.85f);
+    large("BusLocked", tall, {0.5f, 0}, {0, 567}, 0.9f);
+    large("BodyChoice", tall, {0.5f, 0}, {0, 567}, 0.9f);
+    // the new bus's pill stays inside the window at the carousel's right end
+    if (GameObject* g = m.canvas->Find("garage-next/NewBus"))
+        for (const UiShape shape : {wide, tall}) m.layout->PlaceLarge(g, shape, {{1, 1}, {-36, -14}});
+
     // the popups' cards grow with the text size as far as they stay whole in the window
     constexpr float kTallCard = 690.0f;  // the widest card a tall window shows whole
     for (const auto& child : m.canvas->children()) {
@@ -367,6 +480,22 @@ void LayOutForShapes(Menu& m) {
             }
         }
     }
+    // a tall window has no room for two buttons side by side grown by half: with a larger
+    // text the tune question and the cloud screen stack theirs, on a narrower card
+    using Spot = std::pair<const char*, glm::vec2>;
+    auto stacked = [&](const char* cardPath, glm::vec2 size, std::initializer_list<Spot> spots) {
+        GameObject* card = m.canvas->Find(cardPath);
+        if (!card) return;
+        const glm::vec2 room = m.layout->reference[static_cast<size_t>(tall)] - glm::vec2(40.0f);
+        m.layout->PlaceLarge(card, tall, {{0.5f, 0.5f}, {0, 0}, size, glm::vec2(-1.0f), 1.0f, CardTextGrowth(size, 1.0f, room)});
+        for (const auto& [name, at] : spots)
+            if (GameObject* g = card->Find(name)) m.layout->PlaceLarge(g, tall, {{0.5f, 0.5f}, at});
+    };
+    stacked("TunePopup/TunePopupCard", {440, 430},
+            {{"Title", {0, 160}}, {"Tune", {0, 80}}, {"tune-listen", {0, -40}}, {"tune-buy", {0, -135}}});
+    stacked("CloudScreen/Card", {460, 560},
+            {{"Title", {0, 230}}, {"Captions", {-110, 70}}, {"Local", {110, 70}}, {"Debug", {0, -45}},
+             {"cloud-check", {0, -130}}, {"cloud-close", {0, -220}}});
 }
 
 }  // namespace
@@ -395,6 +524,8 @@ void BuildMenuScene(Runtime& rt) {
     GameObject* choices = Panel(rt, m.canvas, "ChoicePanel", {1, 0.5f}, {-28, -30}, {400, 420}, {1, 0.5f}, Words{});
     BuildModeAndStage(m, choices);
     BuildTuneList(m, choices);
+    BuildPanelSheet(m, m.canvas->Find("StatsPanel"), "stats", T("BUS STATS", "PERFORMA BUS"), "", {-420, -20});
+    BuildPanelSheet(m, choices, "choices", T("MODE & TUNE", "MODE & KLAKSON"), "", {-420, -116});
     BuildPlayButton(m);
     BuildMission(m);
     BuildServiceScreens(rt, m.canvas, m.garage->quitBtn.get());

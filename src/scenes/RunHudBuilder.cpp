@@ -14,6 +14,9 @@
 #include "scenes/WidgetKit.h"
 #include "world/FuelObject.h"
 
+#include <initializer_list>
+#include <string>
+
 using host::GameObject;
 using host::Runtime;
 using host::TextAnchor;
@@ -249,13 +252,15 @@ std::map<std::string, GameObject*> BuildRunHud(Runtime& rt, GameObject* hud, con
 // their places); in a square window the figures at the top corners are drawn a little
 // larger, in a tall one much larger (the canvas is tall there, the figures would be small)
 // with the bars that sit between them in a wide window under them.
+// With a larger text size the figure panels grow with it: in a wide window the bars move
+// right of the middle, clear of the grown score card, and the mission banner lower, under
+// the mission's dashboard; in a square one the bars, the barrel and the banner go under the
+// figures, where the square window has its room; in a tall one the speed goes under the
+// mission's dashboard on the right, the bars, the barrel and the banner under it.
 void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
     shapes.fit = {glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f), glm::vec2(1280.0f, 720.0f)};
-    // with a larger text size they grow further in a wide window, as far as the score card
-    // stays clear of the bar's icon (the square window has no more room, the tall one has
-    // them large already)
     constexpr float kScale[] = {1.0f, 1.2f, 1.8f};
-    constexpr float kTextGrowth[] = {0.25f, 0.0f, 0.0f};
+    constexpr float kTextGrowth = 0.5f;  // the largest text size's
     for (const char* name : {"ScorePanel", "ParapapPanel", "HighSpeedPanel", "OppositePanel", "MissionDashboard",
                              "PauseButton", "CameraButton", "SpeedPanel"}) {
         GameObject* g = hud.Find(name);
@@ -263,35 +268,101 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
         if (!r) continue;
         for (const host::UiShape shape : {host::UiShape::Wide, host::UiShape::Square, host::UiShape::Tall}) {
             const float k = kScale[static_cast<int>(shape)];
-            shapes.Place(g, shape,
-                         {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k, kTextGrowth[static_cast<int>(shape)]});
+            const host::UiShapeLayout::Placement at{r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k};
+            shapes.Place(g, shape, at);
+            const bool tall = shape == host::UiShape::Tall;
+            // a tall window keeps its camera and pause buttons at their size (grown they
+            // would meet the score card)
+            if (tall && (std::string(name) == "PauseButton" || std::string(name) == "CameraButton")) continue;
+            host::UiShapeLayout::Placement large = at;
+            large.textGrowth = kTextGrowth;
+            // and the speed goes under the mission's dashboard on the right
+            if (tall && std::string(name) == "SpeedPanel") large.position = glm::vec2(-54.0f, -680.0f) / (1.0f + kTextGrowth);
+            shapes.PlaceLarge(g, shape, large);
         }
     }
+    using P = host::UiShapeLayout::Placement;
     for (const char* name : {"HealthBarFrame", "TimerFrame"})
-        if (GameObject* g = hud.Find(name))
-            shapes.Place(g, host::UiShape::Tall, {{0.5f, 1.0f}, {-30.0f, -490.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
+        if (GameObject* g = hud.Find(name)) {
+            shapes.Place(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {-30.0f, -490.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
+            shapes.PlaceLarge(g, host::UiShape::Wide, P{{0.5f, 1.0f}, {80.0f, -36.0f}});
+            shapes.PlaceLarge(g, host::UiShape::Square,
+                              P{{0.5f, 1.0f}, {-30.0f, -470.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
+            // under the grown figures of a tall window, growing with them
+            shapes.PlaceLarge(g, host::UiShape::Tall,
+                              P{{0.5f, 1.0f}, {-30.0f, -650.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f, kTextGrowth});
+        }
+    if (GameObject* g = hud.Find("BarrelIndicator")) {
+        shapes.PlaceLarge(g, host::UiShape::Square, P{{0.5f, 1.0f}, {0.0f, -540.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
+        shapes.PlaceLarge(g, host::UiShape::Tall,
+                          P{{0.5f, 1.0f}, {0.0f, -695.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f, kTextGrowth});
+    }
     // the popups' cards grow with the figures (the settings card too)
     constexpr float kCardScale[] = {1.0f, 1.3f, 1.6f};  // wide, square, tall
+    // and with the text size, as far as they stay whole between the advert banner at the
+    // top and the foot of the window: the canvas is 720 high in a wide window, at least 960
+    // in a square one and 1600 in a tall one (1280 wide in all); in a wide window a grown
+    // card stands lower, to use the room under it
+    constexpr float kBanner = 70.0f, kFoot = 10.0f;
+    constexpr float kCanvasHeight[] = {720.0f, 960.0f, 1600.0f};
     for (const auto& popup : hud.children()) {
         if (!popup->GetComponent<host::UiModal>()) continue;
+        // the game-over card stands a little low already, its share button clear of the banner
+        const bool low = popup->name == "GameOverPanel";
         for (const auto& card : popup->children()) {
             const auto* r = card->GetComponent<host::RectTransform>();
             if (!r || r->anchorMin != glm::vec2(0.5f)) continue;
-            // and with the text size, as far as they stay whole between the advert banner and
-            // the foot of the window
             for (const host::UiShape shape : {host::UiShape::Wide, host::UiShape::Square, host::UiShape::Tall}) {
-                const float k = kCardScale[static_cast<int>(shape)];
-                shapes.Place(card.get(), shape,
-                             {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k,
-                              CardTextGrowth(r->sizeDelta, k, {1240.0f, 720.0f - 2.0f * 70.0f})});
+                const int i = static_cast<int>(shape);
+                const float k = kCardScale[i];
+                shapes.Place(card.get(), shape, {r->anchorMin, r->anchoredPosition * k, r->sizeDelta, r->pivot, k});
+                const bool wide = shape == host::UiShape::Wide && !low;
+                const glm::vec2 room(1240.0f, kCanvasHeight[i] - (wide ? kBanner + kFoot : 2.0f * kBanner) -
+                                                  2.0f * std::abs(r->anchoredPosition.y * k));
+                const float growth = CardTextGrowth(r->sizeDelta, k, room);
+                // the card's middle, lowered by half the room it has below the banner's share
+                const glm::vec2 at = wide ? glm::vec2(0.0f, -(kBanner - kFoot) * 0.5f) / (1.0f + growth)
+                                          : r->anchoredPosition * k;
+                shapes.PlaceLarge(card.get(), shape, {r->anchorMin, at, r->sizeDelta, r->pivot, k, growth});
             }
         }
     }
+    // a tall window has no room for the end-of-run offers grown by half side by side: with a
+    // larger text they stand on narrower cards, their buttons stacked (the rate popup's two
+    // small ones stay side by side), their sentences wrapped narrower
+    struct Spot {
+        const char* name;
+        glm::vec2 at;
+        glm::vec2 size{0.0f};  // zero: as built
+    };
+    auto narrower = [&](const char* cardPath, glm::vec2 size, std::initializer_list<Spot> spots) {
+        GameObject* card = hud.Find(cardPath);
+        if (!card) return;
+        constexpr float k = kCardScale[static_cast<int>(host::UiShape::Tall)];
+        const float growth = CardTextGrowth(size, k, {1240.0f, kCanvasHeight[2] - 2.0f * kBanner});
+        shapes.PlaceLarge(card, host::UiShape::Tall, P{{0.5f, 0.5f}, {0.0f, 0.0f}, size, glm::vec2(-1.0f), k, growth});
+        for (const Spot& spot : spots)
+            if (GameObject* g = card->Find(spot.name)) shapes.PlaceLarge(g, host::UiShape::Tall, P{{0.5f, 0.5f}, spot.at, spot.size});
+    };
+    narrower("ReviveOffer/ReviveOfferCard", {480, 500},
+             {{"Title", {0, 195}}, {"Heart", {0, 112}}, {"Text", {0, 30}, {440, 80}}, {"ReviveWatchButton", {0, -75}},
+              {"ReviveDeclineButton", {0, -175}}});
+    narrower("DoubleOffer/DoubleOfferCard", {540, 520},
+             {{"Title", {0, 200}}, {"CoinBefore", {-218, 90}}, {"Before", {-118, 90}}, {"Arrow", {2, 90}},
+              {"CoinAfter", {72, 90}}, {"After", {172, 90}}, {"Text", {0, 10}, {500, 40}}, {"DoubleButton", {0, -85}},
+              {"CancelOfferButton", {0, -185}}});
+    narrower("RatePopup/RatePopupCard", {540, 500},
+             {{"Title", {0, 190}}, {"Text", {0, 5}, {500, 60}}, {"RateNowButton", {0, -80}}, {"LaterButton", {-110, -175}},
+              {"NeverButton", {110, -175}}});
     // the mission banner would lie over the grown figures of a tall window: under the bars there
-    if (GameObject* g = hud.Find("MissionComplete"))
-        shapes.Place(g, host::UiShape::Tall, {{0.5f, 1.0f}, {0.0f, -680.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f});
+    if (GameObject* g = hud.Find("MissionComplete")) {
+        shapes.Place(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -680.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f});
+        shapes.PlaceLarge(g, host::UiShape::Wide, P{{0.5f, 1.0f}, {0.0f, -290.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.0f, kTextGrowth});
+        shapes.PlaceLarge(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -700.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f, kTextGrowth});
+        shapes.PlaceLarge(g, host::UiShape::Square, P{{0.5f, 1.0f}, {0.0f, -400.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.2f, kTextGrowth});
+    }
     if (GameObject* g = hud.Find("BarrelIndicator"))
-        shapes.Place(g, host::UiShape::Tall, {{0.5f, 1.0f}, {0.0f, -560.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
+        shapes.Place(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -560.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
 }
 
 }  // namespace scenes

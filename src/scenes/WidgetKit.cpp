@@ -75,7 +75,7 @@ IconButtonParts UiIconButton(Runtime& rt, GameObject* parent, const std::string&
 float CardTextGrowth(glm::vec2 size, float scale, glm::vec2 room) {
     if (size.x <= 0.0f || size.y <= 0.0f || scale <= 0.0f) return 0.0f;
     const glm::vec2 fits = room / (size * scale);
-    return std::clamp(std::min(fits.x, fits.y) - 1.0f, 0.0f, 0.25f);
+    return std::clamp(std::min(fits.x, fits.y) - 1.0f, 0.0f, 0.5f);
 }
 
 host::Button* GoButton(host::Button* b) {

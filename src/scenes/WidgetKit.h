@@ -57,7 +57,7 @@ host::Button* UiCaptionButton(host::Runtime& rt, host::GameObject* parent, const
 host::Button* GoButton(host::Button* b);
 
 // How much a centred popup card of `size` (drawn at `scale`) may grow with the player's
-// text size and still stand whole in `room` (canvas units): up to 25 %.
+// text size and still stand whole in `room` (canvas units): up to 50 %, the largest text size.
 float CardTextGrowth(glm::vec2 size, float scale, glm::vec2 room);
 
 // A centred card (returned in `card`) on a dimmed, press-swallowing backdrop (returned): a

@@ -702,7 +702,9 @@ TEST(UiImage, FillPolygonCoversTheFilledPart) {
 // ---------------------------------------------------------------- the player's text size
 
 // Widgets that grow with the text size do so by at most their growth, and go back to their
-// size as built; a placed panel's position from its anchor spreads by as much.
+// size as built; a placed panel's position from its anchor spreads by as much; a placement
+// for a larger text holds only above 100 %; what a widget took from the text size counts
+// its ancestors' growth too (a label inside draws only the rest).
 TEST_F(UiTest, WidgetsGrowWithTheTextSizeByAtMostTheirGrowth) {
     GameObject* canvas = MakeCanvas("Canvas");
     auto* layout = canvas->AddComponent<UiShapeLayout>();
@@ -711,9 +713,18 @@ TEST_F(UiTest, WidgetsGrowWithTheTextSizeByAtMostTheirGrowth) {
     badge->AddComponent<UiTextGrowth>()->growth = 0.2f;
     GameObject* card = Panel(canvas, "Card", {100.0f, 50.0f}, {300.0f, 100.0f});
     layout->Place(card, UiShape::Wide, {glm::vec2(0.5f), {100.0f, 50.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.0f, 0.25f});
+    GameObject* pill = Panel(card, "Pill", {0.0f, 0.0f}, {40.0f, 20.0f});
+    pill->AddComponent<UiTextGrowth>()->growth = 0.2f;
+    GameObject* word = Panel(pill, "Word", {0.0f, 0.0f}, {40.0f, 20.0f});
+    GameObject* moved = Panel(canvas, "Moved", {0.0f, 0.0f}, {50.0f, 50.0f});
+    layout->Place(moved, UiShape::Wide, {glm::vec2(0.5f), {-100.0f, 0.0f}});
+    layout->PlaceLarge(moved, UiShape::Wide, {glm::vec2(0.5f), {200.0f, 0.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.0f, 0.5f});
     struct Case {
-        float text, badge, card;
-    } cases[] = {{1.0f, 2.0f, 1.0f}, {1.25f, 2.4f, 1.25f}, {1.5f, 2.4f, 1.25f}, {1.0f, 2.0f, 1.0f}};
+        float text, badge, card, movedX, movedScale, word;
+    } cases[] = {{1.0f, 2.0f, 1.0f, -100.0f, 1.0f, 1.0f},
+                 {1.25f, 2.4f, 1.25f, 250.0f, 1.25f, 1.25f * 1.2f},
+                 {1.5f, 2.4f, 1.25f, 300.0f, 1.5f, 1.25f * 1.2f},
+                 {1.0f, 2.0f, 1.0f, -100.0f, 1.0f, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ui().textScale = c.text;
@@ -721,6 +732,10 @@ TEST_F(UiTest, WidgetsGrowWithTheTextSizeByAtMostTheirGrowth) {
         EXPECT_FLOAT_EQ(badge->transform().localScale.x, c.badge);
         EXPECT_FLOAT_EQ(card->transform().localScale.x, c.card);
         ExpectNear(card->GetComponent<RectTransform>()->anchoredPosition, glm::vec2(100.0f, 50.0f) * c.card);
+        EXPECT_FLOAT_EQ(moved->GetComponent<RectTransform>()->anchoredPosition.x, c.movedX);
+        EXPECT_FLOAT_EQ(moved->transform().localScale.x, c.movedScale);
+        EXPECT_FLOAT_EQ(TextGrowthOf(*word), c.word);
+        EXPECT_FLOAT_EQ(TextGrowthOf(*badge), c.badge / 2.0f);
     }
 }
 

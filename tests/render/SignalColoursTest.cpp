@@ -465,6 +465,23 @@ TEST_F(SignalColoursTest, TheLabelsOfTheHudAndTheGarageStandOutFromTheirGround) 
         const int hudLabels = measured;
         CheckContrast("the garage", Garage(tag + "-garage", c.palette, nullptr, false, c.language, c.textSize),
                       Garage(tag + "-garage-bare", c.palette, nullptr, true, c.language, c.textSize), faults, measured);
+        // with a larger text the garage's side panels stand on sheets of their own
+        if (c.textSize > 100)
+            for (const auto& side : {std::pair<std::string, std::string>{"garage-stats", "StatsPanelSheet/"},
+                                     {"garage-choices", "ChoicePanelSheet/"}}) {
+                const std::string opener = side.first, sheet = side.second;
+                const auto open = [opener](host::Runtime&, app::SceneTarget& target, int frame) {
+                    if (frame == 5) {
+                        EXPECT_EQ(target.TapChecked(opener), "");
+                    }
+                };
+                // the sheet's own labels (the garage's lie dimmed under it)
+                Shot with = Garage(tag + "-" + opener, c.palette, open, false, c.language, c.textSize);
+                std::erase_if(with.labels, [&](const Label& l) { return l.path.rfind(sheet, 0) != 0; });
+                CheckContrast("the garage's sheet of " + opener, with,
+                              Garage(tag + "-" + opener + "-bare", c.palette, open, true, c.language, c.textSize), faults,
+                              measured);
+            }
         // the checks looked at the screens' labels, not at an empty screen
         EXPECT_GE(hudLabels, 8);
         EXPECT_GE(measured - hudLabels, 20);

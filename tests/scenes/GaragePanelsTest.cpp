@@ -5,6 +5,7 @@
 #include "host/Ui.h"
 #include "host/PlayGames.h"
 #include "host/UiInputField.h"
+#include "host/UiModal.h"
 #include "progress/MissionManager.h"
 #include "services/LocalizationManager.h"
 
@@ -127,6 +128,81 @@ TEST_F(GaragePanelsTest, AFocusedTextFieldKeepsTheKeysFromThePopupsButtons) {
     EXPECT_EQ(TextOf("Message"), "") << "typing pressed the focused button";
     Back();
     EXPECT_FALSE(Shown("SignInPopup"));
+}
+
+}  // namespace
+
+namespace {
+
+// With a larger text the bus stats and the mode, stage and tune panels stand on sheets of
+// their own: a button in their place opens each, by a tap or by keys; the back key or the
+// close button closes it, over the popups the panel opens; at 100 % the panels are back in
+// place and the buttons gone.
+TEST_F(GaragePanelsTest, WithALargerTextTheSidePanelsOpenOnSheetsByKeysAndTaps) {
+    prefs().SetInt("TextSize", 150);
+    Open();
+    SetBalance(20000);
+    ASSERT_FLOAT_EQ(rt->ui().textScale, 1.5f);
+    EXPECT_TRUE(Shown("garage-stats"));
+    EXPECT_TRUE(Shown("garage-choices"));
+    EXPECT_FALSE(Shown("StatsPanel")) << "on its sheet, which is closed";
+    EXPECT_FALSE(Shown("upgrade-spd"));
+
+    // by keys: Tab to the sheet's button, Enter opens it; its own buttons take the keys
+    rt->input.lastDevice = host::InputDevice::Keyboard;
+    for (int i = 0; i < 80 && Focused() != "garage-stats"; ++i) Key("Tab");
+    ASSERT_EQ(Focused(), "garage-stats");
+    Key("Return");
+    ASSERT_TRUE(Shown("StatsPanelSheet"));
+    EXPECT_TRUE(Shown("upgrade-spd"));
+    std::set<std::string> reached;
+    for (int i = 0; i < 8; ++i) {
+        reached.insert(Focused());
+        Key("Tab");
+    }
+    for (const char* name : {"upgrade-str", "upgrade-spd", "upgrade-hnd", "upgrade-brk", "stats-close"})
+        EXPECT_TRUE(reached.count(name)) << name << " is not reached by Tab on the sheet";
+    EXPECT_FALSE(reached.count("garage-play")) << "the garage's buttons wait under the sheet";
+
+    // a purchase from the sheet: its question opens over it and closes back onto it; the
+    // back key closes one at a time
+    const int coins = Balance();
+    Tap("upgrade-spd");
+    ASSERT_TRUE(Shown("UpgradePopup"));
+    Tap("upgrade-confirm");
+    EXPECT_LT(Balance(), coins) << "bought";
+    EXPECT_FALSE(Shown("UpgradePopup"));
+    EXPECT_TRUE(Shown("StatsPanelSheet"));
+    Tap("upgrade-spd");
+    ASSERT_TRUE(Shown("UpgradePopup"));
+    Back();
+    EXPECT_FALSE(Shown("UpgradePopup"));
+    EXPECT_TRUE(Shown("StatsPanelSheet"));
+    Back();
+    EXPECT_FALSE(Shown("StatsPanelSheet"));
+    EXPECT_EQ(Focused(), "garage-stats") << "back where the focus was";
+    Back();
+    EXPECT_TRUE(Shown("QuitPopup")) << "then the back key is the garage's own again";
+    Back();
+
+    // by taps: the other sheet, a choice on it, its close button
+    Tap("garage-choices");
+    ASSERT_TRUE(Shown("ChoicePanelSheet"));
+    Tap("mode-rush");
+    EXPECT_EQ(prefs().GetInt("Mode", 0), 1);
+    Tap("choices-close");
+    EXPECT_FALSE(Shown("ChoicePanelSheet"));
+
+    // at 100 % the panels stand in their places again
+    rt->ui().textScale = 1.0f;
+    Frames(1);
+    EXPECT_FALSE(Shown("garage-stats"));
+    EXPECT_TRUE(Shown("StatsPanel"));
+    EXPECT_TRUE(Shown("upgrade-spd"));
+    EXPECT_FALSE(Shown("stats-close"));
+    EXPECT_FALSE(host::UiModal::Top()) << "no sheet stays open";
+    Tap("mode-fuel");
+    EXPECT_EQ(prefs().GetInt("Mode", 1), 0);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // text's letters lie over no button they are not part of, its text keeps a readable size,
 // and the advert banner (on the run's pause and game-over screens) covers none of them.
 // The letters are placed as the renderer draws them, grown to the text size as far as the
-// room round each label allows.
+// room round each label allows; at 125 and 150 % each label's letters stand really that
+// much taller than at 100 % (at least 1.2 and 1.4 times), but for the few named below.
 #include "MenuFixture.h"
 
 #include "driving/UIManager.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +45,40 @@ struct Box {
     host::UiRect r;      // screen pixels
     float scale = 1.0f;  // canvas units to pixels
     host::UiRect ink{};  // a text's letters, screen pixels, as drawn at the text size
+    float letters = 0.0f;  // a text's size as drawn, screen pixels per em
 };
+
+// Labels that do not grow with the text size, and why: a label (by a part of its path) on
+// any screen, or every label of a screen (by the start of its name) whose card has no room
+// yet to grow with the text at that shape: a layout of its own for a larger text (pages, or
+// columns) is still to be made there.
+struct Exception {
+    const char* screen;  // the start of the screen's name, or null: any screen
+    const char* path;    // a part of the label's path, or null: any label
+    bool tallOnly;       // only in a tall window
+    const char* why;
+};
+const Exception kFixedSize[] = {
+    {nullptr, "KeyHint/Key", false, "a key cap names a key on its control's corner, it stays a cap's size"},
+    {nullptr, "CameraButton/ViewDisc/", true,
+     "a tall window keeps the camera and pause buttons at their size: grown they would meet the score card"},
+    {"the settings", nullptr, false, "its card is 640 high: it fills a wide window at 100 %"},
+    {"the accessibility page", nullptr, false, "its card fills a wide window at 100 %"},
+    {"the controls page", nullptr, false, "its card (940 x 690) fills a wide window at 100 %"},
+    {"GameOverPanel", nullptr, false, "its card is 570 high under the advert banner"},
+    {"AchievementScreen", nullptr, false, "its card (760 x 660) fills a wide window at 100 %"},
+    {"CloudConfirm", nullptr, false, "its card (820 x 520) with three buttons in a row"},
+    // a tall window is narrower than these cards grown by half: their two buttons side by
+    // side would have to stack
+    {"SignInPopup", nullptr, true, "as above"},
+    {"the daily mission", nullptr, true, "as above"},
+};
+bool FixedSize(const std::string& screen, const std::string& path, Size s) {
+    return std::any_of(std::begin(kFixedSize), std::end(kFixedSize), [&](const Exception& e) {
+        return (!e.screen || screen.rfind(e.screen, 0) == 0) && (!e.path || path.find(e.path) != std::string::npos) &&
+               (!e.tallOnly || s.h > s.w);
+    });
+}
 
 bool Overlap(const host::UiRect& a, const host::UiRect& b, float slack = 0.5f) {
     return a.min.x + slack < b.max.x && b.min.x + slack < a.max.x && a.min.y + slack < b.max.y &&
@@ -105,7 +141,15 @@ protected:
                     render::FitLabel(Font(), *t, f.rect, size, render::RoomOf(*g, screen));
                 host::UiFrame inked = f;
                 inked.rect = render::InkOf(Font(), *t, fit);
-                texts.push_back({g, r, scale, inked.ScreenBounds()});
+                // a row of alike names is drawn at the smallest size any of them found
+                float em = fit.size;
+                for (const host::Text* peer : render::RowPeers(*g)) {
+                    const host::GameObject& pg = *peer->gameObject();
+                    em = std::min(em, render::FitLabel(Font(), *peer, host::UiSystem::FrameOf(pg, screen).rect, size,
+                                                       render::RoomOf(pg, screen))
+                                          .size);
+                }
+                texts.push_back({g, r, scale, inked.ScreenBounds(), em * scale});
             }
             for (const auto& c : g->children()) walk(c.get(), modal);
         };
@@ -114,12 +158,14 @@ protected:
         });
     }
 
-    // Everything wrong with the screen as it stands, one line each.
-    std::vector<std::string> Faults(const std::string& screenName, Size s) {
+    // Everything wrong with the screen as it stands, one line each; `before` holds each
+    // text's drawn size at 100 % (filled when empty), which a larger text size must exceed.
+    std::vector<std::string> Faults(const std::string& screenName, Size s, std::map<const host::GameObject*, float>& before) {
         std::vector<std::string> out;
         std::vector<Box> buttons, texts;
         Box banner{nullptr, {}, 1.0f};
         Collect(buttons, texts, banner);
+        const float textScale = rt->ui().textScale;
         const host::UiRect window{{-1.0f, -1.0f}, {static_cast<float>(s.w) + 1.0f, static_cast<float>(s.h) + 1.0f}};
         auto inside = [&](const host::UiRect& r) {
             return r.min.x >= window.min.x && r.min.y >= window.min.y && r.max.x <= window.max.x && r.max.y <= window.max.y;
@@ -159,6 +205,15 @@ protected:
             const float px = static_cast<float>(t.object->GetComponent<host::Text>()->fontSize) * t.scale;
             if (px < MinTextPixels(s))
                 out.push_back(at + "the text " + PathOf(t.object) + " is " + std::to_string(px) + " px high");
+            // larger by most of the text size (a little is lost to the steps of the search)
+            if (textScale <= 1.0f) {
+                before[t.object] = t.letters;
+            } else if (auto b = before.find(t.object);
+                       b != before.end() && seen(t.object) && !FixedSize(screenName, PathOf(t.object), s)) {
+                const float grew = t.letters / std::max(b->second, 1e-3f);
+                if (grew < 1.0f + (textScale - 1.0f) * 0.8f - 1e-3f)
+                    out.push_back(at + "the text " + PathOf(t.object) + " grows only " + std::to_string(grew) + " times");
+            }
         }
         // a figure lying over a button it is not part of
         auto within = [](const host::GameObject* g, const host::GameObject* ancestor) {
@@ -187,26 +242,34 @@ protected:
         return out;
     }
 
-    // Checks the screen `open` brings up at every size and text size; `close` puts the scene
-    // back.
+    // Checks the screen `open` brings up at every size and text size (set before it opens,
+    // as a player sets it); `close` puts the scene back.
     void Check(const std::string& name, const std::function<void()>& open, const std::function<void()>& close,
                std::vector<std::string>& faults) {
         for (const Size s : kSizes) {
             rt->input.screenSize = glm::vec2(static_cast<float>(s.w), static_cast<float>(s.h));
-            Frames(1);
-            open();
-            Frames(2);
+            std::map<const host::GameObject*, float> before;
             for (const int percent : {100, 125, 150}) {
                 rt->ui().textScale = static_cast<float>(percent) / 100.0f;
                 Frames(1);  // the layouts that grow with the text size follow
-                for (std::string& f : Faults(name + " (text " + std::to_string(percent) + " %)", s))
+                open();
+                Frames(2);
+                for (std::string& f : Faults(name + " (text " + std::to_string(percent) + " %)", s, before))
                     faults.push_back(std::move(f));
+                close();
+                Frames(1);
             }
             rt->ui().textScale = 1.0f;
             Frames(1);
-            close();
-            Frames(1);
         }
+    }
+    // With a larger text a side panel of the garage is on a sheet its button opens (at 100 %
+    // it stands in its place).
+    void OpenPanel(const char* opener) {
+        if (Shown(opener)) Tap(opener);
+    }
+    void ClosePanel(const char* sheet) {
+        if (Shown(sheet)) Back();
     }
     void Show(const std::string& name, bool on) {
         host::GameObject* g = Find(name);
@@ -235,8 +298,13 @@ TEST_F(WindowShapesTest, TheGarageAndEachOfItsPopupsFitEveryShape) {
         Check("the controls page", [&] { Tap("garage-settings"); Tap("settings-access"); Tap("access-controls"); },
               [&] { Back(); Back(); Back(); }, faults);
         Check("the daily mission", [&] { Tap("garage-mission"); }, [&] { Back(); }, faults);
-        Check("a tune", [&] { Tap("tune-2-lock"); }, [&] { Back(); }, faults);
-        Check("an upgrade", [&] { Tap("upgrade-spd"); }, [&] { Back(); }, faults);
+        Check("the bus stats", [&] { OpenPanel("garage-stats"); }, [&] { ClosePanel("StatsPanelSheet"); }, faults);
+        Check("the mode, stage and tune", [&] { OpenPanel("garage-choices"); }, [&] { ClosePanel("ChoicePanelSheet"); },
+              faults);
+        Check("a tune", [&] { OpenPanel("garage-choices"); Tap("tune-2-lock"); },
+              [&] { Back(); ClosePanel("ChoicePanelSheet"); }, faults);
+        Check("an upgrade", [&] { OpenPanel("garage-stats"); Tap("upgrade-spd"); },
+              [&] { Back(); ClosePanel("StatsPanelSheet"); }, faults);
         Check("the quit question", [&] { Tap("garage-quit"); }, [&] { Back(); }, faults);
         Check("a bus to buy", [&] { Tap("garage-next"); Frames(1); Tap("bus-buy"); }, [&] { Back(); Tap("garage-prev"); },
               faults);

@@ -74,7 +74,7 @@ void UiShapeLayout::Lay(Built& b, UiShape shape, float textScale) {
     const float grow = 1.0f + std::clamp(textScale - 1.0f, 0.0f, std::max(p.textGrowth, 0.0f));
     b.grown = grow;
     r->anchorMin = r->anchorMax = p.anchor;
-    r->anchoredPosition = p.position * grow;
+    r->anchoredPosition = p.spread ? p.position * grow : p.position;
     r->sizeDelta = p.size == glm::vec2(0.0f) ? b.size : p.size;
     r->pivot = p.pivot.x < 0.0f ? b.pivot : p.pivot;
     r->transform().localScale = glm::vec3(p.scale * grow, p.scale * grow, 1.0f);

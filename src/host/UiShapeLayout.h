@@ -29,6 +29,9 @@ public:
         // scale, its position from the anchor spread by as much: a panel of figures grows
         // with its text where the layout has the room.
         float textGrowth = 0.0f;
+        // false: its position stays where it is, only its size grows with the text (a box
+        // that grows down from its top, under figures that do not move)
+        bool spread = true;
     };
 
     std::array<glm::vec2, 3> reference{glm::vec2(1280.0f, 720.0f), glm::vec2(960.0f, 960.0f), glm::vec2(720.0f, 1100.0f)};

@@ -460,9 +460,10 @@ void LayOutForShapes(Menu& m) {
     large("garage-choices", tall, {0.5f, 0}, {172, 467}, 0.85f);
     large("BusLocked", tall, {0.5f, 0}, {0, 567}, 0.9f);
     large("BodyChoice", tall, {0.5f, 0}, {0, 567}, 0.9f);
-    // the new bus's pill stays inside the window at the carousel's right end
+    // the new bus's pill stays inside the window at the carousel's right end, under the
+    // arrow it tells of (over it stand the gift's countdown, or the best scores)
     if (GameObject* g = m.canvas->Find("garage-next/NewBus"))
-        for (const UiShape shape : {wide, tall}) m.layout->PlaceLarge(g, shape, {{1, 1}, {-36, -14}});
+        for (const UiShape shape : {wide, tall}) m.layout->PlaceLarge(g, shape, {{0.5f, 0}, {0, -15}});
 
     // the popups' cards grow with the text size as far as they stay whole in the window
     constexpr float kTallCard = 690.0f;  // the widest card a tall window shows whole
@@ -496,6 +497,28 @@ void LayOutForShapes(Menu& m) {
     stacked("CloudScreen/Card", {460, 560},
             {{"Title", {0, 230}}, {"Captions", {-110, 70}}, {"Local", {110, 70}}, {"Debug", {0, -45}},
              {"cloud-check", {0, -130}}, {"cloud-close", {0, -220}}});
+    // the sign-in card the same, its fields as wide as the narrower card; only one pair of
+    // its buttons shows at a time (sign in / new account, sign out / delete, the delete's
+    // yes / no), each pair stacked in one place
+    const auto narrow = [&](const char* path, glm::vec2 at, glm::vec2 size) {
+        if (GameObject* g = m.canvas->Find(path)) m.layout->PlaceLarge(g, tall, {{0.5f, 0.5f}, at, size});
+    };
+    stacked("SignInPopup/Card", {480, 560},
+            {{"Title", {0, 232}}, {"sign-in-ok", {0, -40}}, {"sign-in-create", {0, -128}}, {"sign-in-sign-out", {0, -40}},
+             {"sign-in-delete", {0, -128}}, {"sign-in-delete-confirm", {0, -40}}, {"sign-in-delete-cancel", {0, -128}},
+             {"sign-in-close", {0, -214}}});
+    narrow("SignInPopup/Card/Title", {0, 232}, {440, 50});
+    narrow("SignInPopup/Card/sign-in-email", {0, 160}, {440, 60});
+    narrow("SignInPopup/Card/sign-in-email/Text", {0, 0}, {410, 56});
+    narrow("SignInPopup/Card/sign-in-password", {0, 88}, {440, 60});
+    narrow("SignInPopup/Card/sign-in-password/Text", {0, 0}, {410, 56});
+    narrow("SignInPopup/Card/Account", {0, 160}, {440, 50});
+    narrow("SignInPopup/Card/Message", {0, 28}, {440, 60});
+    // the daily mission's countdown takes more of its row, the clock further left
+    if (GameObject* g = m.canvas->Find("MissionPopup/MissionPopupCard/MissionPanel/CountDown"))
+        m.layout->PlaceLarge(g, tall, {{1, 1}, {-16, -10}, {150, 30}});
+    if (GameObject* g = m.canvas->Find("MissionPopup/MissionPopupCard/MissionPanel/ClockIcon"))
+        m.layout->PlaceLarge(g, tall, {{1, 1}, {-170, -14}});
 }
 
 }  // namespace

@@ -361,6 +361,21 @@ void LayOutHudForShapes(GameObject& hud, host::UiShapeLayout& shapes) {
         shapes.PlaceLarge(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -700.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.3f, kTextGrowth});
         shapes.PlaceLarge(g, host::UiShape::Square, P{{0.5f, 1.0f}, {0.0f, -400.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.2f, kTextGrowth});
     }
+    // the captions of the sounds stand under every figure, the bars and the barrel, clear of
+    // the controls at the foot; with a larger text they grow down from their top
+    if (GameObject* g = hud.Find("Captions")) {
+        auto under = [](float top, float scale, float growth) {
+            P p{{0.5f, 1.0f}, {0.0f, top}, glm::vec2(0.0f), {0.5f, 1.0f}, scale, growth};
+            p.spread = false;
+            return p;
+        };
+        shapes.Place(g, host::UiShape::Tall, under(-900.0f, 1.3f, 0.0f));
+        // (a wide window has 179 between the figures and the steering pads: three lines
+        // grown by 45 % are 174 high)
+        shapes.PlaceLarge(g, host::UiShape::Wide, under(-367.0f, 1.0f, 0.45f));
+        shapes.PlaceLarge(g, host::UiShape::Square, under(-590.0f, 1.0f, kTextGrowth));
+        shapes.PlaceLarge(g, host::UiShape::Tall, under(-1110.0f, 1.3f, kTextGrowth));
+    }
     if (GameObject* g = hud.Find("BarrelIndicator"))
         shapes.Place(g, host::UiShape::Tall, P{{0.5f, 1.0f}, {0.0f, -560.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.5f});
 }

@@ -703,8 +703,9 @@ TEST(UiImage, FillPolygonCoversTheFilledPart) {
 
 // Widgets that grow with the text size do so by at most their growth, and go back to their
 // size as built; a placed panel's position from its anchor spreads by as much; a placement
-// for a larger text holds only above 100 %; what a widget took from the text size counts
-// its ancestors' growth too (a label inside draws only the rest).
+// for a larger text holds only above 100 %, and one that does not spread keeps its place
+// as it grows; what a widget took from the text size counts its ancestors' growth too (a
+// label inside draws only the rest).
 TEST_F(UiTest, WidgetsGrowWithTheTextSizeByAtMostTheirGrowth) {
     GameObject* canvas = MakeCanvas("Canvas");
     auto* layout = canvas->AddComponent<UiShapeLayout>();
@@ -719,6 +720,11 @@ TEST_F(UiTest, WidgetsGrowWithTheTextSizeByAtMostTheirGrowth) {
     GameObject* moved = Panel(canvas, "Moved", {0.0f, 0.0f}, {50.0f, 50.0f});
     layout->Place(moved, UiShape::Wide, {glm::vec2(0.5f), {-100.0f, 0.0f}});
     layout->PlaceLarge(moved, UiShape::Wide, {glm::vec2(0.5f), {200.0f, 0.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.0f, 0.5f});
+    // a box that grows down from its top keeps its place
+    GameObject* kept = Panel(canvas, "Kept", {0.0f, -80.0f}, {50.0f, 50.0f});
+    UiShapeLayout::Placement keep{glm::vec2(0.5f), {0.0f, -80.0f}, glm::vec2(0.0f), glm::vec2(-1.0f), 1.0f, 0.5f};
+    keep.spread = false;
+    layout->PlaceLarge(kept, UiShape::Wide, keep);
     struct Case {
         float text, badge, card, movedX, movedScale, word;
     } cases[] = {{1.0f, 2.0f, 1.0f, -100.0f, 1.0f, 1.0f},
@@ -734,6 +740,8 @@ TEST_F(UiTest, WidgetsGrowWithTheTextSizeByAtMostTheirGrowth) {
         ExpectNear(card->GetComponent<RectTransform>()->anchoredPosition, glm::vec2(100.0f, 50.0f) * c.card);
         EXPECT_FLOAT_EQ(moved->GetComponent<RectTransform>()->anchoredPosition.x, c.movedX);
         EXPECT_FLOAT_EQ(moved->transform().localScale.x, c.movedScale);
+        ExpectNear(kept->GetComponent<RectTransform>()->anchoredPosition, glm::vec2(0.0f, -80.0f));
+        EXPECT_FLOAT_EQ(kept->transform().localScale.x, c.movedScale);
         EXPECT_FLOAT_EQ(TextGrowthOf(*word), c.word);
         EXPECT_FLOAT_EQ(TextGrowthOf(*badge), c.badge / 2.0f);
     }

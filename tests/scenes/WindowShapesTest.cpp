@@ -18,6 +18,7 @@
 #include "render/Font.h"
 #include "render/TextFit.h"
 #include "services/AdMobController.h"
+#include "services/CaptionManager.h"
 #include "world/TutorialManager.h"
 
 #include <algorithm>
@@ -68,10 +69,6 @@ const Exception kFixedSize[] = {
     {"GameOverPanel", nullptr, false, "its card is 570 high under the advert banner"},
     {"AchievementScreen", nullptr, false, "its card (760 x 660) fills a wide window at 100 %"},
     {"CloudConfirm", nullptr, false, "its card (820 x 520) with three buttons in a row"},
-    // a tall window is narrower than these cards grown by half: their two buttons side by
-    // side would have to stack
-    {"SignInPopup", nullptr, true, "as above"},
-    {"the daily mission", nullptr, true, "as above"},
 };
 bool FixedSize(const std::string& screen, const std::string& path, Size s) {
     return std::any_of(std::begin(kFixedSize), std::end(kFixedSize), [&](const Exception& e) {
@@ -331,6 +328,17 @@ TEST_F(WindowShapesTest, TheRunsScreensFitEveryShape) {
         }
         prefs().SetInt("Steer", 0);
         UIManager::Instance->ToggleControl();
+        // the captions of the sounds, their three lines shown (the longest sentences)
+        prefs().SetInt("Captions", 1);
+        Check("the captions",
+              [&] {
+                  auto* captions = Find("Captions")->GetComponent<CaptionManager>();
+                  captions->Show("kid", "Kids waiting: sound the horn", "Anak-anak menunggu: bunyikan klakson");
+                  captions->Show("fuel", "Fuel low: pick up a barrel", "Bensin hampir habis: ambil drum");
+                  captions->Show("speed", "Close overtake", "Nyalip tipis");
+              },
+              [&] { Seconds(2.6f); }, faults);
+        prefs().SetInt("Captions", 0);
         Check("the mission complete", [&] { Show("MissionComplete", true); }, [&] { Show("MissionComplete", false); },
               faults);
         Check("the pause", [&] { Tap("pause"); }, [&] { Tap("resume"); Seconds(3.6f); }, faults);

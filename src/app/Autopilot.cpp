@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 namespace app {
@@ -29,7 +30,7 @@ int NearestLane(float x) {
 
 Autopilot::Autopilot(host::Runtime& rt, uint64_t seed) : rt_(rt), rng_(static_cast<uint32_t>(seed * 2654435761u)) {}
 
-bool Autopilot::Held(const std::string& control) const {
+bool Autopilot::Held(std::string_view control) const {
     RunControls* controls = RunControls::Find();
     host::GameObject* w = controls ? controls->Widget(control) : nullptr;
     if (!w) return false;
@@ -39,7 +40,7 @@ bool Autopilot::Held(const std::string& control) const {
     return controls->IsHeld(control);
 }
 
-void Autopilot::Press(const std::string& control, bool down) {
+void Autopilot::Press(std::string_view control, bool down) {
     RunControls* controls = RunControls::Find();
     if (!controls) return;
     const bool finger = controls->IsHeld(control);
@@ -75,6 +76,18 @@ float Autopilot::ClearAhead(float laneX, float fromZ, float range) const {
     return nearest;
 }
 
+bool Autopilot::InPath(const host::GameObject& vehicle, float x) {
+    return std::fabs(vehicle.transform().position().x - x) < kPathHalfWidth;
+}
+
+float Autopilot::RoomNeeded(const host::GameObject& vehicle, float busSpeed) {
+    const CarControl* other = vehicle.GetComponent<CarControl>();
+    const float otherSpeed = other ? other->speed * (vehicle.transform().forward().z < 0.0f ? -1.0f : 1.0f) : 0.0f;
+    const float closing = std::max(0.0f, busSpeed - otherSpeed);
+    // room to shed the closing speed at the bus's braking rate, with a margin
+    return kBrakeDistance + closing * kHeadway + closing * closing / (2.0f * kBusBraking);
+}
+
 bool Autopilot::PathClosing(float x, float fromZ, float busSpeed) const {
     // a fan of rays wide enough to see a vehicle pulling in from the next lane; a vehicle
     // counts when its body overlaps the bus's path, and is too close when the gap is less
@@ -84,21 +97,26 @@ bool Autopilot::PathClosing(float x, float fromZ, float busSpeed) const {
     constexpr int kRays = 6;
     glm::vec3 origins[kRays];
     for (int i = 0; i < kRays; ++i) origins[i] = glm::vec3(x + dxs[i], 1.0f, fromZ);
+    // The rays can only find a vehicle too close when one in the path has a box that begins
+    // nearer than the room the bus needs for it; without one the answer is no, whatever the
+    // rays would meet, and they are not cast. (A hit lies in its box's bounds; the slack is
+    // far beyond rounding, also far down the road where the coordinates are large.)
+    const float slack = 1.0f + 1.0e-4f * std::fabs(fromZ + range);
+    const auto worth = [&](std::span<const host::ColliderBounds> boxes) {
+        for (const host::ColliderBounds& box : boxes) {
+            const host::GameObject& v = *box.collider->gameObject()->root();
+            if (InPath(v, x) && box.lo.z - slack - fromZ < RoomNeeded(v, busSpeed)) return true;
+        }
+        return false;
+    };
     host::RaycastHit hits[kRays];
     bool found[kRays];
-    host::Physics::RaycastFan(origins, glm::vec3(0, 0, 1), range, IsVehicle, hits, found);
+    host::Physics::RaycastFanIf(origins, glm::vec3(0, 0, 1), range, IsVehicle, worth, hits, found);
     for (int i = 0; i < kRays; ++i) {
         if (!found[i]) continue;
         const host::RaycastHit& hit = hits[i];
-        host::GameObject* v = hit.gameObject->root();
-        if (std::fabs(v->transform().position().x - x) < kPathHalfWidth) {
-            const CarControl* other = v->GetComponent<CarControl>();
-            const float otherSpeed = other ? other->speed * (v->transform().forward().z < 0.0f ? -1.0f : 1.0f) : 0.0f;
-            const float closing = std::max(0.0f, busSpeed - otherSpeed);
-            // room to shed the closing speed at the bus's braking rate, with a margin
-            const float need = kBrakeDistance + closing * kHeadway + closing * closing / (2.0f * kBusBraking);
-            if (hit.point.z - fromZ < need) return true;
-        }
+        const host::GameObject& v = *hit.gameObject->root();
+        if (InPath(v, x) && hit.point.z - fromZ < RoomNeeded(v, busSpeed)) return true;
     }
     return false;
 }
@@ -186,10 +204,17 @@ bool Autopilot::PlayLesson(double now) {
     if (!controls) return false;
     // a lesson popup waits for its button: read it for a moment, as a new player would, then tap
     // (the horn lesson asks for the horn itself)
-    const std::pair<const char*, const char*> lessons[] = {
+    const std::pair<const char*, const char*> lessons[kLessons] = {
         {"tutorial-horn", "horn"}, {"tutorial-health", "tutorial-health"}, {"tutorial-timer", "tutorial-timer"}};
-    for (const auto& [shown, press] : lessons) {
-        host::GameObject* lesson = controls->Widget(shown);
+    // the lesson widgets are fixed once the control set is built: looked up again only for
+    // another control set
+    if (lessonControls_.get() != controls) {
+        lessonControls_ = controls;
+        for (int i = 0; i < kLessons; ++i) lessonWidgets_[i] = controls->Widget(lessons[i].first);
+    }
+    for (int i = 0; i < kLessons; ++i) {
+        const char* press = lessons[i].second;
+        host::GameObject* lesson = lessonWidgets_[i].get();
         if (!lesson || !lesson->activeInHierarchy()) continue;
         if (lessonSeen_ < 0.0) lessonSeen_ = now;
         if (now - lessonSeen_ >= kReadingTime) {

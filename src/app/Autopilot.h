@@ -10,6 +10,9 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+
+class RunControls;
 
 namespace app {
 
@@ -41,9 +44,13 @@ private:
     // Holds or lets go of a control so that the control itself ends up so, whatever
     // happened to the finger meanwhile; a control that a panel covers is pressed once it
     // is uncovered.
-    void Press(const std::string& control, bool down);
-    bool Held(const std::string& control) const;
+    void Press(std::string_view control, bool down);
+    bool Held(std::string_view control) const;
     float ClearAhead(float laneX, float fromZ, float range) const;
+    // A vehicle whose centre is this close sideways to x is in the way of a bus at x.
+    static bool InPath(const host::GameObject& vehicle, float x);
+    // The gap the bus needs to a vehicle ahead to stop closing in on it.
+    static float RoomNeeded(const host::GameObject& vehicle, float busSpeed);
     bool PathClosing(float x, float fromZ, float busSpeed) const;
     bool LaneBlocked(float laneX, float busZ, float range) const;
     float LookAhead(int lane, float speed) const;
@@ -67,6 +74,9 @@ private:
     float lastX_ = 0.0f;
     int laneChanges_ = 0;
     int horns_ = 0;
+    static constexpr int kLessons = 3;
+    host::Ref<RunControls> lessonControls_;            // the control set lessonWidgets_ are of
+    host::Ref<host::GameObject> lessonWidgets_[kLessons];  // the popups PlayLesson watches
 };
 
 }  // namespace app

@@ -747,32 +747,21 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     }
 
     void CastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance, int mask,
-                 bool hitTriggers, const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
+                 bool hitTriggers, const std::function<bool(const Collider&)>& accept,
+                 const std::function<bool(std::span<const ColliderBounds>)>* worth, std::span<RaycastHit> hits,
                  std::span<bool> found) {
         const size_t n = std::min({origins.size(), hits.size(), found.size()});
         std::fill(found.begin(), found.end(), false);
-        if (entries.size() > kDirectRayEntries) {
-            // the broadphase lists hits in an order of its own: ray by ray, as RaycastAll
-            std::vector<RaycastHit> all;
-            for (size_t r = 0; r < n; ++r) {
-                all.clear();
-                Cast(origins[r], direction, maxDistance, mask, hitTriggers, nullptr, &all);
-                for (const RaycastHit& h : all)
-                    if (accept(*h.collider)) {
-                        hits[r] = h;
-                        found[r] = true;
-                        break;
-                    }
-            }
-            return;
-        }
         // the box all the rays lie in, widened far beyond rounding: a collider outside it
         // meets none of them
-        RayCallback cb;
+        fanRays.resize(n);
+        fanAimed.assign(n, false);
         glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
         bool any = false;
         for (size_t r = 0; r < n; ++r) {
+            RayCallback& cb = fanRays[r];
             if (!Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            fanAimed[r] = true;
             const glm::vec3 end = cb.origin + cb.dir * cb.reach;
             lo = glm::min(lo, glm::min(cb.origin, end));
             hi = glm::max(hi, glm::max(cb.origin, end));
@@ -786,6 +775,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         // meets them, so that of two hits at one distance the same one wins
         fanBounds.clear();
         fanEntries.clear();
+        fanCandidates.clear();
         for (size_t i = 0; i < entries.size(); ++i) {
             const Bounds& b = rayBounds[i];
             if (b.lo.x > hi.x || b.lo.y > hi.y || b.lo.z > hi.z || b.hi.x < lo.x || b.hi.y < lo.y || b.hi.z < lo.z)
@@ -795,10 +785,29 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
             if (!InMask(e.collider->gameObject()->layer, mask) || !accept(*e.collider)) continue;
             fanBounds.push_back(b);
             fanEntries.push_back(&e);
+            if (worth) fanCandidates.push_back({e.collider, b.lo, b.hi});
         }
         if (fanEntries.empty()) return;
+        if (worth && !(*worth)(fanCandidates)) return;
+        if (entries.size() > kDirectRayEntries) {
+            // the broadphase lists hits in an order of its own: ray by ray, as RaycastAll
+            std::vector<RaycastHit> all;
+            for (size_t r = 0; r < n; ++r) {
+                all.clear();
+                Cast(origins[r], direction, maxDistance, mask, hitTriggers, nullptr, &all);
+                for (const RaycastHit& h : all)
+                    if (std::find(fanEntries.begin(), fanEntries.end(), h.collider->physicsHandle) !=
+                        fanEntries.end()) {  // what `accept` took
+                        hits[r] = h;
+                        found[r] = true;
+                        break;
+                    }
+            }
+            return;
+        }
         for (size_t r = 0; r < n; ++r) {
-            if (!Aim(cb, origins[r], direction, maxDistance, mask, hitTriggers)) continue;
+            if (!fanAimed[r]) continue;
+            RayCallback& cb = fanRays[r];
             cb.nearest = &hits[r];
             cb.found = false;
             cb.all = nullptr;
@@ -810,6 +819,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     // the colliders a fan may meet, in the world's order (kept to spare the allocations)
     std::vector<Bounds> fanBounds;
     std::vector<Entry*> fanEntries;
+    std::vector<ColliderBounds> fanCandidates;
+    std::vector<RayCallback> fanRays;  // a fan's rays as aimed, and which could be
+    std::vector<bool> fanAimed;
 };
 
 // ---------------------------------------------------------------- small types
@@ -907,7 +919,14 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
 void PhysicsWorld::RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
                               const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
                               std::span<bool> found, int layerMask, bool hitTriggers) {
-    impl_->CastFan(origins, direction, maxDistance, layerMask, hitTriggers, accept, hits, found);
+    impl_->CastFan(origins, direction, maxDistance, layerMask, hitTriggers, accept, nullptr, hits, found);
+}
+
+void PhysicsWorld::RaycastFanIf(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                                const std::function<bool(const Collider&)>& accept,
+                                const std::function<bool(std::span<const ColliderBounds>)>& worth,
+                                std::span<RaycastHit> hits, std::span<bool> found, int layerMask, bool hitTriggers) {
+    impl_->CastFan(origins, direction, maxDistance, layerMask, hitTriggers, accept, &worth, hits, found);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -943,6 +962,13 @@ void Physics::RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& di
                          const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
                          std::span<bool> found, int mask, bool triggers) {
     Runtime::Current().physics().RaycastFan(origins, direction, maxDistance, accept, hits, found, mask, triggers);
+}
+void Physics::RaycastFanIf(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                           const std::function<bool(const Collider&)>& accept,
+                           const std::function<bool(std::span<const ColliderBounds>)>& worth,
+                           std::span<RaycastHit> hits, std::span<bool> found, int mask, bool triggers) {
+    Runtime::Current().physics().RaycastFanIf(origins, direction, maxDistance, accept, worth, hits, found, mask,
+                                              triggers);
 }
 void Physics::IgnoreLayerCollision(int a, int b, bool i) { Runtime::Current().physics().IgnoreLayerCollision(a, b, i); }
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return Runtime::Current().physics().GetIgnoreLayerCollision(a, b); }

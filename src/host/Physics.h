@@ -65,6 +65,13 @@ struct Collision {
     Transform& transform() const;
 };
 
+// A collider and its world bounds where the last physics step (or its joining the world)
+// put it: the boxes rays see.
+struct ColliderBounds {
+    Collider* collider = nullptr;
+    glm::vec3 lo{0.0f}, hi{0.0f};
+};
+
 struct RaycastHit {
     GameObject* gameObject = nullptr;
     Collider* collider = nullptr;
@@ -153,6 +160,17 @@ public:
                     const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
                     std::span<bool> found, int layerMask = kAllLayers, bool hitTriggers = false);
 
+    // RaycastFan for a caller that may not need the rays: the colliders `accept` takes whose
+    // bounds meet the box the rays lie in (every collider a ray can report, and some it
+    // cannot) go to `worth` first, with those bounds, in the world's order; when it says
+    // false no ray is cast and nothing is found, else the answer is RaycastFan's. `worth` is
+    // not asked when there is no such collider (nothing is found then either); like
+    // `accept`, it must only read the scene, and cast no rays of its own.
+    void RaycastFanIf(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                      const std::function<bool(const Collider&)>& accept,
+                      const std::function<bool(std::span<const ColliderBounds>)>& worth, std::span<RaycastHit> hits,
+                      std::span<bool> found, int layerMask = kAllLayers, bool hitTriggers = false);
+
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
 
@@ -180,6 +198,11 @@ struct Physics {
     static void RaycastFan(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
                            const std::function<bool(const Collider&)>& accept, std::span<RaycastHit> hits,
                            std::span<bool> found, int layerMask = kAllLayers, bool hitTriggers = false);
+    static void RaycastFanIf(std::span<const glm::vec3> origins, const glm::vec3& direction, float maxDistance,
+                             const std::function<bool(const Collider&)>& accept,
+                             const std::function<bool(std::span<const ColliderBounds>)>& worth,
+                             std::span<RaycastHit> hits, std::span<bool> found, int layerMask = kAllLayers,
+                             bool hitTriggers = false);
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
     static void SyncTransforms();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace host {
 
@@ -65,44 +66,50 @@ bool HasCanvasAbove(const GameObject& g) {
     return false;
 }
 
-bool ComponentHandles(Component& c, EventTriggerType type) {
-    if (ComponentCast<Button>(&c))
-        if (type == EventTriggerType::PointerDown || type == EventTriggerType::PointerUp ||
-            type == EventTriggerType::PointerClick)
-            return true;
-    if (auto* t = ComponentCast<EventTrigger>(&c); t && t->Handles(type)) return true;
-    switch (type) {
-        case EventTriggerType::PointerDown: return ComponentCast<IPointerDownHandler>(&c) != nullptr;
-        case EventTriggerType::PointerUp: return ComponentCast<IPointerUpHandler>(&c) != nullptr;
-        case EventTriggerType::PointerClick: return ComponentCast<IPointerClickHandler>(&c) != nullptr;
-        case EventTriggerType::BeginDrag: return ComponentCast<IBeginDragHandler>(&c) != nullptr;
-        case EventTriggerType::Drag: return ComponentCast<IDragHandler>(&c) != nullptr;
-        case EventTriggerType::EndDrag: return ComponentCast<IEndDragHandler>(&c) != nullptr;
-    }
-    return false;
-}
-
-// The event types a component handles, one bit each (bit t: ComponentHandles(c, t)).
+// The event types a component handles, one bit each (bit t: it handles event type t).
 constexpr unsigned Bit(EventTriggerType t) { return 1u << static_cast<unsigned>(t); }
 constexpr unsigned kPressBits =
     Bit(EventTriggerType::PointerDown) | Bit(EventTriggerType::PointerUp) | Bit(EventTriggerType::PointerClick);
 constexpr unsigned kDragBits =
     Bit(EventTriggerType::BeginDrag) | Bit(EventTriggerType::Drag) | Bit(EventTriggerType::EndDrag);
+constexpr EventTriggerType kEventTypes[] = {EventTriggerType::PointerDown, EventTriggerType::PointerUp,
+                                            EventTriggerType::PointerClick, EventTriggerType::BeginDrag,
+                                            EventTriggerType::Drag, EventTriggerType::EndDrag};
+
+// What a component handles by its type alone (a Button, the pointer and drag handler
+// interfaces): worked out once for each type of component (main thread only, like the
+// lookups by type themselves).
+unsigned TypeBits(Component& c) {
+    static std::vector<unsigned> known;  // by type number: the bits plus one, 0 while not known
+    const size_t n = static_cast<size_t>(c.typeNumber());
+    if (n >= known.size()) known.resize(n + 1, 0u);
+    if (known[n] == 0u) {
+        unsigned bits = 0;
+        if (ComponentCast<Button>(&c)) bits |= kPressBits;
+        if (ComponentCast<IPointerDownHandler>(&c)) bits |= Bit(EventTriggerType::PointerDown);
+        if (ComponentCast<IPointerUpHandler>(&c)) bits |= Bit(EventTriggerType::PointerUp);
+        if (ComponentCast<IPointerClickHandler>(&c)) bits |= Bit(EventTriggerType::PointerClick);
+        if (ComponentCast<IBeginDragHandler>(&c)) bits |= Bit(EventTriggerType::BeginDrag);
+        if (ComponentCast<IDragHandler>(&c)) bits |= Bit(EventTriggerType::Drag);
+        if (ComponentCast<IEndDragHandler>(&c)) bits |= Bit(EventTriggerType::EndDrag);
+        known[n] = bits + 1u;
+    }
+    return known[n] - 1u;
+}
+
+// Its type's bits and, for an EventTrigger, the entries it has now.
 unsigned HandledBits(Component& c) {
-    unsigned bits = 0;
-    if (ComponentCast<Button>(&c)) bits |= kPressBits;
+    unsigned bits = TypeBits(c);
     if (auto* t = ComponentCast<EventTrigger>(&c))
-        for (EventTriggerType type : {EventTriggerType::PointerDown, EventTriggerType::PointerUp,
-                                      EventTriggerType::PointerClick, EventTriggerType::BeginDrag,
-                                      EventTriggerType::Drag, EventTriggerType::EndDrag})
+        for (EventTriggerType type : kEventTypes)
             if (t->Handles(type)) bits |= Bit(type);
-    if (ComponentCast<IPointerDownHandler>(&c)) bits |= Bit(EventTriggerType::PointerDown);
-    if (ComponentCast<IPointerUpHandler>(&c)) bits |= Bit(EventTriggerType::PointerUp);
-    if (ComponentCast<IPointerClickHandler>(&c)) bits |= Bit(EventTriggerType::PointerClick);
-    if (ComponentCast<IBeginDragHandler>(&c)) bits |= Bit(EventTriggerType::BeginDrag);
-    if (ComponentCast<IDragHandler>(&c)) bits |= Bit(EventTriggerType::Drag);
-    if (ComponentCast<IEndDragHandler>(&c)) bits |= Bit(EventTriggerType::EndDrag);
     return bits;
+}
+
+bool ComponentHandles(Component& c, EventTriggerType type) {
+    if (TypeBits(c) & Bit(type)) return true;
+    const auto* t = ComponentCast<EventTrigger>(&c);
+    return t && t->Handles(type);
 }
 
 // PressTargetOf(hit) and DragTargetOf(hit) in one walk up from the hit.
@@ -180,24 +187,21 @@ glm::vec2 UiSystem::screenSize() const { return runtime_.input.screenSize; }
 
 // ---------------------------------------------------------------- layout
 
-UiFrame UiSystem::FrameOf(const GameObject& object, glm::vec2 screen) {
-    std::vector<const GameObject*> chain;  // object first, topmost ancestor last
-    for (const GameObject* g = &object; g; g = g->parent()) chain.push_back(g);
-    int root = -1;
-    for (size_t i = 0; i < chain.size(); ++i)
-        if (chain[i]->GetComponent<Canvas>()) root = static_cast<int>(i);
+namespace {
+// The frame of `g`, laid out from the top down: from `root`'s canvas when g is root or
+// below it, else from the screen at the topmost object.
+UiFrame LayOutFrom(const GameObject& g, const GameObject* root, glm::vec2 screen) {
+    if (&g == root) return CanvasFrame(*root->GetComponent<Canvas>(), screen);
+    const GameObject* parent = g.parent();
+    return ChildFrame(parent ? LayOutFrom(*parent, root, screen) : ScreenFrame(screen), g);
+}
+}  // namespace
 
-    UiFrame f;
-    int next;
-    if (root >= 0) {
-        f = CanvasFrame(*chain[root]->GetComponent<Canvas>(), screen);
-        next = root - 1;
-    } else {
-        f = ScreenFrame(screen);
-        next = static_cast<int>(chain.size()) - 1;
-    }
-    for (int i = next; i >= 0; --i) f = ChildFrame(f, *chain[i]);
-    return f;
+UiFrame UiSystem::FrameOf(const GameObject& object, glm::vec2 screen) {
+    const GameObject* root = nullptr;  // the topmost object with a canvas
+    for (const GameObject* g = &object; g; g = g->parent())
+        if (g->GetComponent<Canvas>()) root = g;
+    return LayOutFrom(object, root, screen);
 }
 
 void UiSystem::RegisterCanvas(Canvas* canvas) {
@@ -215,16 +219,18 @@ void UiSystem::UnregisterCanvas(Canvas* canvas) {
 }
 
 void UiSystem::Canvases(std::vector<Canvas*>& out) const {
-    std::vector<const CanvasEntry*> live;
+    const size_t first = out.size();
     for (auto& e : canvases_) {
         Canvas* c = e.canvas.get();
-        if (c && c->isActiveAndEnabled() && !HasCanvasAbove(*c->gameObject())) live.push_back(&e);
+        if (c && c->isActiveAndEnabled() && !HasCanvasAbove(*c->gameObject())) out.push_back(c);
     }
-    std::stable_sort(live.begin(), live.end(), [](const CanvasEntry* a, const CanvasEntry* b) {
-        const int sa = a->canvas->sortingOrder, sb = b->canvas->sortingOrder;
-        return sa != sb ? sa < sb : a->order < b->order;
-    });
-    for (auto* e : live) out.push_back(e->canvas.get());
+    // by sorting order, then by registration (no two canvases share one): a few canvases,
+    // sorted in place
+    const auto before = [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order_ < b->order_;
+    };
+    for (size_t i = first + 1; i < out.size(); ++i)
+        for (size_t j = i; j > first && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 void UiSystem::CollectDrawList(std::vector<UiDrawItem>& out) const { CollectDrawList(screenSize(), out); }
@@ -289,21 +295,30 @@ void UiSystem::CollectDrawList(glm::vec2 screen, std::vector<UiDrawItem>& out) c
 namespace {
 // The topmost graphic that takes presses at `p` under `g`: the drawing order walked
 // backwards (later children first, then the object's own graphics, last component first),
-// so the search stops at the first hit without laying out what lies below it.
-GameObject* HitIn(GameObject* g, const UiFrame& frame, glm::vec2 p) {
+// so the search stops at the first hit without laying out what lies below it. `g`'s frame
+// is `own`, or else ChildFrame(*parent, *g), laid out only when it is needed: for its
+// active children, or for a graphic of its own that takes presses.
+GameObject* HitIn(GameObject* g, const UiFrame* parent, const UiFrame* own, glm::vec2 p) {
     for (auto& c : g->components())
-        if (c->isActiveAndEnabled())
-            if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && !group->blocksRaycasts)
-                return nullptr;  // nothing under a group that lets presses through takes one
+        if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && !group->blocksRaycasts && c->isActiveAndEnabled())
+            return nullptr;  // nothing under a group that lets presses through takes one
+    UiFrame laidOut;
+    auto frame = [&]() -> const UiFrame& {
+        if (!own) {
+            laidOut = ChildFrame(*parent, *g);
+            own = &laidOut;
+        }
+        return *own;
+    };
     const auto& children = g->children();
     for (auto ch = children.rbegin(); ch != children.rend(); ++ch)
         if ((*ch)->activeInHierarchy())
-            if (GameObject* hit = HitIn(ch->get(), ChildFrame(frame, **ch), p)) return hit;
+            if (GameObject* hit = HitIn(ch->get(), &frame(), nullptr, p)) return hit;
     const auto& comps = g->components();
     for (auto c = comps.rbegin(); c != comps.rend(); ++c)
-        if ((*c)->isActiveAndEnabled())
-            if (auto* graphic = ComponentCast<Graphic>(c->get()); graphic && graphic->raycastTarget && frame.Contains(p))
-                return g;
+        if (auto* graphic = ComponentCast<Graphic>(c->get());
+            graphic && graphic->raycastTarget && graphic->isActiveAndEnabled() && frame().Contains(p))
+            return g;
     return nullptr;
 }
 }  // namespace
@@ -313,8 +328,10 @@ GameObject* UiSystem::Raycast(glm::vec2 p) const {
     const glm::vec2 screen = screenSize();
     std::vector<Canvas*> canvases;
     Canvases(canvases);
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-        if (GameObject* hit = HitIn((*it)->gameObject(), CanvasFrame(**it, screen), p)) return hit;
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        const UiFrame frame = CanvasFrame(**it, screen);
+        if (GameObject* hit = HitIn((*it)->gameObject(), nullptr, &frame, p)) return hit;
+    }
     return nullptr;
 }
 
@@ -431,7 +448,7 @@ GameObject* UiSystem::Down(int id, glm::vec2 p, GameObject* const* knownHit) {
     s.hasDrag = drag != nullptr;
     s.position = s.pressPosition = p;
     s.over = s.hasPress;
-    held_[id] = s;
+    held_[id] = std::move(s);
     hover_.erase(id);
     Begin(id, false, EventTriggerType::PointerDown, PointerEventData{id, p, glm::vec2(0.0f), p});
     return press;
@@ -484,7 +501,7 @@ GameObject* UiSystem::Up(int id, glm::vec2 p) {
     auto it = held_.find(id);
     if (it == held_.end()) return nullptr;
     if (InputObserver* o = runtime_.input.observer) o->Pointer({id, PointerPhase::Up, p});
-    PointerState s = it->second;
+    PointerState s = std::move(it->second);
     held_.erase(it);
     ForgetScripted(id);
     GameObject* under = PressTargetOf(Raycast(p));  // before any handler changes the screen

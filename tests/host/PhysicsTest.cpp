@@ -335,6 +335,69 @@ TEST_F(PhysicsTest, AFanOfRaysFindsWhatEachRayFindsAlone) {
     }
 }
 
+// A fan whose caller may not need its rays: it is shown just the colliders the filter takes
+// in the rays' reach, with the bounds where the rays would meet them, and its answer decides
+// whether the rays are cast; cast, they find what RaycastFan finds (direct sweep and
+// broadphase alike).
+TEST_F(PhysicsTest, AFanAsksWhetherItsRaysAreWorthCastingFirst) {
+    const auto isCar = [](const Collider& c) { return c.gameObject()->name.rfind("car", 0) == 0; };
+    Box("car-ahead", {0, 0, 10}, {2, 2, 4});
+    Box("car-turned", {3, 0, 20}, {2, 2, 4})->transform().SetEulerAngles({0.0f, 30.0f, 0.0f});
+    Box("post", {-2, 0, 6});
+    Box("car-zone", {0, 0, 4}, {4, 4, 2}, false, true);  // a trigger: rays pass through it
+    Box("car-aside", {40, 0, 10}, {2, 2, 4});            // far outside the fan
+    Box("car-beyond", {0, 0, 200}, {2, 2, 4});           // past the rays' reach
+    const std::vector<glm::vec3> origins = {{-1, 0, 0}, {0, 0, 0}, {2.5f, 0, 0}, {6, 0, 0}};
+    for (int extra : {0, 300}) {  // the second round: past the direct sweep's limit
+        SCOPED_TRACE(extra);
+        for (int i = 0; i < extra; ++i) Box("filler" + std::to_string(i), {-60.0f - i % 20, 0, i * 1.0f});
+        rt.physics().SyncTransforms();
+        RaycastHit plain[4], hits[4];
+        bool plainFound[4], found[4];
+        int asked = 0;
+        const auto countedCar = [&](const Collider& c) { return ++asked, isCar(c); };
+        Physics::RaycastFan(origins, {0, 0, 1}, 50.0f, isCar, plain, plainFound);
+        std::vector<std::string> shown;
+        bool boundsHoldHits = true;
+        for (bool cast : {true, false}) {
+            shown.clear();
+            asked = 0;
+            Physics::RaycastFanIf(origins, {0, 0, 1}, 50.0f, countedCar,
+                                  [&](std::span<const ColliderBounds> boxes) {
+                                      for (const ColliderBounds& b : boxes) {
+                                          shown.push_back(b.collider->gameObject()->name);
+                                          for (int r = 0; r < 4; ++r)
+                                              if (plainFound[r] && plain[r].collider == b.collider)
+                                                  boundsHoldHits = boundsHoldHits &&
+                                                                   glm::all(glm::lessThanEqual(b.lo, plain[r].point + 1e-4f)) &&
+                                                                   glm::all(glm::greaterThanEqual(b.hi, plain[r].point - 1e-4f));
+                                      }
+                                      return cast;
+                                  },
+                                  hits, found);
+            EXPECT_EQ(shown, (std::vector<std::string>{"car-ahead", "car-turned"}));
+            EXPECT_LE(asked, 3);  // each collider in the fan's box at most once
+            for (int r = 0; r < 4; ++r) {
+                SCOPED_TRACE(r);
+                ASSERT_EQ(found[r], cast && plainFound[r]);
+                if (!found[r]) continue;
+                EXPECT_EQ(hits[r].collider, plain[r].collider);
+                EXPECT_EQ(hits[r].point, plain[r].point);
+                EXPECT_EQ(hits[r].distance, plain[r].distance);
+            }
+        }
+        EXPECT_TRUE(boundsHoldHits);
+        EXPECT_TRUE(plainFound[0] && plainFound[1] && plainFound[2]);
+        EXPECT_EQ(plain[1].gameObject->name, "car-ahead");
+        // a fan with no car in reach: nothing to ask about, nothing found
+        bool askedEmpty = false;
+        Physics::RaycastFanIf(origins, {0, 0, -1}, 50.0f, isCar,
+                              [&](std::span<const ColliderBounds>) { return askedEmpty = true; }, hits, found);
+        EXPECT_FALSE(askedEmpty);
+        EXPECT_FALSE(found[0] || found[1] || found[2] || found[3]);
+    }
+}
+
 TEST_F(PhysicsTest, RaycastsSeeBoxesWhereTheLastStepLeftThem) {
     GameObject* box = Box("box", {0, 0, 5});
     rt.Step(0.02f);

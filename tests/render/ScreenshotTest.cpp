@@ -49,6 +49,16 @@ struct Shot {
     int code = -1;
 };
 
+// A 640x360 window without vsync that runs `frames` frames and closes.
+platform::DesktopOptions SmallWindow(long long frames) {
+    platform::DesktopOptions d;
+    d.width = 640;
+    d.height = 360;
+    d.frames = frames;
+    d.vsync = false;
+    return d;
+}
+
 Shot TakeShot(const host::Runtime::Options& ro, const fs::path& file, const scenes::ShowcaseOptions& so, bool withLabel,
               long long frames = 40) {
     Shot shot;
@@ -255,12 +265,7 @@ TEST_F(RenderTest, KeysPadMouseAndFocusReachTheControlsAndTheGame) {
         rec = rt.CreateObject("Recorder")->AddComponent<Recorder>();
         AddPointerPad(rt, &rec->pointerDowns);
     }
-    platform::DesktopOptions d;
-    d.width = 640;
-    d.height = 360;
-    d.frames = 9;
-    d.vsync = false;
-    ASSERT_EQ(platform::RunDesktop(rt, d), 0);
+    ASSERT_EQ(platform::RunDesktop(rt, SmallWindow(9)), 0);
     // the buttons, pressed as a finger would (the stick past half way holds "left")
     std::vector<std::string> buttons;
     std::vector<float> wheel;
@@ -313,12 +318,7 @@ TEST_F(RenderTest, AFingerReachesTheGameOnWholePixels) {
         rt.CreateObject("Finger")->AddComponent<FingerProbe>();
         AddPointerPad(rt, &downs);
     }
-    platform::DesktopOptions d;
-    d.width = 640;
-    d.height = 360;
-    d.frames = 6;
-    d.vsync = false;
-    ASSERT_EQ(platform::RunDesktop(rt, d), 0);
+    ASSERT_EQ(platform::RunDesktop(rt, SmallWindow(6)), 0);
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0], glm::vec2(214.0f, 288.0f));
 }
@@ -344,12 +344,7 @@ TEST_F(RenderTest, F11FillsTheScreenAtOnceAndGivesTheWindowBack) {
         host::BuildScope build;
         probe = rt.CreateObject("Probe")->AddComponent<FullscreenProbe>();
     }
-    platform::DesktopOptions d;
-    d.width = 640;
-    d.height = 360;
-    d.frames = 14;
-    d.vsync = false;
-    ASSERT_EQ(platform::RunDesktop(rt, d), 0);
+    ASSERT_EQ(platform::RunDesktop(rt, SmallWindow(14)), 0);
     ASSERT_GE(probe->sizes.size(), 12u);
     EXPECT_EQ(probe->sizes[1], glm::vec2(640.0f, 360.0f));
     // the frame after the key sees the whole screen (this display is 1280 x 720), and
